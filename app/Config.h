@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QString>
+
+#include <memory>
+
+// The user's settings: the configs table read once at start-up into one process-wide object.
+// Members are written only on the GUI thread; the playback threads read them without a lock
+// and pick a change up at their next look.
+class Config {
+public:
+    Config(); // loads from the default connection
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // The process-wide object; Load() (re)creates it from the database.
+    static Config& Get();
+    static void Load();
+    static void Unload(); // before the default connection closes
+
+    bool Write(const QString& key, const QByteArray& value);
+    bool Write(const QString& key, int value);
+    void SetLanguage(const QString& language);
+
+    bool vgpu = false;
+    bool vhwd = false;
+    bool vlow = false;
+    bool ppause = false;
+    bool pcont = true;
+    bool pratea = false;
+    bool ltr = false; // from the translation of "direction", never stored
+    int prate = 5;
+    int pgain = 50;
+    int vquality = 1;
+    int pcache = 2;
+    int dlfrom = -1;
+    int dltill = 0;
+    int arate = 0;
+    int amono = 0;
+    int aamp = 0;
+    QString vapi = QStringLiteral("Auto");
+    QString adevice = QStringLiteral("Default Output Device");
+    QString asample = QStringLiteral("Auto");
+    QString plang;
+    QByteArray precs;
+
+private:
+    QSqlQuery query_;
+};

@@ -1,0 +1,125 @@
+#include "app/Database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+const char* const kCreate[] = {
+    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT, sync INTEGER, "
+    "star INTEGER, last INTEGER, PRIMARY KEY (lid, cid))",
+    "CREATE TABLE downloads (id INTEGER PRIMARY KEY AUTOINCREMENT, lid BLOB, cid BLOB, mid BLOB, "
+    "low INTEGER, size INTEGER, name TEXT)",
+    "CREATE UNIQUE INDEX uniq ON downloads (lid, cid, mid, low)",
+    "CREATE TABLE uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, body BLOB)",
+    "CREATE TABLE metas (id BLOB, key INTEGER, num INTEGER, buf BLOB, PRIMARY KEY (id, key))",
+    "CREATE TABLE configs (key TEXT PRIMARY KEY, val BLOB)",
+    "INSERT INTO configs (key, val) VALUES ('ver', '1')",
+};
+
+const char* const kOldConnection = "kl4";
+
+void ImportOld(const QString& folder)
+{
+    const QString oldPath = folder + QStringLiteral("kl.db");
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOldConnection);
+        old.setDatabaseName(oldPath);
+        // Read-only: a corrupt or foreign file must be left exactly as it is.
+        old.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        bool imported = false;
+        if (old.open()) {
+            QSqlQuery rows(old);
+            if (rows.exec(QStringLiteral("SELECT * FROM courses"))) {
+                imported = true;
+                QSqlQuery insert;
+                insert.prepare(
+                    QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+                while (rows.next()) {
+                    insert.addBindValue(rows.value(QStringLiteral("lid")));
+                    insert.addBindValue(rows.value(QStringLiteral("cid")));
+                    insert.addBindValue(rows.value(QStringLiteral("info")));
+                    insert.addBindValue(rows.value(QStringLiteral("path")));
+                    insert.exec(); // a key that already exists fails and is skipped
+                }
+            }
+            old.close();
+        }
+        if (!imported) {
+            // Unreadable or not a database of ours: leave it untouched and try again next start.
+            old = QSqlDatabase();
+            QSqlDatabase::removeDatabase(kOldConnection);
+            return;
+        }
+    }
+    QSqlDatabase::removeDatabase(kOldConnection);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
+    QFile::rename(oldPath, folder + QStringLiteral("kl4@") + stamp + QStringLiteral(".db"));
+}
+
+} // namespace
+
+namespace Database {
+
+QString StorageFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+bool Open()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+    const QString folder = StorageFolder();
+    QDir().mkpath(folder);
+    db.setDatabaseName(folder + QStringLiteral("kl5.db"));
+    if (!db.open())
+        return false;
+
+    int version = 0;
+    {
+        QSqlQuery query;
+        if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && query.next())
+            version = QString::fromUtf8(query.value(0).toByteArray()).toInt();
+    }
+    if (version == 0) {
+        for (const char* statement : kCreate) {
+            QSqlQuery query;
+            query.exec(QString::fromLatin1(statement));
+        }
+    } else if (version != 1) {
+        return true;
+    }
+    if (QFile::exists(folder + QStringLiteral("kl.db")))
+        ImportOld(folder);
+    return true;
+}
+
+void Close()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(QSqlDatabase::defaultConnection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+}
+
+void Reset()
+{
+    Close();
+    QFile::remove(StorageFolder() + QStringLiteral("kl5.db"));
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QCoreApplication::quit();
+}
+
+} // namespace Database

@@ -1,0 +1,23 @@
+# Build settings of a deployment. The defaults point the program at the stand-in course server
+# and content network on loopback (tools/devserver), so a plain build runs the demo.
+set(VARNIO_APP_NAME "Varnio" CACHE STRING "Application name (also names the per-user data folder)")
+set(VARNIO_APP_VERSION "5.3.3.33" CACHE STRING "Application version")
+set(VARNIO_BUILD_NUMBER 33 CACHE STRING "Build number sent to the servers")
+set(VARNIO_PUBLISHER_ID "5f0c1a2b3c4d5e6f70819203" CACHE STRING "Publisher id, 24 lower-case hexadecimal digits")
+set(VARNIO_SERVICE_HOST "127.0.0.1:8443" CACHE STRING "Course server host (HTTPS)")
+set(VARNIO_HELP_HOST "127.0.0.1:8443/help" CACHE STRING "Help site host")
+set(VARNIO_DEFAULT_LANGUAGE "" CACHE STRING "Preselected language of the first-run choice (may be empty)")
+set(VARNIO_LANGUAGES "English&Farsi" CACHE STRING "Offered languages, joined by &")
+set(VARNIO_ARROW_VARIANT "w" CACHE STRING "Segment arrow variant: w or b")
+set(VARNIO_WEBSITE "https://127.0.0.1:8443/site/" CACHE STRING "Product web site (also the support page base)")
+set(VARNIO_BRANDING ON CACHE BOOL "Default publisher branding on the idle logo")
+set(VARNIO_CDN_DOMAIN "1:8080" CACHE STRING "Content network domain part that follows the numbered host label")
+set(VARNIO_CDN_LABEL "127.0.%1" CACHE STRING "Numbered content host label pattern; %1 is the host number")
+set(VARNIO_CA_FILE "" CACHE STRING "Extra CA certificate file trusted for TLS (empty: system CAs only)")
+
+if(VARNIO_BRANDING)
+  set(VARNIO_BRANDING_VALUE true)
+else()
+  set(VARNIO_BRANDING_VALUE false)
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/app/BuildSettings.h.in ${CMAKE_BINARY_DIR}/generated/BuildSettings.h @ONLY)

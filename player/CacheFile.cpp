@@ -1,0 +1,45 @@
+#include "player/CacheFile.h"
+
+#include "app/Build.h"
+
+namespace CacheFile {
+
+int HeaderSize(int version)
+{
+    switch (version) {
+    case 0:
+    case 2:
+        return 186;
+    case 1:
+    case 3:
+        return 184;
+    default:
+        return -1;
+    }
+}
+
+int IdOffset(int version)
+{
+    switch (version) {
+    case 1:
+    case 3:
+        return 13;
+    case 2:
+        return 15;
+    default:
+        return -1;
+    }
+}
+
+QString FileName(const QByteArray& id, bool low)
+{
+    return QString::fromLatin1(id.toHex()) + (low ? QStringLiteral("L.kelo") : QStringLiteral(".kelo"));
+}
+
+QString MediaPrefix(const QByteArray& lid, const QString& access, const QByteArray& cid)
+{
+    return QLatin1Char('.') + Build::CdnDomain() + QLatin1Char('/') + QString::fromLatin1(lid.toHex()) +
+           QLatin1Char('/') + access + QLatin1Char('/') + QString::fromLatin1(cid.toHex()) + QLatin1Char('/');
+}
+
+} // namespace CacheFile

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Rules of the media cache file ("<24 hex id>[L].kelo"): a server-made header followed by the
+// media payload. One table of header sizes serves the writers (how many bytes make a file
+// complete) and the reader (where the payload starts).
+namespace CacheFile {
+
+// Header size for a format version 0..3; -1 for any other version.
+int HeaderSize(int version);
+
+// Offset of the 12-byte item id inside the header; -1 when the version carries none.
+int IdOffset(int version);
+
+// "<24 lower-case hex digits of id>" + ("L" when low) + ".kelo".
+QString FileName(const QByteArray& id, bool low);
+
+// The media path prefix of a course: "." + content domain + "/" + lid hex + "/" + access + "/"
+// + cid hex + "/". Host label and prefix together form the host name and path of a media URL.
+QString MediaPrefix(const QByteArray& lid, const QString& access, const QByteArray& cid);
+
+} // namespace CacheFile

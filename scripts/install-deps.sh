@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing, benchmarking and the demo need.
+# Only what is missing is installed, so a second run is quick.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ pkg-config ninja-build
+  qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
+  libqt5svg5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools libqt5sql5-sqlite
+  libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
+  # resources
+  python3-fonttools
+  # tests, demo and benchmarks
+  ffmpeg openssl xvfb xauth pulseaudio pulseaudio-utils dbus-daemon
+  libgl1-mesa-dri mesa-utils fonts-dejavu-core xdotool sox imagemagick curl
+  # fuzzing and sanitizers
+  clang libclang-rt-14-dev
+  # packaging
+  dpkg-dev file
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

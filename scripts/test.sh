@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Varnio and runs every test: installs what is missing, configures, builds, starts the
+# private X server, session bus and sound server the tests use, and runs ctest.
+#   scripts/test.sh                 the whole suite (what CI runs)
+# Environment: VARNIO_BUILD_DIR (default build), VARNIO_JOBS (default: cores).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+build=${VARNIO_BUILD_DIR:-build}
+jobs=${VARNIO_JOBS:-$(nproc)}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+source scripts/services.sh
+varnio_start_services
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+
+if [ -x scripts/ci-extra.sh ] && [ "${VARNIO_EXTRA:-1}" = 1 ]; then
+  # Sanitizer builds and bounded fuzzing, kept in their own script.
+  bash scripts/ci-extra.sh || status=1
+fi
+exit $status

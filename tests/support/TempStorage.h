@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A private per-user data folder for one test: points XDG_DATA_HOME at a temporary folder so
+// the program's StorageFolder (and its database) live there, and puts the old value back after.
+class TempStorage {
+public:
+    TempStorage();
+    ~TempStorage();
+    TempStorage(const TempStorage&) = delete;
+    TempStorage& operator=(const TempStorage&) = delete;
+
+    // The temporary root (what XDG_DATA_HOME points at).
+    QString Root() const { return dir_.path(); }
+    // Opens the database in it and loads Config; false when the database cannot be opened.
+    bool OpenDatabase();
+    // Unloads Config and closes the database.
+    void CloseDatabase();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+    bool open_ = false;
+};
