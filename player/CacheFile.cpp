@@ -2,6 +2,8 @@
 
 #include "app/Build.h"
 
+#include <algorithm>
+
 namespace CacheFile {
 
 int HeaderSize(int version)
@@ -29,6 +31,19 @@ int IdOffset(int version)
     default:
         return -1;
     }
+}
+
+QByteArray MakeHeader(int version, const QByteArray& id)
+{
+    const int size = HeaderSize(version);
+    if (size < 0)
+        return {};
+    QByteArray header(size, '\0');
+    header[0] = static_cast<char>(version);
+    const int offset = IdOffset(version);
+    if (offset >= 0)
+        header.replace(offset, std::min(12, static_cast<int>(id.size())), id.left(12));
+    return header;
 }
 
 QString FileName(const QByteArray& id, bool low)

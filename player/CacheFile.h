@@ -14,6 +14,11 @@ int HeaderSize(int version);
 // Offset of the 12-byte item id inside the header; -1 when the version carries none.
 int IdOffset(int version);
 
+// A header of the given version as the content network sends it: the version byte, the item id
+// at its offset (versions 1 to 3), zeros elsewhere, HeaderSize(version) bytes in all. Empty
+// for a version without a size.
+QByteArray MakeHeader(int version, const QByteArray& id);
+
 // "<24 lower-case hex digits of id>" + ("L" when low) + ".kelo".
 QString FileName(const QByteArray& id, bool low);
 
