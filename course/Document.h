@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The course document and learner record as the course server sends them. The readers here are
+// the one place where the value conventions live: no key is mandatory, and a wrong type reads as
+// 0, an empty string or an empty container.
+namespace Doc {
+
+// An exact 32-bit integer held in a JSON number; anything else (fractions, booleans, strings,
+// null, a missing key) reads 0.
+int Int(const QJsonValue& value);
+int Int(const QJsonObject& object, const QString& key);
+QString Str(const QJsonObject& object, const QString& key);
+QJsonArray Arr(const QJsonObject& object, const QString& key);
+QJsonObject Obj(const QJsonObject& object, const QString& key);
+// The 12 bytes of a 24-hex-digit identifier; empty when the value is not one.
+QByteArray Id(const QJsonObject& object, const QString& key = QStringLiteral("_id"));
+
+enum class Kind { Segment, Media, Text, Exam };
+
+// One row (or segment heading) of the content pane, as the listing pass yields it.
+struct Entry {
+    int index = 0; // position of the element in the item array
+    Kind kind = Kind::Media;
+    int number = 0;      // running number; 0 for segments
+    int segment = -1;    // entry index of the segment holding this row, -1 for none
+    int preq = -1;       // entry index of the prerequisite exam in force, -1 for none
+    bool passed = false; // exams only: the learner record lists this exam as passed
+};
+
+bool IsMedia(const QString& type);
+
+// Walks the item array once in display order: skipped elements (stat 0, media without servers)
+// take no number, unknown types take a number but yield no entry.
+QVector<Entry> List(const QJsonArray& data, const QJsonObject& learner);
+
+// Whether the learner record's "exams" holds exactly this id string.
+bool Passed(const QJsonObject& learner, const QString& examId);
+
+// A row's duration in seconds: media "time" counts milliseconds, text "time" and the exam
+// rules' "time" count minutes.
+int Seconds(const QJsonObject& element);
+
+// Every "/img" of a text body becomes the absolute path of the course's data folder (a plain
+// substring replacement).
+QString ReplaceImg(const QString& body, const QDir& dataFolder);
+
+// The picture names an item array refers to ("img" and "imgs" of every object, descending into
+// "items"), non-empty, each once, in document order. Names that would leave the data folder
+// (absolute, drive-qualified or with a ".." component) are left out.
+QStringList Images(const QJsonArray& data);
+bool SafeImageName(const QString& name);
+
+} // namespace Doc
