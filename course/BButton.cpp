@@ -19,5 +19,6 @@ BButton::BButton(const QString& icon, const QString& toolTip, int iconSize, int 
 
 void BButton::SetIcon(const QString& name)
 {
+    icon_ = name;
     setIcon(QIcon(QStringLiteral(":/img/") + name + QStringLiteral(".svg")));
 }

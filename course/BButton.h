@@ -12,4 +12,8 @@ public:
 
     // Replaces the icon by ":/img/<name>.svg".
     void SetIcon(const QString& name);
+    QString IconName() const { return icon_; }
+
+private:
+    QString icon_;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class BButton;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The frame every sidebar pane shares: a header with a back button and a title over a scroll
+// area that scrolls kinetically when dragged with the mouse.
+class WPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit WPane(QWidget* parent = nullptr);
+
+    BButton* BackButton() const { return back_; }
+    QLabel* Title() const { return title_; }
+    QScrollArea* ScrollArea() const { return scroll_; }
+    QWidget* TitleRow() const { return titleRow_; }
+
+protected:
+    QVBoxLayout* layout_ = nullptr;
+    QFrame* head_ = nullptr;
+    QVBoxLayout* headLayout_ = nullptr;
+    QWidget* titleRow_ = nullptr;
+    QHBoxLayout* titleLayout_ = nullptr;
+    BButton* back_ = nullptr;
+    QLabel* title_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+};
