@@ -1,0 +1,261 @@
+#include "player/WMain.h"
+
+#include "app/Config.h"
+#include "course/BButton.h"
+#include "course/MError.h"
+#include "course/MExam.h"
+#include "course/MLoad.h"
+#include "course/MText.h"
+#include "course/WContent.h"
+#include "player/MImage.h"
+#include "player/MVideoC.h"
+#include "player/MVideoG.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+
+#include <QResizeEvent>
+
+#include <cmath>
+
+WMain::WMain(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setMinimumSize(250, 197);
+    logo_ = new WLogo(this);
+    head_ = new WHead(this);
+}
+
+// The video view goes first so that it frees its frame while its siblings still exist.
+WMain::~WMain()
+{
+    delete VideoWidget();
+}
+
+void WMain::Init()
+{
+    image_ = new MImage(this);
+    load_ = new MLoad(this);
+    exam_ = new MExam(this);
+    text_ = new MText(this);
+    side_ = new BButton(QStringLiteral("side_on"), tr("Toggle Sidebar"), 22, 34, 34, 0, this);
+    side_->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.4); border-radius: 3px"));
+    side_->hide();
+    error_ = new MError(this);
+    foot_ = new WFoot(this);
+    logo_->raise();
+    head_->raise();
+    ready_ = true;
+    HideAll();
+    SidebarIcon();
+    Layout();
+}
+
+QWidget* WMain::VideoWidget() const
+{
+    return dynamic_cast<QWidget*>(video_);
+}
+
+void WMain::BuildVideo(bool gpu)
+{
+    delete VideoWidget();
+    video_ = nullptr;
+    if (gpu) {
+        auto* view = new MVideoG(this);
+        // Queued: the view reports from inside its own initialisation.
+        connect(
+            view, &MVideoG::Unusable, this, [this] { BuildVideo(false); }, Qt::QueuedConnection);
+        video_ = view;
+    } else {
+        video_ = new MVideoC(this);
+    }
+    VideoWidget()->hide();
+    if (itemShowing_ && videoItem_)
+        video_->Resize(videoWidth_, videoHeight_);
+    Layout();
+}
+
+void WMain::SetCourse(const QString& image, const QDir& dataFolder)
+{
+    load_->Hide();
+    exam_->SetDir(dataFolder);
+    image_->SetDir(dataFolder);
+    courseImage_ = image;
+    image_->Load(image);
+
+    const Config& config = Config::Get();
+    if (built_ && config.vgpu == builtGpu_ && config.vhwd == builtHwd_ && config.vquality == builtQuality_)
+        return;
+    BuildVideo(config.vgpu);
+    built_ = true;
+    builtGpu_ = config.vgpu;
+    builtHwd_ = config.vhwd;
+    builtQuality_ = config.vquality;
+}
+
+void WMain::Started(WMedia* item, int width, int height)
+{
+    itemShowing_ = true;
+    videoItem_ = !item->audio;
+    videoWidth_ = width;
+    videoHeight_ = height;
+    foot_->SetItem(item);
+    load_->Hide();
+    image_->hide();
+    if (item->audio)
+        image_->Load(item->img.isEmpty() ? courseImage_ : item->img);
+    else if (video_)
+        video_->Resize(width, height);
+    ticks_ = 0;
+    foot_->show();
+    if (head_->isHidden()) {
+        head_->show();
+        setCursor(Qt::ArrowCursor);
+    }
+    Layout();
+}
+
+void WMain::Paint(AVFrame* frame)
+{
+    if (video_)
+        video_->SetFrame(frame);
+    else
+        MVideo::FrameFree()(frame); // nobody to show it: the frame still has to go
+    if (!load_->IsHidden())
+        load_->Hide();
+}
+
+void WMain::Loading(double progress, const QString& message)
+{
+    logo_->hide();
+    error_->hide();
+    load_->Progress(progress, message);
+}
+
+void WMain::ShowError(int code, int sub, const QString& message)
+{
+    HideAll();
+    error_->Show(code, sub, message);
+}
+
+void WMain::ShowText(WText* item)
+{
+    HideAll();
+    side_->show();
+    text_->Show(item);
+    Activity(true);
+}
+
+void WMain::ShowExam(WExam* item)
+{
+    HideAll();
+    side_->show();
+    exam_->Show(item);
+    Activity(true);
+}
+
+void WMain::Idle()
+{
+    HideAll();
+    logo_->show();
+}
+
+void WMain::ShowImage()
+{
+    HideAll();
+    image_->Load(courseImage_);
+}
+
+void WMain::HideAll()
+{
+    itemShowing_ = false;
+    load_->Hide();
+    error_->hide();
+    exam_->hide();
+    text_->hide();
+    image_->hide();
+    foot_->hide();
+    side_->hide();
+    if (video_)
+        video_->Resize(0, 0);
+}
+
+void WMain::Activity(bool reset)
+{
+    if (!ready_)
+        return;
+    if (reset)
+        ticks_ = 0;
+    else if (++ticks_ != 3)
+        return;
+    const bool active = ticks_ == 0;
+    foot_->setVisible(itemShowing_ && active);
+    if (head_->isHidden() == active) {
+        head_->setVisible(active);
+        const bool blank = !active && window()->isFullScreen();
+        setCursor(blank ? Qt::BlankCursor : Qt::ArrowCursor);
+    }
+}
+
+void WMain::SetSidebar(bool open)
+{
+    sidebarOpen_ = open;
+    SidebarIcon();
+}
+
+void WMain::SetSidebarVertical(bool vertical)
+{
+    sidebarVertical_ = vertical;
+    SidebarIcon();
+}
+
+void WMain::SidebarIcon()
+{
+    if (!ready_)
+        return;
+    const QString name = !sidebarOpen_      ? QStringLiteral("side")
+                         : sidebarVertical_ ? QStringLiteral("side_on_v")
+                                            : QStringLiteral("side_on");
+    side_->SetIcon(name);
+    foot_->SideButton()->SetIcon(name);
+}
+
+QRect WMain::Place(const QSize& area, const QSize& video)
+{
+    const int w = area.width(), h = area.height();
+    const int vw = video.width(), vh = video.height();
+    // A video without a size yet has no aspect ratio to keep.
+    if (vw <= 0 || vh <= 0)
+        return QRect(0, 0, w, h);
+    const int a = int(std::lround(double(h) * vw / vh));
+    const int b = int(std::lround(double(w) * vh / vw));
+    if (h < b)
+        return QRect((w - a) / 2, 0, a, h);
+    return QRect(0, (h - b) / 2, w, b);
+}
+
+void WMain::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Layout();
+}
+
+void WMain::Layout()
+{
+    const int w = width(), h = height();
+    logo_->setGeometry(0, 0, w, h);
+    head_->setFixedWidth(w);
+    if (!ready_)
+        return;
+    if (video_) {
+        const QRect place = Place(size(), QSize(videoWidth_, videoHeight_));
+        video_->Place(place.topLeft(), place.size());
+    }
+    for (QWidget* view :
+         {static_cast<QWidget*>(load_), static_cast<QWidget*>(exam_), static_cast<QWidget*>(text_),
+          static_cast<QWidget*>(image_), static_cast<QWidget*>(error_)})
+        view->setGeometry(0, 0, w, h);
+    side_->move(w - 48, h - 48);
+    foot_->setFixedWidth(w);
+    foot_->move(0, h - foot_->height());
+}

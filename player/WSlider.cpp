@@ -1,0 +1,132 @@
+#include "player/WSlider.h"
+
+#include "app/Shell.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+int SClickable::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* returnData) const
+{
+    if (hint == QStyle::SH_Slider_AbsoluteSetButtons)
+        return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+SClickable* SClickable::Shared()
+{
+    // Widgets do not own the style they are given, so it must outlive every slider.
+    static SClickable* style = [] {
+        auto* s = new SClickable;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), played_(QString::fromLatin1(Theme::Accent))
+{
+    setRange(minimum, maximum);
+    setValue(value);
+    setFocusPolicy(Qt::NoFocus);
+    setStyle(SClickable::Shared());
+}
+
+void WSlider::SetAvailable(int seconds)
+{
+    SetAvailableFraction(maximum() == 0 ? 0.0 : double(seconds) / maximum());
+}
+
+void WSlider::SetAvailableFraction(double fraction)
+{
+    available_ = fraction;
+    update();
+}
+
+void WSlider::SetChapters(const QVector<Chapter>& chapters)
+{
+    chapters_ = chapters;
+    update();
+}
+
+void WSlider::mousePressEvent(QMouseEvent* e)
+{
+    // A press on the part not yet downloaded does nothing.
+    if (qRound(e->localPos().x()) < width() * available_)
+        QSlider::mousePressEvent(e);
+}
+
+void WSlider::mouseMoveEvent(QMouseEvent* e)
+{
+    const double limit = width() * available_;
+    if (e->localPos().x() <= limit) {
+        QSlider::mouseMoveEvent(e);
+        return;
+    }
+    const QPointF local(limit, e->localPos().y());
+    QMouseEvent clamped(e->type(), local, e->windowPos() + (local - e->localPos()),
+                        e->screenPos() + (local - e->localPos()), e->button(), e->buttons(), e->modifiers(),
+                        e->source());
+    QSlider::mouseMoveEvent(&clamped);
+}
+
+bool WSlider::event(QEvent* e)
+{
+    if (e->type() != QEvent::ToolTip || chapters_.isEmpty())
+        return QSlider::event(e);
+    auto* help = static_cast<QHelpEvent*>(e);
+    // The blank tip first makes Qt move an open tip instead of keeping the old text.
+    QToolTip::showText(help->globalPos(), QStringLiteral(" "), this);
+    const int maximum = std::max(this->maximum(), 1);
+    QString name;
+    for (const Chapter& chapter : chapters_) {
+        if (qRound(double(width() - 2) * chapter.start / maximum) <= help->pos().x())
+            name = chapter.name;
+    }
+    if (!name.isEmpty())
+        QToolTip::showText(help->globalPos(), name, this);
+    return true;
+}
+
+void WSlider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+
+    const int w = width();
+    const int top = height() / 2 - 1;
+    const double px = double(w) / std::max(maximum(), 1);
+    const int available = int(std::lround(w * available_));
+    const int played = int(std::lround(value() * px));
+
+    auto fill = [&](int from, int count, const QColor& colour) {
+        if (count > 0)
+            painter.fillRect(from, top, count, 2, colour);
+    };
+    auto segment = [&](int m, int length) {
+        fill(m, length, track_);
+        fill(m, std::min(length, available - m), downloaded_);
+        fill(m, std::min(length, played - m), played_);
+    };
+
+    int m = 0;
+    for (const Chapter& chapter : chapters_) {
+        const int a = int(std::lround(chapter.start * px));
+        segment(m, a - m - 1);
+        m = a + 1;
+    }
+    segment(m, w - m);
+
+    option.subControls = QStyle::SC_SliderHandle;
+    option.activeSubControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
