@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+class SDownloads;
+
+// The download list's worker: fills one queued cache file at a time on its own thread. The pane
+// reaches it only through queued calls and the two flags; it answers only through reports
+// posted to the pane, and never touches the database.
+class SDownloader : public QThread {
+    Q_OBJECT
+public:
+    explicit SDownloader(SDownloads* pane);
+    ~SDownloader() override;
+
+    // Set by the pane when it starts a file; cleared here once the file is closed again.
+    std::atomic<bool> busy{false};
+    // Set with busy; cleared by the pane to stop the current file.
+    std::atomic<bool> running{false};
+
+    void Start(const QString& address, const QString& path, int size);
+    void Request(int version, int server, int attempt);
+    void Received();
+    void Finished(int version, int server, int attempt);
+    void Abort();
+
+    // Bytes available to the user on the volume of a path, or -1 when unknown. Replaceable so
+    // that tests can simulate a full disk.
+    using SpaceProbe = std::function<qint64(const QString& path)>;
+    void SetSpaceProbe(SpaceProbe probe);
+    // Number of 100 ms steps to wait before retrying after a network failure (150 = 15 s).
+    void SetRetrySteps(int steps) { retrySteps_ = steps; }
+
+protected:
+    void run() override;
+
+private:
+    void Init();
+    void Report(double fraction, int code, int fileError, bool done);
+    // Closes the file, lets go of it and sends the final report.
+    void End(double fraction, int code, int fileError);
+    double Fraction() const;
+
+    SDownloads* pane_;
+    qint64 total_ = 0;
+    int error_ = -1;
+    int fileError_ = 0;
+    QString address_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QNetworkReply* reply_ = nullptr;
+    std::unique_ptr<QFile> file_;
+    std::mutex probeMutex_;
+    SpaceProbe probe_;
+    std::atomic<int> retrySteps_{150};
+};
