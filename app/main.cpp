@@ -1,23 +1,76 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/Shell.h"
+#include "app/Startup.h"
 #include "app/Win.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPalette>
+#include <QThread>
+#include <QTranslator>
 
-int main(int argc, char** argv)
+namespace {
+
+// Everything between the application object and its destruction, in start-up order.
+int Run(QApplication& app)
 {
-    QApplication app(argc, argv);
+    // Together these faces make the family klfont; a missing file leaves Qt's fallback font.
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fn.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fb.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/font/ft.ttf"));
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+
+    // Disabled text without the embossed shadow.
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
+    QApplication::setPalette(palette);
+    app.setStyleSheet(Shell::StyleSheet());
+
     if (!Database::Open())
-        return 1;
+        return Startup::DbFailure();
     Config::Load();
+    Startup::SettleLanguage();
+    const QString language = Config::Get().plang;
+    Shell::SetHelpBase(language);
+
+    QTranslator translator;
+    const bool translated = translator.load(QStringLiteral(":/qm/") + language);
+    if (translated)
+        QApplication::installTranslator(&translator);
+    Config::Get().ltr = QObject::tr("direction") == QLatin1String("ltr");
+
+    // Before any network access manager exists.
+    Shell::InstallCaFile();
+
     int result = 0;
     {
         Win win;
         result = QApplication::exec();
     }
+    if (translated)
+        QApplication::removeTranslator(&translator);
     Config::Unload();
+    Database::Close();
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+
+    QApplication app(argc, argv);
+    return Run(app);
 }

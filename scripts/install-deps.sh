@@ -18,6 +18,8 @@ packages=(
   clang libclang-rt-14-dev
   # packaging
   dpkg-dev file
+  # Win32 syntax check of the platform layer (scripts/ci-extra.sh)
+  g++-mingw-w64-x86-64
 )
 
 missing=()

@@ -1,0 +1,80 @@
+#include "app/Startup.h"
+
+#include "app/Build.h"
+#include "app/Config.h"
+#include "app/WDialog.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+
+#include <cstdlib>
+
+namespace Startup {
+
+int LanguageRow(const QStringList& entries, const QString& defaultLanguage, const QString& systemLanguage)
+{
+    const QString wanted = defaultLanguage.isEmpty() ? systemLanguage : defaultLanguage;
+    const int row = entries.indexOf(wanted);
+    return row >= 0 ? row : 1;
+}
+
+QString SystemLanguage()
+{
+    return QLocale::languageToString(QLocale::system().language());
+}
+
+QString AskLanguage(const QStringList& entries, int row)
+{
+    // The dialog deletes itself when its button is clicked, possibly inside its own modal
+    // loop, so it lives on the heap and the choice is read when it finishes.
+    QPointer<WDialog> dialog = new WDialog();
+    dialog->SetTitle(QString::fromUtf8(Build::AppName) + QStringLiteral(" Language"));
+    auto* list = new QListWidget();
+    list->addItems(entries);
+    list->setCurrentRow(row);
+    dialog->SetBody(list);
+    WDialog* self = dialog;
+    dialog->AddButton(QStringLiteral("Select"), [self] { self->accept(); });
+
+    QString chosen = list->currentItem() ? list->currentItem()->text() : QString();
+    QObject::connect(dialog, &QDialog::finished, list, [list, &chosen] {
+        chosen = list->currentItem() ? list->currentItem()->text() : QString();
+    });
+    dialog->exec();
+    delete dialog.data();
+    return chosen;
+}
+
+void SettleLanguage()
+{
+    Config& config = Config::Get();
+    if (!config.plang.isEmpty())
+        return;
+    const QStringList entries = Build::Languages().split(QLatin1Char('&'));
+    if (entries.size() == 1) {
+        config.SetLanguage(entries.first());
+        return;
+    }
+    config.SetLanguage(
+        AskLanguage(entries, LanguageRow(entries, Build::DefaultLanguage(), SystemLanguage())));
+}
+
+void ComposeDbFailure(WDialog* dialog)
+{
+    dialog->AddButton(QObject::tr("Close APP"));
+    dialog->SetText(QStringLiteral("<div>") + QObject::tr("DbErr.") + QStringLiteral("</div>"));
+}
+
+int DbFailure()
+{
+    QPointer<WDialog> dialog = new WDialog();
+    ComposeDbFailure(dialog);
+    const int result = dialog->exec();
+    delete dialog.data();
+    // Every way of closing the dialog rejects it; the process still failed.
+    return result != 0 ? result : EXIT_FAILURE;
+}
+
+} // namespace Startup

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class WDialog;
+
+// Pieces of start-up that main runs in order and tests call on their own.
+namespace Startup {
+
+// The row preselected in the first-run language list: the entry equal to defaultLanguage when
+// that is not empty, otherwise the one equal to systemLanguage; row 1 when none matches.
+int LanguageRow(const QStringList& entries, const QString& defaultLanguage, const QString& systemLanguage);
+
+// The system locale's language as Qt spells it ("English").
+QString SystemLanguage();
+
+// Shows the first-run list of entries with the row preselected and returns the text of the
+// current item when the dialog ends, however it ends.
+QString AskLanguage(const QStringList& entries, int row);
+
+// When no language is stored: stores the only offered one, or the one the user picks.
+void SettleLanguage();
+
+// Fills the fatal dialog shown when the database cannot be opened. No translator is
+// installed yet, so its texts appear as they are.
+void ComposeDbFailure(WDialog* dialog);
+
+// Shows the fatal dialog modally and returns the process exit code.
+int DbFailure();
+
+} // namespace Startup
