@@ -1,8 +1,199 @@
-// Placeholder until the overlays land.
 #include "course/MError.h"
 
-MError::MError(QWidget* parent) : QFrame(parent) { hide(); }
+#include "app/Shell.h"
 
-void MError::Show(int kind, int, const QString&) { setVisible(kind != 0); }
-void MError::Message(const QString&, int) { show(); }
-void MError::Help(const QString&, const QString&, int, const QString&) { show(); }
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString UpdateAnchor = QStringLiteral("../#p%1").arg(1);
+
+// An empty pixmap when the file is missing, so the overlay still shows its message.
+QPixmap Render(const QString& file)
+{
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid())
+        return {};
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(80, 80) * ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+} // namespace
+
+MError::MError(QWidget* parent)
+    : QFrame(parent), error_(Render(QStringLiteral(":/img/error.svg"))),
+      warningIcon_(Render(QStringLiteral(":/img/errory.svg")))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* box = new QWidget(this);
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    box->setMaximumSize(350, 210);
+    layout->addWidget(box);
+
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setSpacing(15);
+    boxLayout->setContentsMargins(8, 8, 8, 8);
+    boxLayout->addStretch();
+    icon_ = new QLabel(box);
+    icon_->setAlignment(Qt::AlignHCenter);
+    boxLayout->addWidget(icon_);
+    message_ = new QLabel(box);
+    message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("font-size: 14px"));
+    message_->setAlignment(Qt::AlignCenter);
+    // Messages carry texts from the engine and the server; never interpret them as markup.
+    message_->setTextFormat(Qt::PlainText);
+    boxLayout->addWidget(message_);
+
+    foot_ = new QWidget(box);
+    foot_->setObjectName(QStringLiteral("Foot"));
+    auto* footLayout = new QHBoxLayout(foot_);
+    footLayout->setContentsMargins(5, 0, 5, 0);
+    auto* buttons = new QWidget(foot_);
+    buttons->setObjectName(QStringLiteral("Btns"));
+    buttons->setCursor(Qt::PointingHandCursor);
+    auto* buttonsLayout = new QHBoxLayout(buttons);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    buttonsLayout->setSpacing(1);
+    footLayout->addWidget(buttons);
+    boxLayout->addWidget(foot_);
+    boxLayout->addStretch();
+
+    redownload_ = new QPushButton(tr("Redownload"), buttons);
+    retry_ = new QPushButton(tr("Retry"), buttons);
+    exam_ = new QPushButton(tr("Go to Exam"), buttons);
+    support_ = new QPushButton(tr("Support"), buttons);
+    help_ = new QPushButton(buttons);
+    for (QPushButton* button : {redownload_, retry_, exam_, support_, help_})
+        buttonsLayout->addWidget(button);
+
+    connect(redownload_, &QPushButton::clicked, this, &MError::Redownload);
+    connect(retry_, &QPushButton::clicked, this, &MError::Retry);
+    connect(exam_, &QPushButton::clicked, this, &MError::GoToExam);
+    connect(support_, &QPushButton::clicked, this, &MError::Support);
+    connect(help_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl(Shell::HelpUrl(anchor_))); });
+    hide();
+}
+
+QPushButton* MError::ButtonOf(Button button) const
+{
+    switch (button) {
+    case HelpButton:
+        return help_;
+    case SupportButton:
+        return support_;
+    case RetryButton:
+        return retry_;
+    case RedownloadButton:
+        return redownload_;
+    case ExamButton:
+        return exam_;
+    }
+    return nullptr;
+}
+
+void MError::Show(int kind, int code, const QString& text)
+{
+    warning_ = kind == 1;
+    icon_->setPixmap(warning_ ? warningIcon_ : error_);
+    if (kind == 0) {
+        hide();
+        return;
+    }
+    const QString number = QString::number(code);
+    switch (kind) {
+    case 1:
+        Help(tr("App UpNew."), UpdateAnchor, 0, tr("App DL"));
+        break;
+    case 3:
+        Help(tr("App Net %1.").arg(code), QStringLiteral("errors#net%1").arg(code), 0, tr("Net Help"));
+        break;
+    case 4:
+        Help(tr("App Aduio %1.").arg(code), QStringLiteral("settings#aud-err"), 0, tr("Err Help"));
+        break;
+    case 5:
+        Message(tr("App Exam."), ExamButton);
+        break;
+    case 11:
+        Help(tr("File Open %1.").arg(code), QStringLiteral("errors#fopen"), RetryButton, tr("Err Help"));
+        break;
+    case 12:
+        Help(tr("File Read %1.").arg(code), QStringLiteral("errors#fread"), RetryButton, tr("Err Help"));
+        break;
+    case 13:
+        Help(tr("File Write %1.").arg(code), QStringLiteral("errors#fwrite"), RetryButton, tr("Err Help"));
+        break;
+    case 14:
+        // One arg call, so that a "%" inside the volume text is never filled in.
+        Help(tr("File Space %1 < %2.").arg(text, number), QStringLiteral("errors#fspace"), RetryButton,
+             tr("Err Help"));
+        break;
+    case 15:
+        Help(tr("File Parse."), QStringLiteral("errors#fparse"), RetryButton | RedownloadButton,
+             tr("Err Help"));
+        break;
+    case 550:
+        Help(tr("App UpReq."), UpdateAnchor, 0, tr("App DL"));
+        break;
+    case 580:
+        Message(tr("DL Unknown."), 0);
+        break;
+    case 581:
+        Help(tr("DL UpReq."), UpdateAnchor, 0, tr("App DL"));
+        break;
+    case 582:
+        Message(tr("DL Incomplete."), 0);
+        break;
+    case 583:
+        Message(tr("DL Expired."), SupportButton);
+        break;
+    case 584:
+        Message(tr("DL Limited."), SupportButton);
+        break;
+    default:
+        if (kind >= 600) {
+            // The code is a negative library error; shown without its sign after the kind.
+            const QString play = QStringLiteral("%1-%2").arg(kind).arg(-qint64(code));
+            Message(tr("App Play %1.").arg(play), RetryButton | RedownloadButton);
+        } else if (!text.isEmpty()) {
+            Message(text, 0);
+        } else {
+            Message(tr("Unknown Error %1-%2.").arg(QString::number(kind), number), 0);
+        }
+    }
+}
+
+void MError::Message(const QString& text, int flags)
+{
+    message_->setText(text);
+    help_->hide();
+    support_->setVisible(flags & SupportButton);
+    retry_->setVisible(flags & RetryButton);
+    redownload_->setVisible(flags & RedownloadButton);
+    exam_->setVisible(flags & ExamButton);
+    foot_->setVisible(flags != 0);
+    show();
+}
+
+void MError::Help(const QString& text, const QString& anchor, int flags, const QString& caption)
+{
+    Message(text, flags | HelpButton);
+    help_->setText(caption);
+    help_->show();
+    anchor_ = anchor;
+}

@@ -12,10 +12,18 @@ class MLoad : public QFrame {
 public:
     explicit MLoad(QWidget* parent = nullptr);
 
+    // progress from 0 to 1; 1 or more hides the overlay. An empty text shows the spinner alone.
     void Progress(double progress, const QString& text);
     void Hide();
     bool IsHidden() const { return hidden_; }
 
+    WLoad* Spinner() const { return spinner_; }
+    QLabel* MessageLabel() const { return label_; }
+    QPushButton* HelpButton() const { return help_; }
+
 private:
     bool hidden_ = true;
+    WLoad* spinner_;
+    QLabel* label_;
+    QPushButton* help_;
 };

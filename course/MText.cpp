@@ -1,6 +1,177 @@
-// Placeholder until the text view lands.
 #include "course/MText.h"
 
-MText::MText(QWidget* parent) : QTextBrowser(parent) { hide(); }
+#include "course/WContent.h"
 
-void MText::Show(WText*) { show(); }
+#include <QDesktopServices>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScroller>
+#include <QTextBlock>
+#include <QTextDocument>
+
+MText::MText(QWidget* parent) : QTextBrowser(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLayoutDirection(Qt::RightToLeft);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The browser itself would load local files into the view on a click and hand any other
+    // scheme to the system; only web and mail links leave, and only on a click.
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme().isEmpty() && url.path().isEmpty() && url.hasFragment())
+            scrollToAnchor(url.fragment());
+        else
+            OpenLink(url);
+    });
+
+    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
+    scroller->setScrollerProperties(properties);
+
+    document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
+    document()->setDocumentMargin(20);
+
+    body_.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
+    picture_.setTopMargin(5);
+    picture_.setBottomMargin(10);
+    picture_.setAlignment(Qt::AlignCenter);
+    hide();
+}
+
+QString MText::Clean(QString body)
+{
+    static const QRegularExpression breakBefore(QStringLiteral("<br/?>\\s*<(pre|img)"));
+    return body.replace(breakBefore, QStringLiteral("<\\1"));
+}
+
+void MText::Show(WText* text)
+{
+    pictures_.clear();
+    if (!text)
+        return;
+    setHtml(QStringLiteral("<h2 style='text-align: center;'>") + text->searchName.toHtmlEscaped() +
+            QStringLiteral("</h2>") + Clean(text->body));
+
+    QTextDocument* doc = document();
+    for (QTextBlock block = doc->begin(); block != doc->end(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            // Equal neighbouring pictures share one fragment; each is its own character.
+            for (int i = 0; i < fragment.length(); ++i) {
+                QTextCursor cursor(doc);
+                cursor.setPosition(fragment.position() + i);
+                pictures_.append(cursor);
+            }
+        }
+    }
+
+    QTextCursor all(doc);
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(body_);
+
+    for (int i = 0; i < pictures_.size(); ++i) {
+        const QTextCursor& picture = pictures_.at(i);
+        QTextCursor cursor(doc);
+        const bool joinsPrevious = i > 0 && pictures_.at(i - 1).position() + 1 == picture.position();
+        if (!joinsPrevious) {
+            cursor.setPosition(picture.position());
+            // A picture that already starts its paragraph gets no empty paragraph above it.
+            if (cursor.atBlockStart())
+                cursor.setBlockFormat(picture_);
+            else
+                cursor.insertBlock(picture_);
+        }
+        const bool joinsNext =
+            i + 1 < pictures_.size() && pictures_.at(i + 1).position() == picture.position() + 1;
+        if (!joinsNext) {
+            cursor.setPosition(picture.position() + 1);
+            if (!cursor.atBlockEnd())
+                cursor.insertBlock(body_);
+        }
+    }
+
+    show();
+    Fit();
+}
+
+QList<int> MText::Pictures() const
+{
+    QList<int> positions;
+    for (const QTextCursor& cursor : pictures_)
+        positions.append(cursor.position());
+    return positions;
+}
+
+void MText::Fit()
+{
+    for (const QTextCursor& picture : std::as_const(pictures_)) {
+        QTextCursor cursor(document());
+        cursor.setPosition(picture.position());
+        cursor.setPosition(picture.position() + 1, QTextCursor::KeepAnchor);
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        if (!format.isValid())
+            continue;
+        int natural = format.property(QTextFormat::UserProperty).toInt();
+        if (natural == 0) {
+            const QVariant data = document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
+            if (data.userType() == QMetaType::QImage)
+                natural = data.value<QImage>().width();
+            else if (data.userType() == QMetaType::QPixmap)
+                natural = data.value<QPixmap>().width();
+            else if (data.userType() == QMetaType::QByteArray)
+                natural = QImage::fromData(data.toByteArray()).width();
+            format.setProperty(QTextFormat::UserProperty, natural);
+        }
+        format.setQuality(100);
+        format.setWidth(qreal(std::max(0, std::min(width() - 42, natural))));
+        cursor.setCharFormat(format);
+    }
+}
+
+void MText::resizeEvent(QResizeEvent* e)
+{
+    Fit();
+    QTextBrowser::resizeEvent(e);
+}
+
+bool MText::IsLocal(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    // A one-letter scheme is a drive letter of a Windows path.
+    const bool localScheme = scheme.isEmpty() || scheme == QLatin1String("file") ||
+                             scheme == QLatin1String("qrc") || scheme == QLatin1String("data") ||
+                             scheme.size() == 1;
+    if (!localScheme || !url.host().isEmpty())
+        return false;
+    // Two leading slashes of either kind name a network share.
+    const QString path = url.path(QUrl::FullyDecoded);
+    const auto slash = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    return !(path.size() >= 2 && slash(path.at(0)) && slash(path.at(1)));
+}
+
+QVariant MText::loadResource(int type, const QUrl& name)
+{
+    // Something that is not an image, rather than nothing: for a null answer the document
+    // would open file URLs itself, shares included.
+    if (!IsLocal(name))
+        return QByteArray(1, '\0');
+    return QTextBrowser::loadResource(type, name);
+}
+
+void MText::OpenLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+}

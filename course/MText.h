@@ -1,14 +1,37 @@
 #pragma once
 
+#include <QTextBlockFormat>
 #include <QTextBrowser>
+#include <QTextCursor>
 
 class WText;
 
-// The text view: a read-only rich-text page for a text item.
+// The text view: a read-only rich-text page for a text item, its pictures scaled to the width.
 class MText : public QTextBrowser {
     Q_OBJECT
 public:
     explicit MText(QWidget* parent = nullptr);
 
     void Show(WText* text);
+
+    // The body with line breaks in front of pictures and preformatted blocks dropped.
+    static QString Clean(QString body);
+    // Character positions of the pictures of the shown document, in order.
+    QList<int> Pictures() const;
+
+    // Course HTML is outside input: only local files and resources are ever loaded.
+    QVariant loadResource(int type, const QUrl& name) override;
+    static bool IsLocal(const QUrl& url);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Fit();
+    static void OpenLink(const QUrl& url);
+
+    // Cursors rather than numbers, so that the positions follow the inserted paragraph breaks.
+    QList<QTextCursor> pictures_;
+    QTextBlockFormat body_;
+    QTextBlockFormat picture_;
 };
