@@ -302,10 +302,8 @@ void SDownloads::Progress(double fraction, WDownload* row, int code, int fileErr
 
 void SDownloads::ResetErrors()
 {
-    for (WDownload* row : qAsConst(rows_)) {
-        if (row->code > 0)
-            row->ClearError();
-    }
+    for (WDownload* row : qAsConst(rows_))
+        row->ClearError();
     reset_->hide();
     Next();
 }

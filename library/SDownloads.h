@@ -55,6 +55,8 @@ public:
     SDownloader* Worker() const { return worker_; }
     const QVector<WDownload*>& Rows() const { return rows_; }
     WDownload* Current() const { return current_; }
+    int WindowFrom() const { return from_; }
+    int WindowTill() const { return till_; }
     bool InWindow() const { return inWindow_; }
     bool Paused() const { return paused_; }
     const QTimer& Timer() const { return timer_; }

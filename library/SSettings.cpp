@@ -1,5 +1,305 @@
 #include "library/SSettings.h"
 
+#include "app/Build.h"
+#include "app/Config.h"
+#include "app/Database.h"
+#include "app/Shell.h"
+#include "app/WDialog.h"
+#include "course/BButton.h"
 #include "library/SDownloads.h"
+#include "player/WSlider.h"
 
-SSettings::SSettings(SDownloads* downloads, QWidget* parent) : QWidget(parent), downloads_(downloads) {}
+#include <QAudioDeviceInfo>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+// Member pointers rather than plain ones: Config::Load replaces the object.
+void Store(bool Config::*field, const QString& key, bool value)
+{
+    Config& config = Config::Get();
+    config.*field = value;
+    config.Write(key, value ? 1 : 0);
+}
+
+void Store(int Config::*field, const QString& key, int value)
+{
+    Config& config = Config::Get();
+    config.*field = value;
+    config.Write(key, value);
+}
+
+void Store(QString Config::*field, const QString& key, const QString& value)
+{
+    Config& config = Config::Get();
+    config.*field = value;
+    config.Write(key, value.toUtf8());
+}
+
+// Selects the item with this text; a text that matches nothing leaves the combo box as it is.
+void Select(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void Restart()
+{
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+SSettings::SSettings(SDownloads* downloads, QWidget* parent)
+    : WPane(parent), downloads_(downloads), restart_(Restart), reset_(Database::Reset)
+{
+    title_->setText(tr("Settings"));
+    auto* help = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30, 30, 0, titleRow_);
+    connect(help, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(Shell::HelpUrl(QStringLiteral("setting")))); });
+    titleLayout_->addWidget(help);
+
+    form_ = new QFormLayout(content_);
+    form_->setContentsMargins(15, 15, 15, 15);
+    form_->setHorizontalSpacing(15);
+    form_->setVerticalSpacing(10);
+
+    InitGeneral();
+    InitNight();
+    InitNetwork();
+    InitVideo();
+    InitAudio();
+    InitActions();
+    form_->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void SSettings::Section(const QString& title)
+{
+    auto* label = new QLabel(title, content_);
+    label->setObjectName(QStringLiteral("sect"));
+    label->setContentsMargins(0, firstSection_ ? 0 : 15, 0, 5);
+    firstSection_ = false;
+    form_->addRow(label);
+}
+
+QComboBox* SSettings::Combo(const QStringList& items)
+{
+    auto* box = new QComboBox(content_);
+    box->addItems(items);
+    box->setLayoutDirection(Qt::LeftToRight);
+    box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return box;
+}
+
+QCheckBox* SSettings::Check(const QString& text, bool Config::*field, const QString& key)
+{
+    auto* box = new QCheckBox(text, content_);
+    box->setChecked(Config::Get().*field);
+    connect(box, &QCheckBox::clicked, this, [field, key](bool on) { Store(field, key, on); });
+    form_->addRow(box);
+    return box;
+}
+
+QCheckBox* SSettings::Check(const QString& text, int Config::*field, const QString& key)
+{
+    auto* box = new QCheckBox(text, content_);
+    box->setChecked(Config::Get().*field != 0);
+    connect(box, &QCheckBox::clicked, this, [field, key](bool on) { Store(field, key, on ? 1 : 0); });
+    form_->addRow(box);
+    return box;
+}
+
+void SSettings::InitGeneral()
+{
+    Config& config = Config::Get();
+    Section(tr("General Settings"));
+    language_ = Combo(Build::Languages().split(QLatin1Char('&')));
+    Select(language_, config.plang);
+    connect(language_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        Store(&Config::plang, QStringLiteral("plang"), text);
+        auto* dialog = new WDialog(this);
+        dialog->AddButton(tr("Later"));
+        dialog->AddButton(tr("Restart"), [this] { restart_(); });
+        dialog->SetText(tr("Language Change Restart."), true);
+    });
+    form_->addRow(tr("Language"), language_);
+    continue_ = Check(tr("Continue Playback"), &Config::pcont, QStringLiteral("pcont"));
+    focusPause_ = Check(tr("Pause on Focus Lost"), &Config::ppause, QStringLiteral("ppause"));
+}
+
+void SSettings::InitNight()
+{
+    Section(tr("Night Download"));
+    QStringList hours{QStringLiteral("Off")};
+    for (int hour = 0; hour < 24; ++hour)
+        hours << QString::number(hour);
+    fromBox_ = Combo(hours);
+    tillBox_ = Combo({QStringLiteral("Off")});
+    tillBox_->setEnabled(false);
+    connect(fromBox_, &QComboBox::currentTextChanged, this, &SSettings::FromChanged);
+    connect(tillBox_, &QComboBox::currentTextChanged, this, &SSettings::TillChanged);
+    form_->addRow(tr("From"), fromBox_);
+    form_->addRow(tr("Till"), tillBox_);
+
+    const int from = Config::Get().dlfrom;
+    if (from == -1) {
+        from_ = -1;
+        downloads_->SetWindow(-1, 0);
+    } else {
+        // Runs FromChanged, which hands the window over.
+        fromBox_->setCurrentText(QString::number(from));
+    }
+
+    auto* warn = new QLabel(QStringLiteral("<div>") + tr("Dl Warn.") + QStringLiteral("</div>"), content_);
+    warn->setWordWrap(true);
+    form_->addRow(warn);
+}
+
+void SSettings::FromChanged(const QString& text)
+{
+    Config& config = Config::Get();
+    const bool on = text != QLatin1String("Off");
+    const int from = on ? text.toInt() : -1;
+    Store(&Config::dlfrom, QStringLiteral("dlfrom"), from);
+    tillBox_->setEnabled(on);
+    if (!on) {
+        from_ = -1;
+        downloads_->SetWindow(-1, 0);
+        return;
+    }
+    const QSignalBlocker blocker(tillBox_);
+    const int till = std::max(config.dltill, from + 1);
+    tillBox_->clear();
+    for (int hour = from + 1; hour <= 24; ++hour)
+        tillBox_->addItem(QString::number(hour));
+    Store(&Config::dltill, QStringLiteral("dltill"), till);
+    tillBox_->setCurrentText(QString::number(till));
+    from_ = from;
+    downloads_->SetWindow(from, till);
+}
+
+void SSettings::TillChanged(const QString& text)
+{
+    const int till = text.toInt();
+    Store(&Config::dltill, QStringLiteral("dltill"), till);
+    downloads_->SetWindow(from_, till);
+}
+
+void SSettings::InitNetwork()
+{
+    Config& config = Config::Get();
+    Section(tr("Network Settings"));
+    const QString buffer = tr("Buffer") + QLatin1Char(' ');
+    bufferLabel_ = new QLabel(buffer + QString::number(config.pcache) + QStringLiteral("MB"), content_);
+    bufferLabel_->setFixedWidth(70);
+    buffer_ = new WSlider(1, 99, config.pcache, content_);
+    buffer_->setOrientation(Qt::Horizontal);
+    connect(buffer_, &QSlider::valueChanged, this, [this, buffer](int value) {
+        bufferLabel_->setText(buffer + QString::number(value) + QStringLiteral("MB"));
+    });
+    // Stored once when the handle is let go, not on every step of a drag.
+    connect(buffer_, &QSlider::sliderReleased, this,
+            [this] { Store(&Config::pcache, QStringLiteral("pcache"), buffer_->value()); });
+    form_->addRow(bufferLabel_, buffer_);
+    low_ = Check(tr("Download Low Complexity File"), &Config::vlow, QStringLiteral("vlow"));
+}
+
+void SSettings::InitVideo()
+{
+    Config& config = Config::Get();
+    Section(tr("Video Settings"));
+    gpu_ = Check(tr("Render Video Using GPU"), &Config::vgpu, QStringLiteral("vgpu"));
+
+    auto* group = new QGroupBox(content_);
+    group->setFlat(true);
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(25);
+    quality_ = new QButtonGroup(group);
+    const QString names[] = {tr("High"), tr("Medium"), tr("Low")};
+    for (int number = 1; number <= 3; ++number) {
+        auto* radio = new QRadioButton(names[number - 1], group);
+        radio->setChecked(number == config.vquality);
+        quality_->addButton(radio, number);
+        layout->addWidget(radio);
+    }
+    layout->addStretch();
+    // A click on the button already checked stores its number again.
+    connect(quality_, &QButtonGroup::idClicked, this,
+            [](int number) { Store(&Config::vquality, QStringLiteral("vquality"), number); });
+    form_->addRow(tr("Quality"), group);
+}
+
+void SSettings::InitAudio()
+{
+    Config& config = Config::Get();
+    Section(tr("Audio Settings"));
+
+    QStringList devices{QStringLiteral("Default Output Device")};
+    // Only the platform's default back end: other plug-ins list the same outputs again.
+    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
+    const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo& device : outputs) {
+        if (device.realm() == realm)
+            devices << device.deviceName();
+    }
+    device_ = Combo(devices);
+    device_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    device_->setMinimumContentsLength(10);
+    Select(device_, config.adevice);
+    form_->addRow(tr("Device"), device_);
+
+    sample_ = Combo({QStringLiteral("Auto"), QStringLiteral("Float"), QStringLiteral("Int16"),
+                     QStringLiteral("Int32"), QStringLiteral("UInt8")});
+    Select(sample_, config.asample);
+    form_->addRow(tr("Sample Type"), sample_);
+
+    rate_ = Combo({QStringLiteral("Auto"), QStringLiteral("48000"), QStringLiteral("44100"),
+                   QStringLiteral("32000"), QStringLiteral("24000"), QStringLiteral("22050"),
+                   QStringLiteral("16000"), QStringLiteral("12000"), QStringLiteral("11025"),
+                   QStringLiteral("8000")});
+    Select(rate_, config.arate == 0 ? QStringLiteral("Auto") : QString::number(config.arate));
+    form_->addRow(tr("Sample Rate"), rate_);
+
+    connect(device_, &QComboBox::currentTextChanged, this,
+            [](const QString& text) { Store(&Config::adevice, QStringLiteral("adevice"), text); });
+    connect(sample_, &QComboBox::currentTextChanged, this,
+            [](const QString& text) { Store(&Config::asample, QStringLiteral("asample"), text); });
+    connect(rate_, &QComboBox::currentTextChanged, this, [](const QString& text) {
+        Store(&Config::arate, QStringLiteral("arate"), text == QLatin1String("Auto") ? 0 : text.toInt());
+    });
+
+    mono_ = Check(tr("Mono Audio"), &Config::amono, QStringLiteral("amono"));
+    amplify_ = Check(tr("Amplify Audio"), &Config::aamp, QStringLiteral("aamp"));
+}
+
+void SSettings::InitActions()
+{
+    resetButton_ = new QPushButton(tr("Reset Database"), content_);
+    resetButton_->setObjectName(QStringLiteral("reset"));
+    connect(resetButton_, &QPushButton::clicked, this, [this] {
+        auto* dialog = new WDialog(this);
+        dialog->AddButton(tr("Cancel"));
+        dialog->AddButton(QStringLiteral("Reset DB"), [this] { reset_(); });
+        dialog->SetText(tr("Reset Database?"), true);
+    });
+    form_->addRow(resetButton_);
+}
