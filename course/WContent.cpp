@@ -1,48 +1,255 @@
-// Placeholder definitions so that the library links while the content pane is being written.
 #include "course/WContent.h"
 
 #include "app/Config.h"
+#include "app/Shell.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "course/Document.h"
+#include "course/WAction.h"
+#include "course/WSegment.h"
+#include "player/CacheFile.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGestureEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTapAndHoldGesture>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+namespace {
+
+QString DescHtml(const QString& desc, const QString& mark)
+{
+    return QStringLiteral("<style>a {color: ") + QLatin1String(Theme::Link) +
+           QStringLiteral("}</style><div style='line-height: 1.1;'>") + mark + desc +
+           QStringLiteral("</div>");
+}
+
+} // namespace
 
 WContent::WContent(int kind_, int, const QJsonObject& element, WSegment* segment_, WExam* preq_,
                    QWidget* parent)
     : WSearch(parent), kind(kind_), preq(preq_), segment(segment_)
 {
-    searchName = element.value(QStringLiteral("name")).toString().toLower();
-    searchDesc = element.value(QStringLiteral("desc")).toString().toLower();
-    id = QByteArray::fromHex(element.value(QStringLiteral("_id")).toString().toLatin1());
+    searchName = Doc::Str(element, QStringLiteral("name")).toLower();
+    searchDesc = Doc::Str(element, QStringLiteral("desc")).toLower();
+    id = Doc::Id(element);
+    duration = Doc::Seconds(element);
 }
 
-bool WContent::Search(const QString&) { return true; }
-void WContent::SetCurrent(bool) {}
-void WContent::Build(int, const QJsonObject&) {}
+QString WContent::FormatTime(int seconds)
+{
+    static const QRegularExpression lead(QStringLiteral("^0:0?"));
+    const QString text = QStringLiteral("%1:%2:%3")
+                             .arg(seconds / 3600)
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QString(text).remove(lead);
+}
 
-WMedia::WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq,
-               const QDir& folder_, SCourse* course_, QWidget* parent)
+bool WContent::HasText(const QString& html)
+{
+    if (html.isEmpty())
+        return false;
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
+}
+
+void WContent::Build(int number, const QJsonObject& element)
+{
+    const QString name = Doc::Str(element, QStringLiteral("name"));
+    const QString desc = Doc::Str(element, QStringLiteral("desc"));
+    const QChar mark = Shell::DirectionMark();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+
+    auto* titleRow = new QWidget(this);
+    titleRow->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    nameLabel = new QLabel(titleRow);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setText(mark +
+                       Shell::TitleMetrics().elidedText(QString::number(number) + QStringLiteral(". ") + name,
+                                                        Qt::ElideRight, 2300));
+    nameLabel->setToolTip(name);
+    row->addWidget(nameLabel);
+    row->addStretch();
+    if (duration != 0) {
+        timeLabel = new QLabel(FormatTime(duration), titleRow);
+        timeLabel->setObjectName(QStringLiteral("time"));
+        timeLabel->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(timeLabel);
+    }
+    auto* icon = new QLabel(titleRow);
+    icon->setPixmap(Shell::Icon(Doc::Str(element, QStringLiteral("type"))));
+    row->addWidget(icon);
+    layout->addWidget(titleRow);
+
+    if (HasText(desc)) {
+        descLabel = new QLabel(DescHtml(desc, mark), this);
+        descLabel->setObjectName(QStringLiteral("desc"));
+        descLabel->setWordWrap(true);
+        descLabel->setOpenExternalLinks(true);
+        descLabel->setContentsMargins(0, 5, 0, 0);
+        descLabel->hide();
+        layout->addWidget(descLabel);
+    }
+}
+
+bool WContent::Search(const QString& text)
+{
+    const bool match = text.isEmpty() || searchName.contains(text) || searchDesc.contains(text);
+    setVisible(match);
+    return match;
+}
+
+void WContent::SetCurrent(bool on)
+{
+    setStyleSheet(on ? QStringLiteral("WContent {background: ") + QLatin1String(Theme::Current) +
+                           QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ") +
+                           QLatin1String(Theme::CurrentText) + QLatin1Char('}')
+                     : QString());
+    if (descLabel)
+        descLabel->setVisible(on);
+    if (segment)
+        segment->SetHoldsCurrent(on);
+}
+
+void WContent::Open()
+{
+    if (Win* win = Win::Of(this))
+        win->OpenItem(this);
+}
+
+WMedia::WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder_,
+               SCourse* course_, QWidget* parent)
     : WContent(KindMedia, number, element, segment, preq, parent), MediaItem(MediaItem::FromJson(element)),
       folder(folder_), course(course_)
 {
     WContent::duration = MediaItem::duration;
+    grabGesture(Qt::TapAndHoldGesture);
+    Build(number, element);
 }
 
-void WMedia::Menu(const QPoint&) {}
-bool WMedia::event(QEvent* e) { return WContent::event(e); }
+WMedia::MenuPlan WMedia::Plan() const
+{
+    MenuPlan plan;
+    plan.low = UseLow();
+    // Only a well-formed id may become a file name; anything else gets no cache file at all.
+    if (WContent::id.size() != 12)
+        return plan;
+    plan.file = folder.filePath(CacheFile::FileName(WContent::id, plan.low));
+    const QFileInfo info(plan.file);
+    const qint64 onDisk = info.exists() ? info.size() : 0;
+    plan.add = onDisk < MediaItem::size[plan.low ? 1 : 0];
+    plan.remove = info.exists();
+    return plan;
+}
+
+void WMedia::Menu(const QPoint& globalPos)
+{
+    const MenuPlan plan = Plan();
+    if (!plan.add && !plan.remove)
+        return;
+    QMenu menu(this);
+    QPointer<WMedia> self(this);
+    if (plan.add) {
+        auto* add = new WAction(QCoreApplication::translate("WMedia", "Add to Download List"), &menu);
+        connect(add, &QAction::triggered, this, [self, low = plan.low] {
+            if (self)
+                if (Win* win = Win::Of(self))
+                    win->AddDownload(self, low);
+        });
+        menu.addAction(add);
+    }
+    if (plan.remove) {
+        auto* remove = new WAction(QCoreApplication::translate("WMedia", "Delete File"), &menu);
+        connect(remove, &QAction::triggered, this, [self] {
+            if (!self)
+                return;
+            auto* dialog = new WDialog(self->window());
+            dialog->AddButton(QCoreApplication::translate("WMedia", "Cancel"));
+            dialog->AddButton(QCoreApplication::translate("WMedia", "Delete File"), [self] {
+                // The row may have gone with a reloaded course while the dialog was open.
+                if (self)
+                    if (Win* win = Win::Of(self))
+                        win->DeleteCache(self);
+            });
+            dialog->SetText(QCoreApplication::translate("WMedia", "Delete %1 File?").arg(self->name), true);
+        });
+        menu.addAction(remove);
+    }
+    menu.exec(globalPos);
+}
+
+bool WMedia::event(QEvent* e)
+{
+    if (!isEnabled())
+        return WContent::event(e);
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            Open();
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            Menu(mouse->globalPos());
+            return true;
+        }
+    } else if (e->type() == QEvent::Gesture) {
+        auto* gesture = static_cast<QGestureEvent*>(e);
+        if (QGesture* hold = gesture->gesture(Qt::TapAndHoldGesture)) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(static_cast<QTapAndHoldGesture*>(hold)->position().toPoint());
+        }
+        return true;
+    }
+    return WContent::event(e);
+}
 
 WText::WText(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder,
              QWidget* parent)
     : WContent(KindText, number, element, segment, preq, parent)
 {
-    body = element.value(QStringLiteral("text")).toString().replace(QStringLiteral("/img"),
-                                                                    folder.filePath(QStringLiteral("data")));
+    body = Doc::ReplaceImg(Doc::Str(element, QStringLiteral("text")),
+                           QDir(folder.filePath(QStringLiteral("data"))));
+    Build(number, element);
 }
 
-void WText::mouseReleaseEvent(QMouseEvent* e) { WContent::mouseReleaseEvent(e); }
+void WText::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        Open();
+}
 
 WExam::WExam(int number, const QJsonObject& element, WSegment* segment, WExam* preq, bool passed_,
              QWidget* parent)
     : WContent(KindExam, number, element, segment, preq, parent), passed(passed_)
 {
+    const QJsonObject exam = Doc::Obj(element, QStringLiteral("exam"));
+    prerequisite = Doc::Int(exam, QStringLiteral("preq")) != 0;
+    online = Doc::Int(exam, QStringLiteral("online")) != 0;
+    mark = Doc::Int(exam, QStringLiteral("mark"));
+    minutes = Doc::Int(exam, QStringLiteral("time"));
+    wait = Doc::Int(exam, QStringLiteral("wait"));
+    questions = Doc::Arr(element, QStringLiteral("items"));
+    count = questions.size();
+    Build(number, element);
 }
 
-void WExam::mouseReleaseEvent(QMouseEvent* e) { WContent::mouseReleaseEvent(e); }
+void WExam::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        Open();
+}

@@ -14,6 +14,7 @@ class WSegment;
 
 // A widget that takes part in the content pane's search.
 class WSearch : public QFrame {
+    Q_OBJECT
 public:
     using QFrame::QFrame;
     // text is already lower-cased; returns whether the widget matched.
@@ -22,6 +23,7 @@ public:
 
 // Base of the three row classes of the content pane.
 class WContent : public WSearch {
+    Q_OBJECT
 public:
     enum Kind { KindMedia = 0, KindText = 1, KindExam = 2 };
 
@@ -31,26 +33,43 @@ public:
     bool Search(const QString& text) override;
     void SetCurrent(bool on);
 
+    // "h:mm:ss" without a leading "0:" or "0:0" (65 s reads 1:05).
+    static QString FormatTime(int seconds);
+    // Whether an HTML text still holds a visible character once tags and white space are gone.
+    static bool HasText(const QString& html);
+
     QString searchName; // "name" in lower case; also the heading of the text and exam views
     QString searchDesc; // "desc" in lower case
     int kind = KindMedia;
     int duration = 0; // seconds
-    QByteArray id;    // 12 bytes
+    QByteArray id;    // 12 bytes; empty when the document's "_id" is not 24 hexadecimal digits
     WExam* preq = nullptr;
     WSegment* segment = nullptr;
     QLabel* descLabel = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLabel* timeLabel = nullptr;
 
 protected:
     // Builds the title row and the description label; called by the derived constructors once
     // their duration is known.
     void Build(int number, const QJsonObject& element);
+    void Open();
 };
 
 class WMedia : public WContent, public MediaItem {
+    Q_OBJECT
 public:
-    WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq,
-           const QDir& folder, SCourse* course, QWidget* parent = nullptr);
+    WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder,
+           SCourse* course, QWidget* parent = nullptr);
 
+    // What the context menu offers for the variant the user prefers.
+    struct MenuPlan {
+        bool low = false;
+        QString file; // the variant's cache file; empty when the id cannot name a file
+        bool add = false;
+        bool remove = false;
+    };
+    MenuPlan Plan() const;
     void Menu(const QPoint& globalPos);
 
     QDir folder;
@@ -61,9 +80,10 @@ protected:
 };
 
 class WText : public WContent {
+    Q_OBJECT
 public:
-    WText(int number, const QJsonObject& element, WSegment* segment, WExam* preq,
-          const QDir& folder, QWidget* parent = nullptr);
+    WText(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder,
+          QWidget* parent = nullptr);
 
     QString body; // "text" with every "/img" replaced by the data folder's path
 
@@ -72,6 +92,7 @@ protected:
 };
 
 class WExam : public WContent {
+    Q_OBJECT
 public:
     WExam(int number, const QJsonObject& element, WSegment* segment, WExam* preq, bool passed,
           QWidget* parent = nullptr);

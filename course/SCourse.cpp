@@ -1,0 +1,77 @@
+#include "course/SCourse.h"
+
+#include "app/Shell.h"
+#include "course/Document.h"
+#include "course/WContent.h"
+#include "course/WSegment.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
+
+void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
+                   const QJsonObject& learner)
+{
+    title_->setText(
+        Shell::TitleMetrics().elidedText(Doc::Str(info, QStringLiteral("name")), Qt::ElideRight, 2300));
+
+    // setWidget would delete the old rows at once; a row may still be on the call stack.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
+    list_ = new QWidget;
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setSpacing(0);
+    listLayout_->setContentsMargins(0, 0, 0, 10);
+
+    const QVector<Doc::Entry> entries = Doc::List(data, learner);
+    // Widget of each entry, so rows can find their segment and prerequisite exam by index.
+    QVector<QWidget*> widgets(entries.size(), nullptr);
+    for (int i = 0; i < entries.size(); ++i) {
+        const Doc::Entry& entry = entries[i];
+        const QJsonObject element = data.at(entry.index).toObject();
+        if (entry.kind == Doc::Kind::Segment) {
+            auto* segment = new WSegment(Doc::Str(element, QStringLiteral("name")),
+                                         Doc::Str(element, QStringLiteral("desc")), list_);
+            listLayout_->addWidget(segment);
+            widgets[i] = segment;
+            continue;
+        }
+        auto* segment = entry.segment >= 0 ? static_cast<WSegment*>(widgets[entry.segment]) : nullptr;
+        auto* preq = entry.preq >= 0 ? static_cast<WExam*>(widgets[entry.preq]) : nullptr;
+        WContent* row = nullptr;
+        switch (entry.kind) {
+        case Doc::Kind::Media:
+            row = new WMedia(entry.number, element, segment, preq, folder, this);
+            break;
+        case Doc::Kind::Text:
+            row = new WText(entry.number, element, segment, preq, folder);
+            break;
+        case Doc::Kind::Exam:
+            row = new WExam(entry.number, element, segment, preq, entry.passed);
+            break;
+        case Doc::Kind::Segment:
+            break;
+        }
+        widgets[i] = row;
+        if (segment) {
+            segment->Add(row);
+        } else {
+            row->setParent(list_);
+            listLayout_->addWidget(row);
+        }
+    }
+    listLayout_->addStretch();
+    scroll_->setWidget(list_);
+    show();
+}
+
+void SCourse::Search(const QString& text)
+{
+    if (!list_)
+        return;
+    const auto children = list_->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly);
+    for (WSearch* child : children)
+        child->Search(text);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "course/WSPane.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class QVBoxLayout;
+
+// The content pane of the open course: its segments and rows.
+class SCourse : public WSPane {
+    Q_OBJECT
+public:
+    explicit SCourse(QWidget* parent = nullptr);
+
+    // Replaces the content with the given course and shows the pane. The rows of the previous
+    // course are deleted later, so the open item must be closed before.
+    void Load(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
+              const QJsonObject& learner);
+    void Search(const QString& text) override;
+
+    QWidget* Content() const { return list_; }
+
+private:
+    QWidget* list_ = nullptr;
+    QVBoxLayout* listLayout_ = nullptr;
+};

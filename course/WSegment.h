@@ -1,0 +1,47 @@
+#pragma once
+
+#include "course/WContent.h"
+
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+class WSegment;
+
+// The clickable head of a segment: its name and the arrow that tells whether it is expanded.
+class WSegHead : public QWidget {
+    Q_OBJECT
+public:
+    WSegHead(WSegment* segment, const QString& name);
+
+    void SetArrow(bool expanded);
+
+    bool collapsible = true;
+    WSegment* segment = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLabel* arrow = nullptr;
+    QGraphicsOpacityEffect* opacity = nullptr;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A segment of the course: a head over a container with the description and the rows.
+class WSegment : public WSearch {
+    Q_OBJECT
+public:
+    WSegment(const QString& name, const QString& desc, QWidget* parent = nullptr);
+
+    bool Search(const QString& text) override;
+    void SetExpanded(bool on);
+    // A segment holding the open item stays expanded and its head ignores clicks.
+    void SetHoldsCurrent(bool on);
+    void Add(WContent* row);
+
+    QString name;
+    QString desc;
+    bool expanded = false;
+    bool holdsCurrent = false;
+    WSegHead* head = nullptr;
+    QWidget* container = nullptr;
+    QVBoxLayout* containerLayout = nullptr;
+    QLabel* descLabel = nullptr;
+};

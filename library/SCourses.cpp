@@ -1,0 +1,70 @@
+#include "library/SCourses.h"
+
+#include "app/Win.h"
+#include "course/BButton.h"
+#include "library/WCourse.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+SCourses::SCourses(Win* win, QWidget* parent) : WSPane(parent), win_(win)
+{
+    title_->setText(tr("Courses List"));
+    // The library is the root of the sidebar: there is nothing to go back to.
+    back_->hide();
+    downloads_ = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
+    settings_ = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    AddHeadButton(downloads_);
+    AddHeadButton(settings_);
+}
+
+bool SCourses::Load()
+{
+    ResetSearch();
+    // A row may still be running a menu action: delete the old ones later, never at once.
+    if (QWidget* old = scroll_->takeWidget())
+        old->deleteLater();
+    list_ = new QWidget;
+    auto* layout = new QVBoxLayout(list_);
+    layout->setObjectName(QStringLiteral("test"));
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(15);
+    scroll_->setWidget(list_);
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"));
+    query.exec();
+    const QSqlError error = query.lastError();
+    if (win_ ? win_->DbError(error) : error.type() != QSqlError::NoError)
+        return false;
+    while (query.next())
+        layout->addWidget(new WCourse(win_, query.record(), list_));
+    if (layout->count() == 0)
+        return false;
+    layout->addStretch(1);
+    show();
+    QCoreApplication::processEvents();
+    setEnabled(true);
+    return true;
+}
+
+void SCourses::Leave()
+{
+    setEnabled(false);
+    QCoreApplication::processEvents();
+    hide();
+}
+
+void SCourses::Search(const QString& text)
+{
+    if (!list_)
+        return;
+    const auto rows = list_->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+    for (WCourse* row : rows)
+        row->setVisible(text.isEmpty() || row->name.contains(text) || row->desc.contains(text));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "course/WSPane.h"
+
+class QVBoxLayout;
+class Win;
+
+// The course list: every course of the library, the most recently used first. Rebuilt from the
+// database each time it is shown.
+class SCourses : public WSPane {
+    Q_OBJECT
+public:
+    explicit SCourses(Win* win, QWidget* parent = nullptr);
+
+    // Rebuilds the rows and shows the pane; false (pane left hidden) when nothing is listed or
+    // the query failed.
+    bool Load();
+    // Disables the pane, lets it repaint once and hides it.
+    void Leave();
+    void Search(const QString& text) override;
+
+    BButton* DownloadsButton() const { return downloads_; }
+    BButton* SettingsButton() const { return settings_; }
+    QWidget* List() const { return list_; }
+
+private:
+    Win* win_ = nullptr;
+    QWidget* list_ = nullptr;
+    BButton* downloads_ = nullptr;
+    BButton* settings_ = nullptr;
+};

@@ -1,0 +1,243 @@
+#include "library/WCourse.h"
+
+#include "app/CourseStore.h"
+#include "app/Shell.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "course/WAction.h"
+#include "course/WSide.h"
+#include "library/SCourses.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGestureEvent>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* Ancestor(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* found = qobject_cast<T*>(w))
+            return found;
+    }
+    return nullptr;
+}
+
+QString Hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+WCourse::WCourse(Win* win_, const QSqlRecord& record, QWidget* parent) : QWidget(parent), win(win_)
+{
+    setObjectName(QStringLiteral("course"));
+    grabGesture(Qt::TapAndHoldGesture);
+    lid = record.value(QStringLiteral("lid")).toByteArray();
+    cid = record.value(QStringLiteral("cid")).toByteArray();
+    path = record.value(QStringLiteral("path")).toString();
+    const QJsonObject info =
+        QJsonDocument::fromJson(record.value(QStringLiteral("info")).toString().toUtf8()).object();
+    const QString courseName = info.value(QStringLiteral("name")).toString();
+    const QString courseDesc = info.value(QStringLiteral("desc")).toString();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+
+    const QChar mark = Shell::DirectionMark();
+    nameLabel = new QLabel(this);
+    nameLabel->setObjectName(QStringLiteral("name"));
+    nameLabel->setCursor(Qt::PointingHandCursor);
+    nameLabel->setText(mark + Shell::TitleMetrics().elidedText(courseName, Qt::ElideRight, 2300));
+    nameLabel->setToolTip(courseName.toLower());
+    layout->addWidget(nameLabel);
+
+    auto* descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + mark + courseDesc +
+                                     QStringLiteral("</div>"),
+                                 this);
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setTextFormat(Qt::RichText);
+    descLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    descLabel->setOpenExternalLinks(true);
+    descLabel->setContentsMargins(0, 0, 0, 0);
+    descLabel->setWordWrap(true);
+    layout->addWidget(descLabel);
+
+    name = courseName.toLower();
+    desc = courseDesc.toLower();
+}
+
+bool WCourse::event(QEvent* e)
+{
+    if (!isEnabled())
+        return QWidget::event(e);
+    if (e->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            if (win)
+                win->Course(lid, cid, false);
+            return true;
+        }
+        if (mouse->button() == Qt::RightButton) {
+            Menu(mapToGlobal(mouse->localPos().toPoint()));
+            return true;
+        }
+    } else if (e->type() == QEvent::Gesture) {
+        auto* gesture = static_cast<QGestureEvent*>(e);
+        if (QGesture* hold = gesture->gesture(Qt::TapAndHoldGesture)) {
+            if (hold->state() == Qt::GestureStarted)
+                Menu(static_cast<QTapAndHoldGesture*>(hold)->position().toPoint());
+        }
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void WCourse::Menu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    const auto add = [&](const char* text, void (WCourse::*run)()) {
+        auto* action = new WAction(tr(text), &menu);
+        connect(action, &QAction::triggered, this, run);
+        menu.addAction(action);
+    };
+    const auto open = [&](const char* text, QUrl (WCourse::*url)() const) {
+        auto* action = new WAction(tr(text), &menu);
+        connect(action, &QAction::triggered, this,
+                [this, url] { QDesktopServices::openUrl((this->*url)()); });
+        menu.addAction(action);
+    };
+    open(QT_TR_NOOP("Support Page"), &WCourse::SupportUrl);
+    open(QT_TR_NOOP("Download Page"), &WCourse::DownloadUrl);
+    add(QT_TR_NOOP("Show Storage Location"), &WCourse::ShowStorage);
+    add(QT_TR_NOOP("Change Storage Location"), &WCourse::ChangeStorage);
+    add(QT_TR_NOOP("Delete Files"), &WCourse::DeleteFiles);
+    add(QT_TR_NOOP("Delete Course"), &WCourse::DeleteCourse);
+    menu.exec(globalPos);
+}
+
+QUrl WCourse::SupportUrl() const
+{
+    return QUrl(QStringLiteral("https://") + Shell::HelpBase() + QLatin1Char('/') + Hex(lid) +
+                QLatin1Char('/') + Hex(cid));
+}
+
+QUrl WCourse::DownloadUrl() const
+{
+    return QUrl(QStringLiteral("https://") + Shell::HelpBase() + QStringLiteral("/download/") + Hex(lid) +
+                QLatin1Char('/') + Hex(cid));
+}
+
+void WCourse::ShowStorage()
+{
+    if (QDesktopServices::openUrl(QUrl::fromUserInput(path)))
+        return;
+    const QString folder = path;
+    (new WDialog(this))
+        ->AddButton(tr("Copy"), [folder] { QGuiApplication::clipboard()->setText(folder); })
+        ->SetText(folder, true);
+}
+
+void WCourse::ChangeStorage()
+{
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Choose New Location"), path, QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        SetPath(folder);
+}
+
+void WCourse::SetPath(const QString& folder)
+{
+    path = folder;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    query.addBindValue(path);
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+}
+
+void WCourse::DeleteFiles()
+{
+    QPointer<WCourse> self(this);
+    (new WDialog(this))
+        ->AddButton(tr("Cancel"))
+        ->AddButton(tr("Delete Files"),
+                    [self] {
+                        if (self)
+                            self->RemoveFiles();
+                    })
+        ->SetText(tr("Delete %1 Files?").arg(name), true);
+}
+
+void WCourse::RemoveFiles()
+{
+    // The folder may be one the learner shares with other files (a Videos folder, say): remove
+    // only what the course put there, and the folder itself only when nothing else is left.
+    // An empty or relative path would resolve against the working directory.
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return;
+    QDir folder(path);
+    if (!folder.exists())
+        return;
+    static const QRegularExpression cacheName(QStringLiteral("^[0-9A-Fa-f]{24}L?\\.kelo$"));
+    const QStringList files =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& file : files) {
+        if (cacheName.match(file).hasMatch())
+            folder.remove(file);
+    }
+    QDir data(folder.filePath(QStringLiteral("data")));
+    if (data.exists())
+        data.removeRecursively();
+    QDir().rmdir(folder.absolutePath()); // fails, as it should, while anything is left
+}
+
+void WCourse::DeleteCourse()
+{
+    QPointer<WCourse> self(this);
+    (new WDialog(this))
+        ->AddButton(tr("Cancel"))
+        ->AddButton(tr("Delete Course"),
+                    [self] {
+                        if (self)
+                            self->RemoveCourse();
+                    })
+        ->SetText(tr("Delete %1 Course?").arg(name), true);
+}
+
+void WCourse::RemoveCourse()
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+    CourseStore::Forget(lid, cid);
+    // The list is rebuilt after the dialog's click has been handled, never from inside this row.
+    QPointer<WSide> side(Ancestor<WSide>(this));
+    QPointer<SCourses> courses(Ancestor<SCourses>(this));
+    QTimer::singleShot(1, this, [side, courses] {
+        if (side)
+            side->ShowCourses();
+        else if (courses)
+            courses->Load();
+    });
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+#include <QWidget>
+
+class QLabel;
+class QSqlRecord;
+class Win;
+
+// One course of the course list. A left click opens it; the context menu reaches its help
+// pages, its storage folder and its removal.
+class WCourse : public QWidget {
+    Q_OBJECT
+public:
+    WCourse(Win* win, const QSqlRecord& record, QWidget* parent = nullptr);
+
+    void Menu(const QPoint& globalPos);
+
+    QUrl SupportUrl() const;
+    QUrl DownloadUrl() const;
+    void ShowStorage();
+    void ChangeStorage();
+    // Points the course at another storage folder; its files stay where they are.
+    void SetPath(const QString& folder);
+    void DeleteFiles();
+    // What "Delete Files" does once confirmed: removes the course's own files from its folder.
+    void RemoveFiles();
+    void DeleteCourse();
+    // What "Delete Course" does once confirmed; the list is rebuilt a moment later.
+    void RemoveCourse();
+
+    Win* win = nullptr;
+    QLabel* nameLabel = nullptr;
+    QString name; // lower case
+    QString desc; // lower case
+    QString path;
+    QByteArray lid;
+    QByteArray cid;
+
+protected:
+    bool event(QEvent* e) override;
+};

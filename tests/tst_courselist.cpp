@@ -1,0 +1,307 @@
+// The course list: loading from the database, filtering, the row actions and the welcome page.
+#include "app/Config.h"
+#include "app/CourseStore.h"
+#include "app/Shell.h"
+#include "course/BButton.h"
+#include "course/WSide.h"
+#include "library/SCourses.h"
+#include "library/SWelcome.h"
+#include "library/WCourse.h"
+#include "support/TempStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray Bytes(int n)
+{
+    return QByteArray(11, '\0') + char(n);
+}
+
+void AddCourse(int n, const QString& info, const QString& path, int last)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+    query.addBindValue(Bytes(n));
+    query.addBindValue(Bytes(100 + n));
+    query.addBindValue(info);
+    query.addBindValue(path);
+    query.addBindValue(last);
+    QVERIFY(query.exec());
+}
+
+QString Info(const QString& name, const QString& desc = QString())
+{
+    QJsonObject info{{QStringLiteral("name"), name}};
+    if (!desc.isNull())
+        info.insert(QStringLiteral("desc"), desc);
+    return QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact));
+}
+
+QList<WCourse*> Rows(SCourses& pane)
+{
+    return pane.List()->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QStringList Names(SCourses& pane, bool visibleOnly = false)
+{
+    QStringList names;
+    const auto rows = Rows(pane);
+    for (WCourse* row : rows) {
+        if (!visibleOnly || !row->isHidden())
+            names << row->name;
+    }
+    return names;
+}
+
+void Touch(const QString& path, const QByteArray& bytes = "x")
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestCourseList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(storage_.OpenDatabase());
+        Config::Get().ltr = true;
+        Shell::SetHelpBase(QStringLiteral("English"));
+    }
+    void init() { QSqlQuery(QStringLiteral("DELETE FROM courses")); }
+
+    void emptyLibrary()
+    {
+        SCourses pane(nullptr);
+        QVERIFY(!pane.Load());
+        QVERIFY(pane.isHidden());
+    }
+
+    void order()
+    {
+        AddCourse(1, Info(QStringLiteral("First")), QString(), 0);
+        AddCourse(2, Info(QStringLiteral("Second")), QString(), 0);
+        SCourses pane(nullptr);
+        // Opening a course stamps its last use.
+        const auto open = [](int n, int stamp) {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ?"));
+            query.addBindValue(stamp);
+            query.addBindValue(Bytes(n));
+            QVERIFY(query.exec());
+        };
+        open(1, 100);
+        open(2, 200);
+        QVERIFY(pane.Load());
+        QVERIFY(!pane.isHidden());
+        QVERIFY(pane.isEnabled());
+        QCOMPARE(Names(pane), (QStringList{QStringLiteral("second"), QStringLiteral("first")}));
+        open(1, 300);
+        QVERIFY(pane.Load());
+        QCOMPARE(Names(pane), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    }
+
+    void rowContent()
+    {
+        AddCourse(1, Info(QStringLiteral("Abc Course")), QString(), 0);
+        AddCourse(2, QStringLiteral("not json"), QString(), 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        const auto rows = Rows(pane);
+        QCOMPARE(rows.size(), 2);
+        WCourse* named = rows[0]->name.isEmpty() ? rows[1] : rows[0];
+        WCourse* broken = rows[0]->name.isEmpty() ? rows[0] : rows[1];
+        QCOMPARE(named->objectName(), QStringLiteral("course"));
+        QCOMPARE(named->nameLabel->text(), QChar(0x200E) + QStringLiteral("Abc Course"));
+        QCOMPARE(named->nameLabel->toolTip(), QStringLiteral("abc course"));
+        QVERIFY(named->desc.isEmpty());
+        QVERIFY(broken->name.isEmpty());
+        QCOMPARE(broken->lid, Bytes(2));
+        QCOMPARE(broken->cid, Bytes(102));
+    }
+
+    void search()
+    {
+        AddCourse(1, Info(QStringLiteral("Abc Course"), QStringLiteral("plain")), QString(), 3);
+        AddCourse(2, Info(QStringLiteral("Other"), QStringLiteral("has xabcx inside")), QString(), 2);
+        AddCourse(3, Info(QStringLiteral("Nothing")), QString(), 1);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        pane.show();
+        QTest::mouseClick(pane.SearchButton(), Qt::LeftButton);
+        QTest::keyClicks(pane.SearchField(), QStringLiteral("ABC"));
+        QTRY_VERIFY_WITH_TIMEOUT(!pane.ScrollArea()->isHidden(), 10000);
+        QCOMPARE(Names(pane, true), (QStringList{QStringLiteral("abc course"), QStringLiteral("other")}));
+        pane.Search(QStringLiteral("noth"));
+        QCOMPARE(Names(pane, true), QStringList{QStringLiteral("nothing")});
+        pane.Search(QString());
+        QCOMPARE(Names(pane, true).size(), 3);
+        // Every load starts without a search.
+        QTest::mouseClick(pane.SearchButton(), Qt::LeftButton);
+        pane.SearchField()->setText(QStringLiteral("x"));
+        QVERIFY(pane.Load());
+        QVERIFY(pane.SearchField()->text().isEmpty());
+        QVERIFY(pane.SearchBar()->isHidden());
+    }
+
+    void urls()
+    {
+        AddCourse(0x1b, Info(QStringLiteral("C")), QString(), 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        WCourse* row = Rows(pane).value(0);
+        const QString lid = QStringLiteral("00000000000000000000001b");
+        const QString cid = QStringLiteral("00000000000000000000007f");
+        QCOMPARE(row->SupportUrl().toString(), QStringLiteral("https://") + Shell::HelpBase() +
+                                                   QLatin1Char('/') + lid + QLatin1Char('/') + cid);
+        QCOMPARE(row->DownloadUrl().toString(), QStringLiteral("https://") + Shell::HelpBase() +
+                                                    QStringLiteral("/download/") + lid + QLatin1Char('/') +
+                                                    cid);
+        QVERIFY(Shell::HelpBase().endsWith(QStringLiteral("/en")));
+    }
+
+    void changeStorage()
+    {
+        QTemporaryDir old;
+        QTemporaryDir fresh;
+        Touch(old.filePath(QStringLiteral("000000000000000000000001.kelo")));
+        AddCourse(1, Info(QStringLiteral("C")), old.path(), 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        Rows(pane).value(0)->SetPath(fresh.path());
+        QCOMPARE(Rows(pane).value(0)->path, fresh.path());
+        QSqlQuery query(QStringLiteral("SELECT path FROM courses"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), fresh.path());
+        QVERIFY(QFile::exists(old.filePath(QStringLiteral("000000000000000000000001.kelo"))));
+        QVERIFY(pane.Load());
+        QCOMPARE(Rows(pane).value(0)->path, fresh.path());
+    }
+
+    void deleteFiles_data()
+    {
+        QTest::addColumn<QStringList>("foreign");
+        QTest::addColumn<bool>("folderRemains");
+        QTest::newRow("own folder") << QStringList{} << false;
+        QTest::newRow("shared folder") << QStringList{QStringLiteral("holiday.mp4"),
+                                                      QStringLiteral("0123456789abcdef01234567.kelo.bak"),
+                                                      QStringLiteral("0123456789abcdef0123456.kelo"),
+                                                      QStringLiteral("sub/x.kelo"),
+                                                      QStringLiteral(".00000000000000000000000a.kelo"),
+                                                      QStringLiteral(".hidden")}
+                                       << true;
+    }
+    void deleteFiles()
+    {
+        QFETCH(QStringList, foreign);
+        QFETCH(bool, folderRemains);
+        const QStringList own{QStringLiteral("0123456789abcdef01234567.kelo"),
+                              QStringLiteral("0123456789ABCDEF01234567L.kelo"),
+                              QStringLiteral("data/cover.png")};
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("course"));
+        for (const QString& name : own + foreign) {
+            const QString path = folder + QLatin1Char('/') + name;
+            QDir().mkpath(QFileInfo(path).path());
+            Touch(path);
+        }
+        AddCourse(1, Info(QStringLiteral("C")), folder, 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        Rows(pane).value(0)->RemoveFiles();
+        for (const QString& name : own)
+            QVERIFY2(!QFile::exists(folder + QLatin1Char('/') + name), qPrintable(name));
+        for (const QString& name : foreign)
+            QVERIFY2(QFile::exists(folder + QLatin1Char('/') + name), qPrintable(name));
+        QVERIFY(!QDir(folder + QStringLiteral("/data")).exists());
+        QCOMPARE(QDir(folder).exists(), folderRemains);
+        QCOMPARE(Rows(pane).size(), 1); // the course stays listed
+    }
+
+    void deleteFilesMissingFolder()
+    {
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("gone"));
+        AddCourse(1, Info(QStringLiteral("C")), folder, 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        Rows(pane).value(0)->RemoveFiles();
+        QVERIFY(!QDir(folder).exists());
+        QVERIFY(QDir(root.path()).exists());
+    }
+
+    void deleteCourse()
+    {
+        QTemporaryDir folder;
+        Touch(folder.filePath(QStringLiteral("0123456789abcdef01234567.kelo")));
+        AddCourse(1, Info(QStringLiteral("Keep")), QString(), 2);
+        AddCourse(2, Info(QStringLiteral("Drop")), folder.path(), 1);
+        CourseStore::SetLearner(Bytes(2), Bytes(102), QJsonObject{{QStringLiteral("exams"), QJsonArray{}}});
+        WSide side(nullptr);
+        SCourses& pane = *side.Courses();
+        QCOMPARE(Names(pane), (QStringList{QStringLiteral("keep"), QStringLiteral("drop")}));
+        Rows(pane).value(1)->RemoveCourse();
+        QTRY_COMPARE(Names(pane), QStringList{QStringLiteral("keep")});
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("0123456789abcdef01234567.kelo"))));
+        QVERIFY(CourseStore::Learner(Bytes(2), Bytes(102)).isEmpty());
+        QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM courses"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 1);
+
+        Rows(pane).value(0)->RemoveCourse();
+        QTRY_VERIFY(!side.Welcome()->isHidden());
+        QVERIFY(side.Courses()->isHidden());
+    }
+
+    void welcome_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("code") << QStringLiteral("  AB12-CD34 ") << QStringLiteral("AB12-CD34");
+        QTest::newRow("link") << QStringLiteral("varnio:add?code=XY-99") << QStringLiteral("XY-99");
+        QTest::newRow("blank") << QStringLiteral("   ") << QString();
+    }
+    void welcome()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        SWelcome page;
+        page.show();
+        QSignalSpy spy(&page, &SWelcome::Activate);
+        QTest::keyClicks(page.CodeField(), typed);
+        QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+        if (code.isEmpty()) {
+            QCOMPARE(spy.count(), 0);
+            return;
+        }
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), code);
+        page.SetBusy(true);
+        QTest::mouseClick(page.AddButton(), Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        page.SetBusy(false);
+        page.SetMessage(QStringLiteral("Unknown code"));
+        QVERIFY(!page.Message()->isHidden());
+        QCOMPARE(page.Message()->text(), QStringLiteral("Unknown code"));
+    }
+
+private:
+    TempStorage storage_;
+};
+
+QTEST_MAIN(TestCourseList)
+#include "tst_courselist.moc"
