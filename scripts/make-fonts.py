@@ -7,7 +7,7 @@ with five private-use glyphs that the exam view puts in front of its rules:
   U+E000 clock (duration)   U+E001 lock (prerequisite)   U+E002 target (minimum mark)
   U+E003 circular arrow (retake)   U+E004 check mark (passed)
 
-They are drawn as outlines at cap height with a stroke that follows the face's stem, so they
+They are drawn as outlines at the height of the capitals with a stroke that follows the face's stem, so they
 sit in a line of text like letters of the same weight.
 
 Usage: scripts/make-fonts.py [path to an unpacked "vazirmatn" package]
@@ -214,8 +214,14 @@ def stem(font):
     return glyph.xMax - glyph.xMin
 
 
+def cap_height(font):
+    # The drawn height of the capitals; OS/2 sCapHeight of these faces is the taller Arabic
+    # measure.
+    return font["glyf"][font.getBestCmap()[ord("H")]].yMax
+
+
 def add_glyphs(font):
-    cap = font["OS/2"].sCapHeight
+    cap = cap_height(font)
     scale = cap / 24.0
     side = round(cap * 0.1)
     advance = cap + 2 * side
