@@ -1,0 +1,250 @@
+// The audio stage of the decoder: decoder, filter graph "ain" -> "atempo" -> "avolume" ->
+// "aformat" -> "aout", output device and format choice, and the per-packet path.
+#include "app/Config.h"
+#include "player/Decoder.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <QAudioDeviceInfo>
+#include <QLocale>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+namespace Graphs {
+
+QString Shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString Digits6(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+double Gain(double volume, int aamp)
+{
+    return (aamp != 0 ? 2 : 1) * volume;
+}
+
+QString AinArgs(int sampleRate, const QString& sampleFormat, quint64 channelMask, int tbNum, int tbDen)
+{
+    return QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
+        .arg(sampleRate)
+        .arg(sampleFormat)
+        .arg(channelMask, 0, 16)
+        .arg(tbNum)
+        .arg(tbDen);
+}
+
+QString TempoArgs(double rate)
+{
+    return QStringLiteral("tempo=") + Shortest(rate);
+}
+
+QString VolumeArgs(double volume, int aamp)
+{
+    return QStringLiteral("volume=") + Shortest(Gain(volume, aamp));
+}
+
+QString FormatArgs(int sampleRate, const QString& sampleName, int channels)
+{
+    return QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
+        .arg(sampleRate)
+        .arg(sampleName)
+        .arg(channels);
+}
+
+AudioChoice Normalise(QAudioFormat format)
+{
+    AudioChoice choice;
+    format.setCodec(QStringLiteral("audio/pcm"));
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    switch (format.sampleType()) {
+    case QAudioFormat::SignedInt:
+        if (format.sampleSize() == 32) {
+            choice.sample = QStringLiteral("s32");
+        } else {
+            format.setSampleSize(16);
+            choice.sample = QStringLiteral("s16");
+        }
+        break;
+    case QAudioFormat::UnSignedInt:
+        format.setSampleSize(8);
+        choice.sample = QStringLiteral("u8");
+        break;
+    case QAudioFormat::Float:
+        format.setSampleSize(32);
+        choice.sample = QStringLiteral("flt");
+        break;
+    default:
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(16);
+        choice.sample = QStringLiteral("s16");
+        break;
+    }
+    choice.format = format;
+    return choice;
+}
+
+AudioChoice ChooseFormat(const QAudioFormat& preferred, int channels, int arate, const QString& asample,
+                         bool amono)
+{
+    QAudioFormat format = preferred;
+    format.setChannelCount(amono ? 1 : channels);
+    if (arate != 0)
+        format.setSampleRate(arate);
+    if (asample == QLatin1String("Int16")) {
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(16);
+    } else if (asample == QLatin1String("Int32")) {
+        format.setSampleType(QAudioFormat::SignedInt);
+        format.setSampleSize(32);
+    } else if (asample == QLatin1String("Float")) {
+        format.setSampleType(QAudioFormat::Float);
+    } else if (asample == QLatin1String("UInt8")) {
+        format.setSampleType(QAudioFormat::UnSignedInt);
+    }
+    return Normalise(format);
+}
+
+QAudioDeviceInfo ChooseDevice(const QString& adevice)
+{
+    QAudioDeviceInfo choice = QAudioDeviceInfo::defaultOutputDevice();
+    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo& device : devices) {
+        if (device.deviceName() != QLatin1String("default") && device.deviceName() == adevice)
+            choice = device;
+    }
+    return choice;
+}
+
+} // namespace Graphs
+
+namespace {
+
+AVFilterContext* Create(AVFilterGraph* graph, const char* filter, const char* name, const QString& args,
+                        int createCode, int initCode)
+{
+    AVFilterContext* context = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
+    if (!context)
+        throw EX{createCode, 0, {}};
+    const int ret = avfilter_init_str(context, args.isNull() ? nullptr : args.toLatin1().constData());
+    if (ret < 0)
+        throw EX{initCode, ret, {}};
+    return context;
+}
+
+void Link(AVFilterContext* from, AVFilterContext* to, int code)
+{
+    const int ret = avfilter_link(from, 0, to, 0);
+    if (ret < 0)
+        throw EX{code, ret, {}};
+}
+
+} // namespace
+
+void Decoder::AudioGraph(AVStream* stream)
+{
+    audioStream_ = stream;
+    audioIndex_ = stream->index;
+
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX{640, 0, {}};
+    audioCodec_.reset(avcodec_alloc_context3(codec));
+    if (!audioCodec_)
+        throw EX{641, 0, {}};
+    AVCodecContext* context = audioCodec_.get();
+    context->thread_count = 1;
+    Check(avcodec_parameters_to_context(context, stream->codecpar), 642);
+    context->pkt_timebase = stream->time_base;
+    Check(avcodec_open2(context, codec, nullptr), 643);
+    audioRate_ = context->sample_rate;
+
+    audioGraph_.reset(avfilter_graph_alloc());
+    if (!audioGraph_)
+        throw EX{644, 0, {}};
+    AVFilterGraph* graph = audioGraph_.get();
+    graph->nb_threads = 1;
+
+    const Config& config = Config::Get();
+    aamp_ = config.aamp;
+    AVChannelLayout layout;
+    if (context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE && context->ch_layout.u.mask != 0)
+        layout = context->ch_layout;
+    else
+        av_channel_layout_default(&layout, std::max(context->ch_layout.nb_channels, 1));
+    const char* sampleName = av_get_sample_fmt_name(context->sample_fmt);
+    ain_ = Create(graph, "abuffer", "ain",
+                  Graphs::AinArgs(audioRate_, QString::fromLatin1(sampleName ? sampleName : ""),
+                                  layout.u.mask, stream->time_base.num, stream->time_base.den),
+                  645, 646);
+    AVFilterContext* tempo = Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_), 647, 648);
+    AVFilterContext* volume =
+        Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_), 649, 650);
+
+    const QAudioDeviceInfo device = Graphs::ChooseDevice(config.adevice);
+    Graphs::AudioChoice choice = Graphs::ChooseFormat(device.preferredFormat(), layout.nb_channels,
+                                                      config.arate, config.asample, config.amono != 0);
+    // A device that cannot take the chosen format gets its own preferred one instead.
+    if (!device.isNull() && !device.isFormatSupported(choice.format))
+        choice = Graphs::Normalise(device.preferredFormat());
+    AVFilterContext* format =
+        Create(graph, "aformat", "aformat",
+               Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()),
+               651, 652);
+    aout_ = Create(graph, "abuffersink", "aout", QString(), 653, 654);
+
+    Link(ain_, tempo, 655);
+    Link(tempo, volume, 656);
+    Link(volume, format, 657);
+    Link(format, aout_, 658);
+    Check(avfilter_graph_config(graph, nullptr), 659);
+
+    player_->wait();
+    player_->Configure(true, device, choice.format, 0);
+    player_->Begin();
+}
+
+void Decoder::AudioPacket()
+{
+    AVCodecContext* codec = audioCodec_.get();
+    if (avcodec_send_packet(codec, packet_.get()) < 0)
+        return;
+    // Decoders that give more than one frame per packet keep their later ones for the next
+    // send otherwise, and that send would fail.
+    bool reported = false;
+    while (avcodec_receive_frame(codec, audioFrame_.get()) >= 0) {
+        const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+        if (!reported && ts != AV_NOPTS_VALUE) {
+            reported = true;
+            const int second =
+                static_cast<int>(audioStream_->time_base.num * ts / audioStream_->time_base.den);
+            if (second != lastSecond_) {
+                lastSecond_ = second;
+                emit Playing(second, seeked_);
+                seeked_ = false;
+            }
+        }
+        const int fed = av_buffersrc_add_frame_flags(
+            ain_, audioFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+        av_frame_unref(audioFrame_.get());
+        if (fed < 0)
+            continue;
+        for (;;) {
+            Av::Frame out = Av::NewFrame();
+            if (!out || av_buffersink_get_frame(aout_, out.get()) < 0)
+                break;
+            player_->Push(out.release());
+        }
+    }
+}

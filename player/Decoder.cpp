@@ -1,0 +1,598 @@
+#include "player/Decoder.h"
+
+#include "app/Config.h"
+#include "course/WContent.h"
+#include "player/CacheFile.h"
+#include "player/Downloader.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <QMetaMethod>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+namespace {
+
+constexpr int kBlock = 131072;
+
+} // namespace
+
+Decoder::Decoder()
+{
+    qRegisterMetaType<WMedia*>("WMedia*");
+    qRegisterMetaType<AVFrame*>("AVFrame*");
+    // The playback threads only read the settings; make sure they exist before they look.
+    Config::Get();
+
+    packet_ = Av::NewPacket();
+    audioFrame_ = Av::NewFrame();
+    videoFrame_ = Av::NewFrame();
+    player_ = std::make_unique<Player>(this);
+    downloader_ = std::make_unique<Downloader>(file_, fileMutex_);
+    downloader_->SetAvailable([this] { Available(); });
+    downloaderThread_ = std::make_unique<QThread>();
+    downloader_->moveToThread(downloaderThread_.get());
+    downloaderThread_->start();
+    QMetaObject::invokeMethod(downloader_.get(), &Downloader::Init, Qt::QueuedConnection);
+
+    moveToThread(this);
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    Stop(true);
+    player_->Halt();
+    player_->wait();
+    // The network objects belong to the downloader thread: let it delete them itself.
+    Downloader* downloader = downloader_.release();
+    QObject::connect(
+        downloaderThread_.get(), &QThread::finished, downloader, [downloader] { delete downloader; },
+        Qt::DirectConnection);
+    downloaderThread_->quit();
+    downloaderThread_->wait();
+}
+
+void Decoder::Course(const QDir& folder, const QString& mediaPrefix)
+{
+    {
+        QMutexLocker lock(&courseMutex_);
+        folder_ = folder;
+    }
+    downloader_->SetPrefix(mediaPrefix);
+}
+
+void Decoder::Play(WMedia* item)
+{
+    PlayItem(*item, item);
+}
+
+void Decoder::PlayItem(const MediaItem& item, WMedia* tag)
+{
+    ++pending_;
+    int start = 0;
+    if (Config::Get().pcont &&
+        QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT num FROM metas WHERE id=? AND key=0"));
+        query.addBindValue(item.id);
+        if (query.exec() && query.next())
+            start = query.value(0).toInt();
+    }
+    const int stops = stops_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, item, tag, start, stops] {
+            // A stop that came after this request was queued cancels it.
+            if (stops == stops_)
+                Open(item, tag, start);
+            --pending_;
+        },
+        Qt::QueuedConnection);
+}
+
+void Decoder::Stop(bool wait)
+{
+    ++stops_;
+    stop_ = true;
+    player_->Halt();
+    if (wait) {
+        quit();
+        QThread::wait();
+    }
+}
+
+bool Decoder::Pause(int mode)
+{
+    if (stop_ || (!player_->running && mode == 0))
+        return false;
+    const bool playing = mode < 0 ? !player_->playing : mode != 0;
+    player_->playing = playing;
+    if (playing)
+        player_->Resume();
+    return playing;
+}
+
+void Decoder::Seek(int seconds, int flags)
+{
+    if (seekPending_ || !opened_)
+        return;
+    seekTarget_ = seconds;
+    if (seconds <= available_) {
+        seekFlags_ = flags;
+        seekPending_ = true;
+        player_->Flush();
+    }
+}
+
+void Decoder::Rate(double rate)
+{
+    rate_ = rate;
+    tempoChanged_ = true;
+}
+
+void Decoder::Volume(double volume)
+{
+    volume_ = volume;
+    volumeChanged_ = true;
+}
+
+void Decoder::Size(const QSize& size)
+{
+    width_ = size.width();
+    height_ = size.height();
+    sizeChanged_ = true;
+}
+
+int Decoder::Pending() const
+{
+    return pending_;
+}
+
+void Decoder::Present(AVFrame* frame)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+        emit Paint(frame);
+    else
+        Av::Free(frame);
+}
+
+int Decoder::Available()
+{
+    QMutexLocker lock(&indexMutex_);
+    int candidate = -1;
+    if (opened_) {
+        const qint64 present = downloader_->bytes;
+        if (present >= totalSize_) {
+            candidate = duration_;
+        } else {
+            int i = cursor_;
+            while (i < index_.size() && index_[i].pos < present)
+                ++i;
+            if (i >= index_.size()) {
+                candidate = duration_;
+            } else if (i == 0) {
+                return available_;
+            } else {
+                cursor_ = i - 1;
+                candidate = static_cast<int>(indexNum_ * index_[i - 1].timestamp / indexDen_);
+            }
+        }
+    }
+    if (candidate > available_) {
+        available_ = candidate;
+        emit Downloading(candidate);
+    }
+    return available_;
+}
+
+int Decoder::Fail(const EX& ex)
+{
+    if (!failed_) {
+        failure_ = ex;
+        failed_ = true;
+    }
+    return AVERROR_EXIT;
+}
+
+void Decoder::Raise()
+{
+    failed_ = false;
+    const EX ex = failure_;
+    failure_ = EX();
+    throw ex;
+}
+
+void Decoder::Check(int ret, int code)
+{
+    if (ret < 0)
+        throw EX{code, ret, {}};
+}
+
+void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
+{
+    seekPending_ = false;
+    seeked_ = false;
+    stop_ = false;
+    failed_ = false;
+    readPos_ = 0;
+    counter_ = 0;
+    lastSecond_ = -1;
+    duration_ = -1;
+    {
+        QMutexLocker lock(&indexMutex_);
+        cursor_ = 0;
+        available_ = -1;
+        index_.clear();
+    }
+    emit Playing(-1);
+
+    try {
+        OpenCache(item);
+        if (stop_)
+            throw EX();
+        OpenInput();
+
+        AVFormatContext* format = format_.get();
+        int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            video = -1; // a cover picture is no video
+        const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (stop_)
+                throw EX();
+            if (static_cast<int>(i) == video)
+                VideoGraph(format->streams[i]);
+            else if (static_cast<int>(i) == audio)
+                AudioGraph(format->streams[i]);
+        }
+        if (stop_)
+            throw EX();
+        if (!audioStream_ && videoStream_) {
+            player_->wait();
+            player_->Configure(false, QAudioDeviceInfo(), QAudioFormat(), av_q2d(videoStream_->time_base));
+            player_->Begin();
+        }
+
+        // Available reads this copy, never the demuxer's live index.
+        if (AVStream* indexed = audioStream_ ? audioStream_ : videoStream_) {
+            QMutexLocker lock(&indexMutex_);
+            const int count = avformat_index_get_entries_count(indexed);
+            index_.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
+                index_.push_back({entry->pos, entry->timestamp});
+            }
+            indexNum_ = indexed->time_base.num;
+            indexDen_ = std::max(indexed->time_base.den, 1);
+        }
+
+        opened_ = true;
+        emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
+        if (start < Available() && duration_ - start > 30) {
+            seekTarget_ = start;
+            if (start != 0)
+                seekPending_ = true;
+        }
+        Loop();
+    } catch (const EX& ex) {
+        if (!stop_)
+            emit Error(ex.code, ex.sub, ex.message);
+    }
+    Close();
+}
+
+void Decoder::OpenCache(const MediaItem& item)
+{
+    const bool low = item.UseLow();
+    const QString name = CacheFile::FileName(item.id, low);
+    QDir folder;
+    {
+        QMutexLocker lock(&courseMutex_);
+        folder = folder_;
+    }
+    {
+        QMutexLocker lock(&fileMutex_);
+        file_.setFileName(folder.filePath(name));
+        if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            throw EX{11, static_cast<int>(file_.error()), {}};
+    }
+    const qint64 payload = item.size[low ? 1 : 0];
+    payloadSize_ = payload;
+    totalSize_ = payload + 186; // refined once the header is read
+    if (!downloader_->Prepare(name.left(name.size() - 5), payload, item.cdn[low ? 1 : 0])) {
+        while (!downloader_->headerReady) {
+            emit Loading(0, downloader_->Message());
+            if (stop_ || downloader_->error)
+                throw EX{downloader_->error, static_cast<int>(file_.error()), {}};
+            QThread::msleep(50);
+        }
+    }
+
+    QByteArray head;
+    {
+        QMutexLocker lock(&fileMutex_);
+        if (!file_.seek(0))
+            throw EX{12, static_cast<int>(file_.error()), {}};
+        head = file_.read(186);
+    }
+    if (head.size() < 184)
+        throw EX{12, 99, {}};
+    version_ = static_cast<unsigned char>(head.at(0));
+    headerSize_ = CacheFile::HeaderSize(version_);
+    if (headerSize_ < 0)
+        throw EX{581, 0, {}};
+    totalSize_ = payload + headerSize_;
+    const int offset = CacheFile::IdOffset(version_);
+    if (offset >= 0 && head.mid(offset, 12) != item.id)
+        throw EX{15, 0, {}};
+}
+
+void Decoder::OpenInput()
+{
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        throw EX{600, 0, {}};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBlock));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kBlock, 0, this, &Decoder::ReadPacket, nullptr,
+                                                  &Decoder::SeekPacket)
+                             : nullptr;
+    if (!io) {
+        av_free(buffer);
+        avformat_free_context(format);
+        throw EX{601, 0, {}};
+    }
+    io_.reset(io);
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // On failure FFmpeg frees the context itself.
+    int ret = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    if (failed_)
+        Raise();
+    Check(ret, 602);
+    format_.reset(format);
+    ret = avformat_find_stream_info(format, nullptr);
+    if (failed_)
+        Raise();
+    Check(ret, 603);
+    duration_ = format->duration == AV_NOPTS_VALUE ? -1 : static_cast<int>(format->duration / 1000000);
+}
+
+int Decoder::ReadPacket(void* opaque, unsigned char* buffer, int size)
+{
+    return static_cast<Decoder*>(opaque)->Read(buffer, size);
+}
+
+int64_t Decoder::SeekPacket(void* opaque, int64_t offset, int whence)
+{
+    auto* self = static_cast<Decoder*>(opaque);
+    if (self->stop_)
+        return self->Fail(EX());
+    if (whence & AVSEEK_SIZE)
+        return self->payloadSize_;
+    self->readPos_ = offset;
+    return 0;
+}
+
+int Decoder::Read(unsigned char* buffer, int size)
+{
+    if (stop_)
+        return Fail(EX());
+    if (downloader_->bytes - readPos_ < kBlock) {
+        Buffer();
+        if (failed_)
+            return AVERROR_EXIT;
+        if (seekPending_)
+            return AVERROR(EAGAIN);
+    }
+    qint64 count = 0;
+    {
+        QMutexLocker lock(&fileMutex_);
+        if (!file_.seek(headerSize_ + readPos_))
+            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+        count = file_.read(reinterpret_cast<char*>(buffer), size);
+        if (count < 0)
+            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+    }
+    readPos_ += count;
+    return count == 0 ? AVERROR_EOF : static_cast<int>(count);
+}
+
+void Decoder::Buffer()
+{
+    while (player_->running && player_->Count() > 0 && !seekPending_) {
+        if (stop_) {
+            Fail(EX());
+            return;
+        }
+        QThread::msleep(50);
+    }
+    const qint64 d = downloader_->bytes;
+    const qint64 need = std::min<qint64>(totalSize_ - d, qint64(Config::Get().pcache) * 1048576 +
+                                                             std::max<qint64>(readPos_ - d, 0));
+    for (;;) {
+        if (stop_) {
+            Fail(EX());
+            return;
+        }
+        if (seekPending_)
+            break;
+        const qint64 got = downloader_->bytes - d;
+        if (got >= need)
+            break;
+        if (const int error = downloader_->error) {
+            QMutexLocker lock(&fileMutex_);
+            Fail(EX{error, static_cast<int>(file_.error()), {}});
+            return;
+        }
+        emit Loading(double(got) / double(need), downloader_->Message());
+        QThread::msleep(50);
+    }
+    emit Loading(1.0, QString());
+}
+
+void Decoder::Loop()
+{
+    AVFormatContext* format = format_.get();
+    while (!stop_) {
+        if (seekPending_)
+            SeekNow();
+        Commands();
+        av_packet_unref(packet_.get());
+        const int ret = av_read_frame(format, packet_.get());
+        if (failed_) {
+            if (stop_ || failure_.code == 0)
+                break;
+            Raise();
+        }
+        if (ret >= 0) {
+            if (packet_->flags & AV_PKT_FLAG_CORRUPT)
+                continue;
+            if (packet_->stream_index == audioIndex_)
+                AudioPacket();
+            else if (packet_->stream_index == videoIndex_)
+                VideoPacket();
+            continue;
+        }
+        if (stop_)
+            break;
+        if (ret == AVERROR(EAGAIN))
+            continue;
+        if (ret != AVERROR_EOF)
+            throw EX{706, ret, {}};
+        EndOfStream();
+    }
+}
+
+void Decoder::SeekNow()
+{
+    AVFormatContext* format = format_.get();
+    AVStream* stream = videoStream_ ? videoStream_ : audioStream_;
+    if (stream) {
+        int64_t ts = int64_t(seekTarget_) * stream->time_base.den / std::max(stream->time_base.num, 1);
+        if (stream->duration != AV_NOPTS_VALUE)
+            ts = std::min<int64_t>(ts, stream->duration);
+        ts = std::max<int64_t>(ts, 0);
+        format->pb->error = 0;
+        format->pb->eof_reached = 0;
+        av_seek_frame(format, stream->index, ts, videoStream_ ? int(seekFlags_) : AVSEEK_FLAG_ANY);
+        if (failed_) {
+            if (stop_ || failure_.code == 0) {
+                failed_ = false;
+                return;
+            }
+            Raise();
+        }
+    }
+    if (videoCodec_)
+        avcodec_flush_buffers(videoCodec_.get());
+    player_->Flush();
+    if (videoStream_) {
+        // Show one picture at the new place even while paused; audio before it is dropped.
+        // Without pictures nothing would ever end the dropping.
+        player_->dropAudio = true;
+        player_->Resume();
+    }
+    if (audioCodec_)
+        avcodec_flush_buffers(audioCodec_.get());
+    avformat_flush(format);
+    avio_flush(format->pb);
+    format->pb->error = 0;
+    format->pb->eof_reached = 0;
+    counter_ = 0;
+    seekPending_ = false;
+    seeked_ = true;
+}
+
+void Decoder::Commands()
+{
+    char reply[64];
+    if (sizeChanged_ && videoCodec_ && !vgpu_) {
+        Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "w",
+                                          QByteArray::number(int(width_)).constData(), reply, sizeof reply,
+                                          0),
+              702);
+        Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "h",
+                                          QByteArray::number(int(height_)).constData(), reply, sizeof reply,
+                                          0),
+              703);
+        sizeChanged_ = false;
+    }
+    if (tempoChanged_ && audioGraph_) {
+        Check(avfilter_graph_send_command(audioGraph_.get(), "atempo", "tempo",
+                                          Graphs::Digits6(rate_).toLatin1().constData(), reply, sizeof reply,
+                                          0),
+              704);
+    }
+    if (volumeChanged_ && audioGraph_) {
+        Check(
+            avfilter_graph_send_command(audioGraph_.get(), "avolume", "volume",
+                                        Graphs::Digits6(Graphs::Gain(volume_, aamp_)).toLatin1().constData(),
+                                        reply, sizeof reply, 0),
+            705);
+    }
+    tempoChanged_ = false;
+    volumeChanged_ = false;
+}
+
+void Decoder::EndOfStream()
+{
+    if (videoCodec_)
+        VideoDrain();
+    player_->Drain();
+    if (seekPending_)
+        return; // a seek during the last frames is no end
+    emit Playing(-2);
+    if (!stop_ && player_->running)
+        player_->playing = false;
+    if (!seekPending_ && opened_) {
+        seekTarget_ = 0;
+        if (available_ >= 0) {
+            seekFlags_ = 0;
+            seekPending_ = true;
+            player_->Flush();
+        }
+    }
+    // Nothing to rewind to yet: wait for a seek instead of reading the end again and again.
+    while (!stop_ && !seekPending_)
+        QThread::msleep(50);
+}
+
+void Decoder::Close()
+{
+    player_->Halt();
+    downloader_->stop = true;
+    QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::QueuedConnection);
+    while (downloader_->busy)
+        QThread::msleep(100);
+    {
+        QMutexLocker lock(&fileMutex_);
+        file_.close();
+    }
+    audioStream_ = nullptr;
+    videoStream_ = nullptr;
+    audioIndex_ = -1;
+    videoIndex_ = -1;
+    opened_ = false;
+    ain_ = aout_ = vin_ = vout_ = nullptr;
+    audioCodec_.reset();
+    videoCodec_.reset();
+    audioGraph_.reset();
+    videoGraph_.reset();
+    format_.reset();
+    io_.reset();
+    av_packet_unref(packet_.get());
+    av_frame_unref(audioFrame_.get());
+    av_frame_unref(videoFrame_.get());
+    failed_ = false;
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "course/MediaItem.h"
+#include "player/EX.h"
+#include "player/Frame.h"
+
+#include <QAudioDeviceInfo>
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
+#include <QMutex>
+#include <QSize>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+struct AVCodecContext;
+struct AVFilterContext;
+struct AVStream;
+class Downloader;
+class Player;
+class WMedia;
+
+Q_DECLARE_OPAQUE_POINTER(AVFrame*)
+Q_DECLARE_METATYPE(AVFrame*)
+Q_DECLARE_OPAQUE_POINTER(WMedia*)
+Q_DECLARE_METATYPE(WMedia*)
+
+// The playback engine. The object lives in its own (time-critical) thread, whose event loop runs
+// one queued open at a time; the GUI thread steers it through plain flags polled once per packet
+// and hears from it only through the signals below (connect them queued).
+class Decoder : public QThread {
+    Q_OBJECT
+
+public:
+    Decoder();
+    ~Decoder() override;
+
+    void Course(const QDir& folder, const QString& mediaPrefix);
+    void Play(WMedia* item);                           // reads MediaItem fields of the row
+    void PlayItem(const MediaItem& item, WMedia* tag); // the same, for headless callers
+    void Stop(bool wait);
+    bool Pause(int mode); // 0 pause, 1 play, -1 toggle
+    void Seek(int seconds, int flags);
+    void Rate(double rate);
+    void Volume(double volume);
+    void Size(const QSize& size);
+    int Pending() const;
+
+    // The available seconds; emits Downloading when they grew. Downloader thread and decoder
+    // thread.
+    int Available();
+
+    // For tests and the headless driver.
+    Player* Presenter() const { return player_.get(); }
+    Downloader* Fetcher() const { return downloader_.get(); }
+    bool Opened() const { return opened_; }
+    int Duration() const { return duration_; }
+
+signals:
+    void Started(WMedia* item, int width, int height);
+    void Downloading(int seconds);
+    void Loading(double progress, const QString& message = QString());
+    void Playing(int seconds, bool seeked = false);
+    void Paint(AVFrame* frame); // ownership passes to the receiver
+    void Error(int code, int sub = 0, const QString& message = QString());
+
+private:
+    friend class Player;
+    struct Index {
+        long long pos;
+        long long timestamp;
+    };
+
+    void Present(AVFrame* frame); // Player thread: Paint, or free when nobody listens
+    int Fail(const EX& ex);       // records a failure inside an FFmpeg callback
+    void Open(const MediaItem& item, WMedia* tag, int start);
+    void OpenCache(const MediaItem& item);
+    void OpenInput();
+    void Loop();
+    void Close();
+    void SeekNow();
+    void EndOfStream();
+    void Commands();
+    [[noreturn]] void Raise(); // throws the EX a callback recorded
+    void Check(int ret, int code);
+
+    static int ReadPacket(void* opaque, unsigned char* buffer, int size);
+    static int64_t SeekPacket(void* opaque, int64_t offset, int whence);
+    int Read(unsigned char* buffer, int size);
+    void Buffer();
+
+    // AudioGraph.cpp
+    void AudioGraph(AVStream* stream);
+    void AudioPacket();
+    // VideoGraph.cpp
+    void VideoGraph(AVStream* stream);
+    void VideoPacket();
+    void VideoDrain();
+    void VideoOut();
+
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<Downloader> downloader_;
+    std::unique_ptr<QThread> downloaderThread_;
+    QFile file_;
+    QMutex fileMutex_;
+    mutable QMutex courseMutex_;
+    QDir folder_;
+
+    std::atomic<double> rate_{1.0};
+    std::atomic<double> volume_{1.0};
+    std::atomic<int> width_{0};
+    std::atomic<int> height_{0};
+    std::atomic<bool> stop_{true};
+    std::atomic<bool> sizeChanged_{false};
+    std::atomic<bool> tempoChanged_{false};
+    std::atomic<bool> volumeChanged_{false};
+    std::atomic<bool> seekPending_{false};
+    std::atomic<bool> seeked_{false};
+    std::atomic<bool> opened_{false};
+    std::atomic<int> seekTarget_{0};
+    std::atomic<int> seekFlags_{0};
+    std::atomic<int> pending_{0};
+    std::atomic<int> stops_{0}; // Stop calls so far; an open queued before a stop is dropped
+    std::atomic<int> duration_{-1};
+    std::atomic<int> available_{-1};
+    int lastSecond_ = -1;
+    double counter_ = 0;
+
+    // Byte source.
+    int version_ = 3;
+    int headerSize_ = 184;
+    std::atomic<long long> payloadSize_{0};
+    std::atomic<long long> totalSize_{0};
+    long long readPos_ = 0;
+    bool failed_ = false; // a callback recorded failure_ for the engine to throw
+    EX failure_;
+
+    // Audio stream index snapshot for Available.
+    QMutex indexMutex_;
+    QVector<Index> index_;
+    int cursor_ = 0;
+    int indexNum_ = 0;
+    int indexDen_ = 1;
+
+    Av::Input format_;
+    Av::Io io_;
+    Av::Packet packet_;
+    Av::Frame audioFrame_;
+    Av::Frame videoFrame_;
+    Av::Codec audioCodec_;
+    Av::Codec videoCodec_;
+    Av::Graph audioGraph_;
+    Av::Graph videoGraph_;
+    AVStream* audioStream_ = nullptr;
+    AVStream* videoStream_ = nullptr;
+    int audioIndex_ = -1;
+    int videoIndex_ = -1;
+    AVFilterContext* ain_ = nullptr;
+    AVFilterContext* aout_ = nullptr;
+    AVFilterContext* vin_ = nullptr;
+    AVFilterContext* vout_ = nullptr;
+    int audioRate_ = 0;
+    int aamp_ = 0;
+    bool vgpu_ = false;
+};

@@ -1,0 +1,297 @@
+#include "player/Downloader.h"
+
+#include "app/Build.h"
+#include "player/CacheFile.h"
+#include "player/EX.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+Downloader::Space VolumeSpace(const QString& path)
+{
+    const QStorageInfo info(QFileInfo(path).absolutePath());
+    if (!info.isValid())
+        return {};
+    return {info.bytesAvailable(), info.displayName()};
+}
+
+} // namespace
+
+Downloader::Downloader(QFile& file, QMutex& fileMutex)
+    : file_(file), fileMutex_(fileMutex), space_(VolumeSpace)
+{
+}
+
+Downloader::~Downloader() = default;
+
+void Downloader::SetPrefix(const QString& prefix)
+{
+    QMutexLocker lock(&mutex_);
+    prefix_ = prefix;
+}
+
+QString Downloader::Prefix() const
+{
+    QMutexLocker lock(&mutex_);
+    return prefix_;
+}
+
+QString Downloader::Message() const
+{
+    QMutexLocker lock(&mutex_);
+    return message_;
+}
+
+void Downloader::SetMessage(const QString& message)
+{
+    QMutexLocker lock(&mutex_);
+    message_ = message;
+}
+
+QVector<int> Downloader::Servers() const
+{
+    QMutexLocker lock(&mutex_);
+    return servers_;
+}
+
+QString Downloader::Path() const
+{
+    QMutexLocker lock(&mutex_);
+    return path_;
+}
+
+int Downloader::Shortfall(qint64 missing, qint64 available)
+{
+    if (available < 0 || missing <= available)
+        return -1;
+    return static_cast<int>((missing - available) / 1048576);
+}
+
+qint64 Downloader::Complete() const
+{
+    const int header = CacheFile::HeaderSize(version);
+    return header < 0 ? -1 : payload_ + header;
+}
+
+bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
+{
+    error = 0;
+    attempt = 0;
+    stop = false;
+    headerReady = false;
+    SetMessage(QString());
+    payload_ = payload;
+
+    int first = 3;
+    {
+        QMutexLocker lock(&fileMutex_);
+        bytes = file_.size();
+        if (bytes > 0) {
+            char c = 0;
+            first = (file_.seek(0) && file_.read(&c, 1) == 1) ? static_cast<unsigned char>(c) : 0;
+        }
+    }
+    if (first > 3)
+        throw EX{581, 0, {}};
+    version = first;
+    const qint64 complete = Complete();
+    if (bytes >= complete) {
+        headerReady = true;
+        return true;
+    }
+
+    const qint64 missing = complete - bytes;
+    const Space space = space_ ? space_(file_.fileName()) : Space();
+    const int shortfall = Shortfall(missing, space.available);
+    if (shortfall >= 0)
+        throw EX{14, shortfall, space.volume + QChar(0x200E)};
+
+    QVector<int> servers;
+    const int m = std::max(mask, 1);
+    for (int i = 0; i < 10; ++i) {
+        if (m & (1 << i))
+            servers.push_back(i);
+    }
+    for (int k = servers.size() - 1; k >= 1; --k)
+        std::swap(servers[k], servers[QRandomGenerator::global()->bounded(k + 1)]);
+    {
+        QMutexLocker lock(&mutex_);
+        servers_ = servers;
+        path_ = prefix_ + name + QStringLiteral(".kelo");
+    }
+    busy = true;
+    QMetaObject::invokeMethod(this, &Downloader::Fetch, Qt::QueuedConnection);
+
+    const bool ready = version == 3 && bytes >= 186;
+    headerReady = ready;
+    return ready;
+}
+
+void Downloader::Init()
+{
+    if (!network_)
+        network_ = new QNetworkAccessManager(this);
+}
+
+QString Downloader::Url(const QString& host, const QString& path, qint64 bytes, int attempt, int version)
+{
+    return host + path +
+           QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4")
+               .arg(bytes)
+               .arg(attempt)
+               .arg(version)
+               .arg(Build::BuildNumber);
+}
+
+void Downloader::Fetch()
+{
+    QString host;
+    QString path;
+    int index = 0;
+    int n = 0;
+    {
+        QMutexLocker lock(&mutex_);
+        if (servers_.isEmpty() && !stop && !error)
+            error = 580;
+        if (stop || error || servers_.isEmpty()) {
+            busy = false;
+            return;
+        }
+        n = servers_.size();
+        index = attempt % n;
+        const int s = servers_[index];
+        const int number = 2 * s + ((attempt / n) % 2);
+        // The path begins with "." + the domain, so label + path is host name and path.
+        host = QStringLiteral("http://") + Build::CdnHost(number);
+        path = path_;
+    }
+    Init();
+    QNetworkRequest request(QUrl(Url(host, path, bytes, attempt, version)));
+    request.setTransferTimeout(std::min(1000 * (attempt / (2 * n) + 1), 20000));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    ++attempt;
+    replyStart_ = bytes;
+    QNetworkReply* reply = network_->get(request);
+    reply_ = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &Downloader::Received);
+    connect(reply, &QNetworkReply::finished, this, [this, host, index, n] { Finished(host, index, n); });
+}
+
+void Downloader::Abort()
+{
+    if (reply_)
+        reply_->abort();
+}
+
+void Downloader::Received()
+{
+    QNetworkReply* reply = reply_;
+    if (!reply)
+        return;
+    if (stop) {
+        reply->abort();
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status > 299)
+        return;
+    SetMessage(QString());
+    const QByteArray data = reply->readAll();
+    if (data.isEmpty())
+        return;
+    bool stored = false;
+    {
+        QMutexLocker lock(&fileMutex_);
+        const qint64 at = bytes;
+        stored = file_.seek(at) && file_.write(data) == data.size();
+        if (stored) {
+            if (at == 0)
+                version = static_cast<unsigned char>(data.at(0));
+            bytes = at + data.size();
+        }
+    }
+    if (!stored) {
+        stop = true;
+        error = 13;
+        reply->abort();
+        return;
+    }
+    // The header is read as soon as this is set, so wait for all of it (or for a file that is
+    // complete while shorter).
+    if (bytes >= std::min<qint64>(186, Complete()))
+        headerReady = true;
+    if (available_)
+        available_();
+}
+
+void Downloader::Finished(const QString& host, int index, int n)
+{
+    QNetworkReply* reply = reply_;
+    if (!reply)
+        return;
+    reply_ = nullptr;
+    const QNetworkReply::NetworkError net = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+
+    if (stop || (net == QNetworkReply::NoError && status < 300)) {
+        // A success that ended before the file is complete asks for the rest again at once when
+        // it brought data, or after the usual pause when it brought none.
+        const qint64 complete = Complete();
+        if (stop || complete < 0 || bytes >= complete) {
+            busy = false;
+            return;
+        }
+        if (bytes > replyStart_) {
+            Fetch();
+            return;
+        }
+    } else if (status >= 300 && status <= 399) {
+        {
+            QMutexLocker lock(&mutex_);
+            if (index >= 0 && index < servers_.size())
+                servers_.remove(index);
+        }
+        Fetch();
+        return;
+    } else if (status == 500) {
+        bool truncated = false;
+        {
+            QMutexLocker lock(&fileMutex_);
+            version = 3;
+            bytes = 0;
+            truncated = file_.resize(0);
+        }
+        if (truncated) {
+            Fetch();
+            return;
+        }
+        error = 13;
+        busy = false;
+        return;
+    } else if (status > 500) {
+        error = status;
+        busy = false;
+        return;
+    }
+
+    const int w = std::min(int(attempt) / (2 * n), 9) * 2 + 2;
+    if (w > 10) {
+        SetMessage(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
+                       .arg(static_cast<int>(net))
+                       .arg(host));
+    }
+    for (int i = 0; i < w && !stop; ++i)
+        QThread::msleep(100);
+    Fetch();
+}

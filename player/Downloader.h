@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Appends the missing bytes of the playing item's cache file from the content network. Lives on
+// a thread of its own; the decoder thread calls Prepare and polls the plain flags below.
+class Downloader : public QObject {
+    Q_OBJECT
+
+public:
+    struct Space {
+        qint64 available = -1; // bytes; negative when unknown (no check then)
+        QString volume;        // display name of the volume
+    };
+
+    // file is the shared cache file, fileMutex guards every seek, read, write and resize on it.
+    Downloader(QFile& file, QMutex& fileMutex);
+    ~Downloader() override;
+
+    void SetPrefix(const QString& prefix);
+    QString Prefix() const;
+    // Called after every stored block (on the downloader thread).
+    void SetAvailable(std::function<void()> available) { available_ = std::move(available); }
+    // Free-space query of the volume holding a path; the default asks the file system.
+    void SetSpace(std::function<Space(const QString& path)> space) { space_ = std::move(space); }
+    // Whole MiB missing when `missing` bytes do not fit in `available`, else -1.
+    static int Shortfall(qint64 missing, qint64 available);
+
+    // Decoder thread. True when playback may begin at once. Throws EX 581 or 14.
+    bool Prepare(const QString& name, qint64 payload, int mask);
+    // Queued: create the network access manager on this object's thread.
+    Q_INVOKABLE void Init();
+    Q_INVOKABLE void Fetch();
+    Q_INVOKABLE void Abort();
+    void Received();
+    void Finished(const QString& host, int index, int n);
+
+    QString Message() const;
+    QVector<int> Servers() const;
+    QString Path() const;
+    static QString Url(const QString& host, const QString& path, qint64 bytes, int attempt, int version);
+
+    std::atomic<bool> busy{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> headerReady{false};
+    std::atomic<int> error{0};
+    std::atomic<qint64> bytes{0};
+    std::atomic<int> version{3};
+    std::atomic<int> attempt{0};
+
+private:
+    void SetMessage(const QString& message);
+    qint64 Complete() const;
+
+    QFile& file_;
+    QMutex& fileMutex_;
+    std::function<void()> available_;
+    std::function<Space(const QString&)> space_;
+    qint64 payload_ = 0;
+    qint64 replyStart_ = 0; // bytes present when the current request was issued
+
+    mutable QMutex mutex_; // prefix, path, message and server list
+    QString prefix_;
+    QString path_;
+    QString message_;
+    QVector<int> servers_;
+
+    QNetworkAccessManager* network_ = nullptr;
+    QNetworkReply* reply_ = nullptr;
+};

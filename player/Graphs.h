@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QString>
+
+// The pure parts of the audio and video stages: filter argument strings, the output format
+// choice and the picture drop rule. Kept apart from the graphs so they can be checked as tables.
+namespace Graphs {
+
+// Shortest decimal form of a double ("1", "0.5", "1.1").
+QString Shortest(double value);
+// Six significant digits, the form of runtime filter commands.
+QString Digits6(double value);
+// The gain "avolume" applies: the user's volume, doubled when amplifying.
+double Gain(double volume, int aamp);
+
+QString AinArgs(int sampleRate, const QString& sampleFormat, quint64 channelMask, int tbNum, int tbDen);
+QString TempoArgs(double rate);
+QString VolumeArgs(double volume, int aamp);
+QString FormatArgs(int sampleRate, const QString& sampleName, int channels);
+
+struct AudioChoice {
+    QAudioFormat format;
+    QString sample; // FFmpeg's name of the interleaved sample format: "s16", "s32", "u8" or "flt"
+};
+// The output format from the device's preferred one and the settings arate, asample, amono.
+AudioChoice ChooseFormat(const QAudioFormat& preferred, int channels, int arate, const QString& asample,
+                         bool amono);
+// The preferred format made playable by the graph (type and size normalised as above).
+AudioChoice Normalise(QAudioFormat format);
+// The system default, or the last listed device named adevice (never "default").
+QAudioDeviceInfo ChooseDevice(const QString& adevice);
+
+QString VinArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int tbNum, int tbDen);
+const char* ScaleAlgorithm(int vquality);
+QString ScaleArgs(int width, int height, int vquality);
+
+// The decode-time drop rule for picture number n (counted from 0 after an open or a seek).
+bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool catchUp = true);
+
+} // namespace Graphs

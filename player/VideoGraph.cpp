@@ -1,0 +1,194 @@
+// The video stage of the decoder: decoder, filter graph ("vin" -> "vscale" -> "vformat" ->
+// "vout" for the raster view, "vin" -> "vout" for the OpenGL view) and the per-packet path with
+// its drop rule.
+#include "app/Config.h"
+#include "player/Decoder.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace Graphs {
+
+QString VinArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int tbNum, int tbDen)
+{
+    return QStringLiteral("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
+        .arg(width)
+        .arg(height)
+        .arg(pixFmt)
+        .arg(sarNum)
+        .arg(sarDen)
+        .arg(tbNum)
+        .arg(tbDen);
+}
+
+const char* ScaleAlgorithm(int vquality)
+{
+    switch (vquality) {
+    case 3:
+        return "neighbor";
+    case 2:
+        return "bilinear";
+    default:
+        return "bicubic";
+    }
+}
+
+QString ScaleArgs(int width, int height, int vquality)
+{
+    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(ScaleAlgorithm(vquality)));
+}
+
+bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool catchUp)
+{
+    if (n == 0 || droppingAudio)
+        return false;
+    return std::fmod(n + 1, rate) >= 1.0 || (catchUp && queued <= 3);
+}
+
+} // namespace Graphs
+
+namespace {
+
+AVFilterContext* Create(AVFilterGraph* graph, const char* filter, const char* name, const QString& args,
+                        int createCode, int initCode)
+{
+    AVFilterContext* context = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
+    if (!context)
+        throw EX{createCode, 0, {}};
+    if (std::strcmp(name, "vscale") == 0)
+        context->thread_type = AVFILTER_THREAD_SLICE;
+    const int ret = avfilter_init_str(context, args.isNull() ? nullptr : args.toLatin1().constData());
+    if (ret < 0)
+        throw EX{initCode, ret, {}};
+    return context;
+}
+
+void Link(AVFilterContext* from, AVFilterContext* to, int code)
+{
+    const int ret = avfilter_link(from, 0, to, 0);
+    if (ret < 0)
+        throw EX{code, ret, {}};
+}
+
+} // namespace
+
+void Decoder::VideoGraph(AVStream* stream)
+{
+    videoStream_ = stream;
+    videoIndex_ = stream->index;
+
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX{610, 0, {}};
+    videoCodec_.reset(avcodec_alloc_context3(codec));
+    if (!videoCodec_)
+        throw EX{611, 0, {}};
+    AVCodecContext* context = videoCodec_.get();
+    Check(avcodec_parameters_to_context(context, stream->codecpar), 612);
+    context->thread_type = FF_THREAD_FRAME;
+    context->thread_count = 1;
+    context->pkt_timebase = stream->time_base;
+    Check(avcodec_open2(context, codec, nullptr), 613);
+
+    videoGraph_.reset(avfilter_graph_alloc());
+    if (!videoGraph_)
+        throw EX{614, 0, {}};
+    AVFilterGraph* graph = videoGraph_.get();
+    const Config& config = Config::Get();
+    vgpu_ = config.vgpu;
+    graph->thread_type = AVFILTER_THREAD_SLICE;
+    graph->nb_threads = vgpu_ ? 1 : 4;
+
+    const AVRational sar = context->sample_aspect_ratio;
+    vin_ = Create(graph, "buffer", "vin",
+                  Graphs::VinArgs(context->width, context->height, context->pix_fmt, sar.num,
+                                  sar.den > 0 ? sar.den : 1, stream->time_base.num, stream->time_base.den),
+                  615, 616);
+    vout_ = Create(graph, "buffersink", "vout", QString(), 623, 624);
+
+    if (vgpu_) {
+        if (context->pix_fmt == AV_PIX_FMT_YUV420P) {
+            Link(vin_, vout_, 631);
+        } else {
+            // The OpenGL view draws 8-bit 4:2:0 planes only.
+            AVFilterContext* format =
+                Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"), 716, 627);
+            Link(vin_, format, 631);
+            Link(format, vout_, 630);
+        }
+    } else {
+        AVFilterContext* scale =
+            Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality), 625, 626);
+        AVFilterContext* format =
+            Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
+        Link(vin_, scale, 628);
+        Link(scale, format, 629);
+        Link(format, vout_, 630);
+    }
+    Check(avfilter_graph_config(graph, nullptr), 632);
+    sizeChanged_ = false;
+}
+
+void Decoder::VideoPacket()
+{
+    AVCodecContext* codec = videoCodec_.get();
+    if (avcodec_send_packet(codec, packet_.get()) < 0)
+        return;
+    if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)
+        return;
+    if (!audioStream_) {
+        // Without audio the pictures carry the position.
+        const int64_t ts = videoFrame_->best_effort_timestamp;
+        if (ts != AV_NOPTS_VALUE) {
+            const int second =
+                static_cast<int>(videoStream_->time_base.num * ts / videoStream_->time_base.den);
+            if (second != lastSecond_) {
+                lastSecond_ = second;
+                emit Playing(second, seeked_);
+                seeked_ = false;
+            }
+        }
+    }
+    VideoOut();
+}
+
+void Decoder::VideoDrain()
+{
+    if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
+        return;
+    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0)
+        VideoOut();
+}
+
+void Decoder::VideoOut()
+{
+    const double n = counter_;
+    counter_ = n + 1;
+    // Without audio frames in the queue its count says nothing about lagging.
+    if (Graphs::DropPicture(n, rate_, player_->Count(), player_->dropAudio, audioStream_ != nullptr)) {
+        av_frame_unref(videoFrame_.get());
+        return;
+    }
+    const int ret = av_buffersrc_add_frame_flags(
+        vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    av_frame_unref(videoFrame_.get());
+    if (ret < 0)
+        throw EX{713, ret, {}};
+    Av::Frame out = Av::NewFrame();
+    if (out && av_buffersink_get_frame(vout_, out.get()) >= 0)
+        player_->Push(out.release());
+}
