@@ -1,0 +1,720 @@
+// ctest: timeout=600
+#include "app/CourseStore.h"
+#include "course/BButton.h"
+#include "library/SDownloader.h"
+#include "library/SDownloads.h"
+#include "library/WDownload.h"
+#include "player/CacheFile.h"
+#include "support/DevServerFixture.h"
+#include "support/TempStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kWait = 30000;
+
+QByteArray Payload(int size)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(static_cast<quint32>(size));
+    for (char& c : bytes)
+        c = static_cast<char>(generator.generate());
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int RowCount()
+{
+    QSqlQuery query;
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM downloads"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+// One media item of the test course, as the server holds it and as the list queues it.
+struct Item {
+    QByteArray mid;
+    QByteArray payload;
+    QString name; // cache file name
+    QString path; // on disk
+};
+
+} // namespace
+
+class TestDownloads : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowTimes_data();
+    void windowTimes();
+    void offShowsMessageAndDownloadsNothing();
+    void allDayWindowReArmsAfterMidnight();
+    void windowClosedAndOpenedByTimer();
+    void addTwiceLeavesOneRow();
+    void downloadsWholeFile();
+    void pauseForPlayerFileAndResume();
+    void deleteDownloadingRowStartsNext();
+    void completeFileRemovedAtOnce();
+    void playerPartialResumedWithItsVersion();
+    void redirectMovesHost();
+    void status400RestartsFromStart();
+    void errorStatus_data();
+    void errorStatus();
+    void resetErrorsLeavesOthers();
+    void everyRowFailingStopsWork();
+    void restartListsRowsWithoutErrors();
+    void noSpace();
+    void unwritableFolder();
+    void shortWrite();
+    void droppedConnectionResumes();
+    void tlsFailureFallsBackToPlainHttp();
+    void unplaceableRows_data();
+    void unplaceableRows();
+
+private:
+    // Starts the server (untrusted: with a certificate nobody trusts) and opens the database with
+    // one course whose folder is folder_.
+    void Setup(bool untrusted = false);
+    Item AddItem(int size, int version = 3);
+    std::unique_ptr<SDownloads> MakePane(bool open = true);
+    void Queue(SDownloads* pane, const Item& item)
+    {
+        pane->Add(lid_, cid_, item.mid, 0, item.payload.size(), item.name);
+    }
+    DevServer& Server() { return fx_->Server(); }
+    WDownload* RowOf(SDownloads* pane, const Item& item) const;
+
+    std::unique_ptr<TempStorage> storage_;
+    std::unique_ptr<DevServerFixture> fx_;
+    QByteArray lid_;
+    QByteArray cid_;
+    QString folder_;
+    QDateTime now_;
+};
+
+void TestDownloads::init()
+{
+    storage_ = std::make_unique<TempStorage>();
+    QVERIFY(storage_->OpenDatabase());
+    now_ = QDateTime(QDate(2026, 3, 10), QTime(12, 0));
+}
+
+void TestDownloads::cleanup()
+{
+    fx_.reset();
+    storage_.reset();
+}
+
+void TestDownloads::Setup(bool untrusted)
+{
+    DevServer::Options options;
+    options.untrusted = untrusted;
+    fx_ = std::make_unique<DevServerFixture>(options);
+    QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));
+    const DevServer::Course course = fx_->AddSampleCourse();
+    lid_ = course.lid;
+    cid_ = course.cid;
+    folder_ = storage_->Root() + QStringLiteral("/course");
+    QVERIFY(QDir().mkpath(folder_));
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
+    query.addBindValue(lid_);
+    query.addBindValue(cid_);
+    query.addBindValue(folder_);
+    QVERIFY(query.exec());
+    CourseStore::SetAccess(lid_, cid_, course.access);
+}
+
+Item TestDownloads::AddItem(int size, int version)
+{
+    Item item;
+    item.mid = DevServer::RandomId();
+    item.payload = Payload(size);
+    item.name = CacheFile::FileName(item.mid, false);
+    item.path = folder_ + QLatin1Char('/') + item.name;
+    Server().AddMedia(lid_, cid_, item.name, item.payload, version);
+    return item;
+}
+
+std::unique_ptr<SDownloads> TestDownloads::MakePane(bool open)
+{
+    auto pane = std::make_unique<SDownloads>();
+    pane->SetClock([this] { return now_; });
+    if (open)
+        pane->SetWindow(0, 24);
+    return pane;
+}
+
+WDownload* TestDownloads::RowOf(SDownloads* pane, const Item& item) const
+{
+    for (WDownload* row : pane->Rows()) {
+        if (row->mid == item.mid)
+            return row;
+    }
+    return nullptr;
+}
+
+void TestDownloads::windowTimes_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("till");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<qint64>("wait");
+
+    const qint64 h = 3600 * 1000;
+    QTest::newRow("all day, noon") << QTime(12, 0) << 0 << 24 << true << 12 * h;
+    QTest::newRow("all day, last second") << QTime(23, 59, 59) << 0 << 24 << true << qint64(1000);
+    QTest::newRow("all day, midnight") << QTime(0, 0) << 0 << 24 << false << qint64(0);
+    QTest::newRow("before") << QTime(21, 0) << 22 << 23 << false << h;
+    QTest::newRow("inside") << QTime(22, 30) << 22 << 23 << true << h / 2;
+    QTest::newRow("at the end") << QTime(23, 0) << 22 << 23 << false << 23 * h;
+    QTest::newRow("after, till midnight") << QTime(1, 0) << 22 << 24 << false << 21 * h;
+    QTest::newRow("inside, till midnight") << QTime(23, 30) << 22 << 24 << true << h / 2;
+    QTest::newRow("morning") << QTime(20, 0) << 5 << 20 << false << 9 * h;
+}
+
+void TestDownloads::windowTimes()
+{
+    QFETCH(QTime, now);
+    QFETCH(int, from);
+    QFETCH(int, till);
+    QFETCH(bool, open);
+    QFETCH(qint64, wait);
+    const DownloadWindow window = DownloadWindow::At(QDateTime(QDate(2026, 3, 10), now), from, till);
+    QCOMPARE(window.open, open);
+    QCOMPARE(window.wait, wait);
+}
+
+void TestDownloads::offShowsMessageAndDownloadsNothing()
+{
+    Setup();
+    const Item item = AddItem(50000);
+    auto pane = MakePane(false);
+    Queue(pane.get(), item);
+    pane->SetWindow(-1, 0);
+    QVERIFY(!pane->OffLabel()->isHidden());
+    QVERIFY(pane->PauseButton()->isHidden());
+    QVERIFY(pane->EmptyLabel()->isHidden());
+    QVERIFY(!pane->InWindow());
+    pane->SetPaused(false, {});
+    pane->ResetErrors();
+    QTest::qWait(300);
+    QVERIFY(Server().MediaRequests().isEmpty());
+    QVERIFY(!QFile::exists(item.path));
+
+    pane->SetWindow(0, 24);
+    QVERIFY(pane->OffLabel()->isHidden());
+    QVERIFY(!pane->PauseButton()->isHidden());
+}
+
+void TestDownloads::allDayWindowReArmsAfterMidnight()
+{
+    now_ = QDateTime(QDate(2026, 3, 10), QTime(23, 59));
+    SDownloads pane;
+    pane.SetClock([this] { return now_; });
+    pane.SetWindow(0, 24);
+    QVERIFY(pane.InWindow());
+    QVERIFY(pane.Timer().isActive());
+    QVERIFY(pane.Timer().isSingleShot());
+    QCOMPARE(pane.Timer().timerType(), Qt::VeryCoarseTimer);
+    QCOMPARE(pane.Timer().interval(), 60 * 1000 + 1000);
+
+    // The timer fires one second past midnight: the window of the new day is open again.
+    now_ = QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1));
+    pane.CheckWindow();
+    QVERIFY(pane.InWindow());
+    QCOMPARE(pane.Timer().interval(), (24 * 3600 - 1) * 1000 + 1000);
+}
+
+void TestDownloads::windowClosedAndOpenedByTimer()
+{
+    Setup();
+    const Item item = AddItem(30000);
+    now_ = QDateTime(QDate(2026, 3, 10), QTime(21, 0));
+    auto pane = MakePane(false);
+    Queue(pane.get(), item);
+    pane->SetWindow(22, 23);
+    QVERIFY(!pane->InWindow());
+    QCOMPARE(pane->Timer().interval(), 3600 * 1000 + 1000);
+    QTest::qWait(200);
+    QVERIFY(Server().MediaRequests().isEmpty());
+
+    now_ = QDateTime(QDate(2026, 3, 10), QTime(22, 0, 1));
+    pane->CheckWindow();
+    QVERIFY(pane->InWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+}
+
+void TestDownloads::addTwiceLeavesOneRow()
+{
+    Setup();
+    const Item item = AddItem(1000);
+    auto pane = MakePane(false);
+    QVERIFY(!pane->EmptyLabel()->isHidden());
+    Queue(pane.get(), item);
+    Queue(pane.get(), item);
+    QCOMPARE(pane->Rows().size(), 1);
+    QCOMPARE(RowCount(), 1);
+    QVERIFY(pane->EmptyLabel()->isHidden());
+    // The other variant of the same item is a row of its own.
+    pane->Add(lid_, cid_, item.mid, 1, 500, item.name);
+    QCOMPARE(pane->Rows().size(), 2);
+}
+
+void TestDownloads::downloadsWholeFile()
+{
+    Setup();
+    const Item first = AddItem(400000);
+    const Item second = AddItem(1000);
+    auto pane = MakePane(false);
+    Queue(pane.get(), first);
+    Queue(pane.get(), second);
+    pane->SetWindow(0, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(first.path), Server().FileBytes(first.name));
+    QCOMPARE(ReadFile(second.path), Server().FileBytes(second.name));
+    QCOMPARE(RowCount(), 0);
+    QVERIFY(!pane->EmptyLabel()->isHidden());
+
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QVERIFY(!requests.isEmpty());
+    const DevServer::MediaRequest& request = requests.first();
+    QVERIFY(!request.playerForm);
+    QCOMPARE(request.host, 0);
+    QCOMPARE(request.tls, false);
+    QCOMPARE(request.attempt, 0);
+    QCOMPARE(request.format, 3);
+    QCOMPARE(request.bytes, qint64(0));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("v")), QStringLiteral("33"));
+}
+
+void TestDownloads::pauseForPlayerFileAndResume()
+{
+    Setup();
+    const Item item = AddItem(300000);
+    Server().ScriptMedia(item.name, {DevServer::Fault::Slow(60000)});
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(item.path).size() > 1000, kWait);
+
+    pane->SetPaused(true, item.mid);
+    // Returns only once the worker has let go of the file the player opens next.
+    QVERIFY(!pane->Worker()->busy);
+    QVERIFY(pane->Paused());
+    const qint64 partial = QFileInfo(item.path).size();
+    QVERIFY(partial < item.payload.size());
+    QTest::qWait(300);
+    QCOMPARE(QFileInfo(item.path).size(), partial);
+    QCOMPARE(pane->Rows().size(), 1);
+    QCOMPARE(pane->Rows().first()->code, -1);
+
+    pane->SetPaused(false, {});
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    QCOMPARE(Server().MediaRequests().last().bytes, partial);
+}
+
+void TestDownloads::deleteDownloadingRowStartsNext()
+{
+    Setup();
+    const Item slow = AddItem(300000);
+    const Item next = AddItem(20000);
+    Server().ScriptMedia(slow.name, {DevServer::Fault::Slow(50000)});
+    auto pane = MakePane();
+    Queue(pane.get(), slow);
+    Queue(pane.get(), next);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(slow.path).size() > 1000, kWait);
+    QCOMPARE(pane->Current(), RowOf(pane.get(), slow));
+
+    pane->Remove(RowOf(pane.get(), slow));
+    QCOMPARE(pane->Rows().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(next.path), Server().FileBytes(next.name));
+    const qint64 partial = QFileInfo(slow.path).size();
+    QVERIFY(partial > 0);
+    QVERIFY(partial < Server().FileBytes(slow.name).size());
+    QCOMPARE(RowCount(), 0);
+}
+
+void TestDownloads::completeFileRemovedAtOnce()
+{
+    Setup();
+    const Item item = AddItem(5000);
+    WriteFile(item.path, Server().FileBytes(item.name));
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QVERIFY(Server().MediaRequests().isEmpty());
+    QCOMPARE(RowCount(), 0);
+}
+
+void TestDownloads::playerPartialResumedWithItsVersion()
+{
+    Setup();
+    const Item item = AddItem(100000, 1);
+    const QByteArray whole = Server().FileBytes(item.name);
+    QCOMPARE(whole.at(0), char(1));
+    const int present = CacheFile::HeaderSize(1) + 12345;
+    WriteFile(item.path, whole.left(present));
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), whole);
+    const DevServer::MediaRequest request = Server().MediaRequests().first();
+    QCOMPARE(request.format, 1);
+    QCOMPARE(request.bytes, qint64(present));
+}
+
+void TestDownloads::redirectMovesHost()
+{
+    Setup();
+    const Item item = AddItem(20000);
+    Server().ScriptMedia(item.name, {DevServer::Fault::Status(302, 0)});
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).status, 302);
+    QCOMPARE(requests.at(1).host, 2);
+    QCOMPARE(requests.at(1).attempt, 0);
+    QCOMPARE(requests.at(1).tls, false);
+}
+
+void TestDownloads::status400RestartsFromStart()
+{
+    Setup();
+    const Item item = AddItem(30000);
+    // A partial file the server no longer accepts to continue.
+    WriteFile(item.path, Server().FileBytes(item.name).left(5000));
+    Server().ScriptMedia(item.name, {[] {
+                             DevServer::Fault fault = DevServer::Fault::Status(400);
+                             fault.fromByte = 5000;
+                             return fault;
+                         }()});
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests.at(1).bytes, qint64(0));
+    QCOMPARE(requests.at(1).format, 0);
+    QCOMPARE(requests.at(1).host, 0);
+    QCOMPARE(requests.at(1).attempt, 0);
+}
+
+void TestDownloads::errorStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("expired") << 498 << QStringLiteral("DL Expired.");
+    QTest::newRow("limited") << 499 << QStringLiteral("DL Limited.");
+    QTest::newRow("not found") << 404 << QString();
+    QTest::newRow("refused") << 584 << QString();
+}
+
+void TestDownloads::errorStatus()
+{
+    QFETCH(int, status);
+    QFETCH(QString, tip);
+    Setup();
+    const Item failing = AddItem(10000);
+    const Item good = AddItem(10000);
+    DevServer::Fault fault = DevServer::Fault::Status(status);
+    fault.times = -1;
+    Server().ScriptMedia(failing.name, {fault});
+    auto pane = MakePane();
+    Queue(pane.get(), failing);
+    Queue(pane.get(), good);
+    // The failing row stays, skipped; the next one completes.
+    QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().size(), 1, kWait);
+    WDownload* row = pane->Rows().first();
+    QCOMPARE(row->mid, failing.mid);
+    QCOMPARE(row->code, status);
+    QVERIFY(row->ErrorIcon() && !row->ErrorIcon()->isHidden());
+    QCOMPARE(row->ErrorIcon()->toolTip(), tip);
+    QVERIFY(!pane->ResetButton()->isHidden());
+    QCOMPARE(ReadFile(good.path), Server().FileBytes(good.name));
+
+    Server().ClearFaults(failing.name);
+    pane->ResetErrors();
+    QVERIFY(pane->ResetButton()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(failing.path), Server().FileBytes(failing.name));
+}
+
+void TestDownloads::resetErrorsLeavesOthers()
+{
+    Setup();
+    const Item failing = AddItem(10000);
+    const Item waiting = AddItem(10000);
+    DevServer::Fault fault = DevServer::Fault::Status(498);
+    fault.times = -1;
+    Server().ScriptMedia(failing.name, {fault});
+    auto pane = MakePane();
+    Queue(pane.get(), failing);
+    QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 498, kWait);
+    pane->SetPaused(true, {});
+    Queue(pane.get(), waiting);
+    pane->ResetErrors();
+    QCOMPARE(RowOf(pane.get(), failing)->code, 0);
+    QVERIFY(RowOf(pane.get(), failing)->ErrorIcon()->isHidden());
+    QCOMPARE(RowOf(pane.get(), waiting)->code, 0);
+    QVERIFY(!RowOf(pane.get(), waiting)->ErrorIcon());
+}
+
+void TestDownloads::everyRowFailingStopsWork()
+{
+    Setup();
+    const Item a = AddItem(10000);
+    const Item b = AddItem(10000);
+    DevServer::Fault fault = DevServer::Fault::Status(499);
+    fault.times = -1;
+    Server().ScriptMedia(a.name, {fault});
+    Server().ScriptMedia(b.name, {fault});
+    auto pane = MakePane();
+    Queue(pane.get(), a);
+    Queue(pane.get(), b);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(pane.get(), a)->code == 499 && RowOf(pane.get(), b)->code == 499, kWait);
+    const int count = Server().MediaRequests().size();
+    QCOMPARE(count, 2);
+    pane->SetPaused(true, {});
+    pane->SetPaused(false, {});
+    pane->CheckWindow();
+    QTest::qWait(300);
+    QCOMPARE(Server().MediaRequests().size(), count);
+    QVERIFY(!pane->Worker()->busy);
+
+    pane->ResetErrors();
+    QTRY_COMPARE_WITH_TIMEOUT(Server().MediaRequests().size(), count + 2, kWait);
+}
+
+void TestDownloads::restartListsRowsWithoutErrors()
+{
+    Setup();
+    const Item a = AddItem(10000);
+    const Item b = AddItem(10000);
+    DevServer::Fault fault = DevServer::Fault::Status(498);
+    fault.times = -1;
+    Server().ScriptMedia(a.name, {fault});
+    Server().ScriptMedia(b.name, {fault});
+    {
+        auto pane = MakePane();
+        Queue(pane.get(), a);
+        Queue(pane.get(), b);
+        QTRY_VERIFY_WITH_TIMEOUT(RowOf(pane.get(), b) && RowOf(pane.get(), b)->code == 498, kWait);
+    }
+    SDownloads pane;
+    QCOMPARE(pane.Rows().size(), 2);
+    QVERIFY(pane.EmptyLabel()->isHidden());
+    QCOMPARE(pane.Rows().at(0)->mid, a.mid);
+    QCOMPARE(pane.Rows().at(1)->mid, b.mid);
+    for (WDownload* row : pane.Rows()) {
+        QCOMPARE(row->code, 0);
+        QVERIFY(!row->ErrorIcon());
+        QVERIFY(row->Status()->text().isEmpty());
+        QCOMPARE(row->size, 10000);
+    }
+}
+
+void TestDownloads::noSpace()
+{
+    Setup();
+    const Item item = AddItem(10000);
+    auto pane = MakePane(false);
+    pane->Worker()->SetSpaceProbe([](const QString&) { return qint64(9999); });
+    Queue(pane.get(), item);
+    pane->SetWindow(0, 24);
+    QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 1, kWait);
+    QCOMPARE(pane->Rows().first()->ErrorIcon()->toolTip(), QStringLiteral("File Space."));
+    QVERIFY(Server().MediaRequests().isEmpty());
+
+    // Room enough for the missing bytes only.
+    pane->Worker()->SetSpaceProbe([](const QString&) { return qint64(10000 + 184); });
+    pane->ResetErrors();
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+}
+
+void TestDownloads::unwritableFolder()
+{
+    Setup();
+    const Item item = AddItem(10000);
+    // A folder under a regular file cannot exist, even for root.
+    const QString blocker = storage_->Root() + QStringLiteral("/plain");
+    WriteFile(blocker, "x");
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE courses SET path=?"));
+    query.addBindValue(blocker + QStringLiteral("/course"));
+    QVERIFY(query.exec());
+    auto pane = MakePane();
+    Queue(pane.get(), item);
+    QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 2, kWait);
+    QCOMPARE(pane->Rows().first()->ErrorIcon()->toolTip(),
+             QStringLiteral("File Open %1.").arg(int(QFileDevice::OpenError)));
+    QVERIFY(Server().MediaRequests().isEmpty());
+}
+
+void TestDownloads::shortWrite()
+{
+    Setup();
+    const Item item = AddItem(600000);
+    auto pane = MakePane(false);
+    pane->Worker()->SetRetrySteps(600);
+    Queue(pane.get(), item);
+
+    // The file size limit of the process makes the cache file take fewer bytes than arrive.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 256 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    pane->SetWindow(0, 24);
+    const bool stuck = QTest::qWaitFor([&] { return QFileInfo(item.path).size() == 256 * 1024; }, kWait);
+    QTest::qWait(200);
+    pane->SetPaused(true, {});
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->Worker()->busy, kWait);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(stuck);
+
+    QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 3, kWait);
+    QVERIFY(pane->Rows().first()->ErrorIcon()->toolTip().startsWith(QStringLiteral("File Write ")));
+    QCOMPARE(Server().MediaRequests().size(), 1);
+
+    // With room again the file is finished from where it stopped.
+    pane->ResetErrors();
+    pane->SetPaused(false, {});
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    QCOMPARE(Server().MediaRequests().last().bytes, qint64(256 * 1024));
+}
+
+void TestDownloads::droppedConnectionResumes()
+{
+    Setup();
+    const Item item = AddItem(200000);
+    Server().ScriptMedia(item.name, {DevServer::Fault::Drop(70000)});
+    auto pane = MakePane(false);
+    pane->Worker()->SetRetrySteps(1);
+    Queue(pane.get(), item);
+    pane->SetWindow(0, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QCOMPARE(requests.size(), 2);
+    QVERIFY(requests.at(0).faulted);
+    QCOMPARE(requests.at(1).host, 0);
+    QCOMPARE(requests.at(1).attempt, 1);
+    QCOMPARE(requests.at(1).tls, true);
+    // Bytes that came with the failure itself are not kept, so the resume may start earlier.
+    QVERIFY(requests.at(1).bytes > 0 && requests.at(1).bytes <= 70000);
+}
+
+void TestDownloads::tlsFailureFallsBackToPlainHttp()
+{
+    // A certificate nobody trusts: every HTTPS attempt fails at the handshake.
+    Setup(true);
+    const Item item = AddItem(50000);
+    DevServer::Fault drop = DevServer::Fault::Drop(10000);
+    drop.tls = 0;
+    Server().ScriptMedia(item.name, {drop});
+    auto pane = MakePane(false);
+    pane->Worker()->SetRetrySteps(1);
+    Queue(pane.get(), item);
+    pane->SetWindow(0, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QVERIFY(requests.size() >= 2);
+    QCOMPARE(requests.first().attempt, 0);
+    QCOMPARE(requests.last().attempt, 2);
+    QCOMPARE(requests.last().tls, false);
+    QVERIFY(requests.last().bytes > 0 && requests.last().bytes <= 10000);
+    for (const DevServer::MediaRequest& request : requests)
+        QVERIFY(!request.tls);
+}
+
+void TestDownloads::unplaceableRows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::newRow("course gone") << QStringLiteral("course") << int(SDownloads::CodeMissing);
+    QTest::newRow("no folder") << QStringLiteral("folder") << int(SDownloads::CodeMissing);
+    QTest::newRow("no access segment") << QStringLiteral("access") << int(SDownloads::CodeMissing);
+    QTest::newRow("short id") << QStringLiteral("id") << int(SDownloads::CodeMissing);
+    QTest::newRow("unknown version") << QStringLiteral("version") << int(SDownloads::CodeVersion);
+}
+
+void TestDownloads::unplaceableRows()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    Setup();
+    Item item = AddItem(10000);
+    const Item good = AddItem(10000);
+    QSqlQuery query;
+    if (kind == QLatin1String("course"))
+        QVERIFY(query.exec(QStringLiteral("DELETE FROM courses")));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(query.exec(QStringLiteral("UPDATE courses SET path=''")));
+    if (kind == QLatin1String("access"))
+        CourseStore::Forget(lid_, cid_);
+    if (kind == QLatin1String("id"))
+        item.mid = QByteArray::fromHex("2e2e2f2e2e2f");
+    if (kind == QLatin1String("version"))
+        WriteFile(item.path, QByteArray(1, char(7)) + QByteArray(500, 'x'));
+
+    auto pane = MakePane(false);
+    Queue(pane.get(), item);
+    Queue(pane.get(), good);
+    pane->SetWindow(0, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(pane.get(), item)->code == code, kWait);
+    WDownload* row = RowOf(pane.get(), item);
+    QVERIFY(row->ErrorIcon() && !row->ErrorIcon()->isHidden());
+    QVERIFY(!row->ErrorIcon()->toolTip().isEmpty());
+    QVERIFY(!pane->ResetButton()->isHidden());
+    if (kind == QLatin1String("version"))
+        QCOMPARE(QFileInfo(item.path).size(), qint64(501));
+    for (const DevServer::MediaRequest& request : Server().MediaRequests())
+        QVERIFY(request.fileName != item.name);
+    // The rows after it are not held up.
+    if (kind == QLatin1String("version") || kind == QLatin1String("id")) {
+        QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().size(), 1, kWait);
+        QCOMPARE(ReadFile(good.path), Server().FileBytes(good.name));
+    }
+    // Only the course's folder is ever written.
+    const QStringList files = QDir(storage_->Root()).entryList(QDir::Files);
+    QVERIFY2(!files.contains(item.name), qPrintable(files.join(',')));
+}
+
+QTEST_MAIN(TestDownloads)
+#include "tst_downloads.moc"

@@ -1,0 +1,428 @@
+#include "app/Config.h"
+#include "app/WDialog.h"
+#include "course/BButton.h"
+#include "library/SDownloads.h"
+#include "library/SSettings.h"
+#include "player/WSlider.h"
+#include "support/TempStorage.h"
+
+#include <QAbstractButton>
+#include <QAudioDeviceInfo>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMap>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using Stored = QMap<QString, QByteArray>;
+
+// The configs table as stored, without the version row.
+Stored Configs()
+{
+    Stored rows;
+    QSqlQuery query;
+    query.exec(QStringLiteral("SELECT key, val FROM configs WHERE key <> 'ver'"));
+    while (query.next())
+        rows.insert(query.value(0).toString(), query.value(1).toByteArray());
+    return rows;
+}
+
+QByteArray Value(const QString& key)
+{
+    return Configs().value(key);
+}
+
+QStringList Items(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+QStringList Hours(int first, int last)
+{
+    QStringList hours;
+    for (int hour = first; hour <= last; ++hour)
+        hours << QString::number(hour);
+    return hours;
+}
+
+// Clicks the dialog button with this text of the one dialog the pane shows.
+bool Answer(QWidget* pane, const QString& text)
+{
+    const QList<WDialog*> dialogs = pane->findChildren<WDialog*>();
+    if (dialogs.size() != 1)
+        return false;
+    for (QPushButton* button : dialogs.first()->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void nightWindowAtStart_data();
+    void nightWindowAtStart();
+    void buildingWritesNothing();
+    void fromOffKeepsTill();
+    void fromKeepsLaterTill();
+    void tillStoresAndSetsWindow();
+    void bufferStoredOnRelease();
+    void qualityStoresNumber();
+    void checkBoxes_data();
+    void checkBoxes();
+    void combosStoreExactly_data();
+    void combosStoreExactly();
+    void audioDevicesOfDefaultBackEnd();
+    void storedChoicesShown();
+    void languageChange();
+    void databaseReset();
+
+private:
+    // Stores the rows, reloads Config and builds the panes.
+    void Build(const Stored& rows = {});
+    void Store(const Stored& rows);
+
+    std::unique_ptr<TempStorage> storage_;
+    std::unique_ptr<SDownloads> downloads_;
+    std::unique_ptr<SSettings> settings_;
+    int restarts_ = 0;
+    int resets_ = 0;
+};
+
+void TestSettings::init()
+{
+    storage_ = std::make_unique<TempStorage>();
+    QVERIFY(storage_->OpenDatabase());
+    restarts_ = 0;
+    resets_ = 0;
+}
+
+void TestSettings::cleanup()
+{
+    settings_.reset();
+    downloads_.reset();
+    storage_.reset();
+}
+
+void TestSettings::Store(const Stored& rows)
+{
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+        query.addBindValue(it.key());
+        query.addBindValue(it.value());
+        QVERIFY(query.exec());
+    }
+}
+
+void TestSettings::Build(const Stored& rows)
+{
+    Store(rows);
+    Config::Load();
+    downloads_ = std::make_unique<SDownloads>();
+    // A fixed noon keeps the window arithmetic out of the way.
+    downloads_->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
+    settings_ = std::make_unique<SSettings>(downloads_.get());
+    settings_->SetRestart([this] { ++restarts_; });
+    settings_->SetReset([this] { ++resets_; });
+}
+
+void TestSettings::nightWindowAtStart_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("till");
+    QTest::addColumn<QString>("fromText");
+    QTest::addColumn<QStringList>("tillItems");
+    QTest::addColumn<QString>("tillText");
+    QTest::addColumn<QByteArray>("storedTill");
+    QTest::addColumn<int>("windowFrom");
+    QTest::addColumn<int>("windowTill");
+
+    QTest::newRow("22/6") << QByteArray("22") << QByteArray("6") << "22" << QStringList{"23", "24"} << "23"
+                          << QByteArray("23") << 22 << 23;
+    QTest::newRow("5/20") << QByteArray("5") << QByteArray("20") << "5" << Hours(6, 24) << "20"
+                          << QByteArray("20") << 5 << 20;
+    QTest::newRow("0/24") << QByteArray("0") << QByteArray("24") << "0" << Hours(1, 24) << "24"
+                          << QByteArray("24") << 0 << 24;
+    QTest::newRow("off") << QByteArray("-1") << QByteArray("7") << "Off" << QStringList{"Off"} << "Off"
+                         << QByteArray("7") << -1 << 0;
+    // An hour no item matches hands no window over.
+    QTest::newRow("out of range") << QByteArray("30") << QByteArray("7") << "Off" << QStringList{"Off"}
+                                  << "Off" << QByteArray("7") << -1 << 0;
+}
+
+void TestSettings::nightWindowAtStart()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, till);
+    QFETCH(QString, fromText);
+    QFETCH(QStringList, tillItems);
+    QFETCH(QString, tillText);
+    QFETCH(QByteArray, storedTill);
+    QFETCH(int, windowFrom);
+    QFETCH(int, windowTill);
+
+    Build({{"dlfrom", from}, {"dltill", till}});
+    QCOMPARE(settings_->From()->currentText(), fromText);
+    QCOMPARE(Items(settings_->From()).size(), 25);
+    QCOMPARE(Items(settings_->Till()), tillItems);
+    QCOMPARE(settings_->Till()->currentText(), tillText);
+    QCOMPARE(settings_->Till()->isEnabled(), windowFrom != -1);
+    QCOMPARE(Value("dltill"), storedTill);
+    QCOMPARE(Value("dlfrom"), from);
+    QCOMPARE(downloads_->WindowFrom(), windowFrom);
+    QCOMPARE(downloads_->WindowTill(), windowTill);
+    QCOMPARE(downloads_->OffLabel()->isHidden(), windowFrom != -1);
+    QCOMPARE(Config::Get().dltill, storedTill.toInt());
+}
+
+void TestSettings::buildingWritesNothing()
+{
+    const Stored rows{{"plang", "English"}, {"pcont", "0"},
+                      {"ppause", "1"},      {"dlfrom", "3"},
+                      {"dltill", "9"},      {"pcache", "17"},
+                      {"vlow", "1"},        {"vgpu", "1"},
+                      {"vquality", "3"},    {"asample", "Int16"},
+                      {"arate", "22050"},   {"amono", "1"},
+                      {"aamp", "1"},        {"adevice", "Default Output Device"}};
+    Build(rows);
+    QCOMPARE(Configs(), rows);
+
+    // Nothing stored at all: only what the settings hold by default is shown, and nothing written.
+    cleanup();
+    init();
+    Build();
+    QCOMPARE(Configs(), Stored());
+}
+
+void TestSettings::fromOffKeepsTill()
+{
+    Build({{"dlfrom", "22"}, {"dltill", "23"}});
+    settings_->From()->setCurrentText(QStringLiteral("Off"));
+    QVERIFY(!settings_->Till()->isEnabled());
+    QCOMPARE(Value("dlfrom"), QByteArray("-1"));
+    QCOMPARE(Value("dltill"), QByteArray("23"));
+    QCOMPARE(Config::Get().dlfrom, -1);
+    QCOMPARE(downloads_->WindowFrom(), -1);
+    QVERIFY(!downloads_->OffLabel()->isHidden());
+    QVERIFY(downloads_->PauseButton()->isHidden());
+}
+
+void TestSettings::fromKeepsLaterTill()
+{
+    Build({{"dltill", "20"}});
+    QVERIFY(!settings_->Till()->isEnabled());
+    settings_->From()->setCurrentText(QStringLiteral("5"));
+    QVERIFY(settings_->Till()->isEnabled());
+    QCOMPARE(Items(settings_->Till()), Hours(6, 24));
+    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("20"));
+    QCOMPARE(Value("dlfrom"), QByteArray("5"));
+    QCOMPARE(Value("dltill"), QByteArray("20"));
+    QCOMPARE(downloads_->WindowFrom(), 5);
+    QCOMPARE(downloads_->WindowTill(), 20);
+    QVERIFY(downloads_->InWindow());
+
+    // A start past the stored end moves the end along.
+    settings_->From()->setCurrentText(QStringLiteral("21"));
+    QCOMPARE(Items(settings_->Till()), Hours(22, 24));
+    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("22"));
+    QCOMPARE(Value("dltill"), QByteArray("22"));
+    QCOMPARE(downloads_->WindowTill(), 22);
+}
+
+void TestSettings::tillStoresAndSetsWindow()
+{
+    Build({{"dlfrom", "10"}, {"dltill", "11"}});
+    QVERIFY(!downloads_->InWindow());
+    settings_->Till()->setCurrentText(QStringLiteral("24"));
+    QCOMPARE(Value("dltill"), QByteArray("24"));
+    QCOMPARE(Config::Get().dltill, 24);
+    QCOMPARE(downloads_->WindowFrom(), 10);
+    QCOMPARE(downloads_->WindowTill(), 24);
+    QVERIFY(downloads_->InWindow());
+}
+
+void TestSettings::bufferStoredOnRelease()
+{
+    Build({{"pcache", "4"}});
+    WSlider* slider = settings_->Buffer();
+    QCOMPARE(slider->minimum(), 1);
+    QCOMPARE(slider->maximum(), 99);
+    QCOMPARE(slider->value(), 4);
+    QCOMPARE(settings_->BufferLabel()->text(), QStringLiteral("Buffer 4MB"));
+
+    slider->setSliderDown(true);
+    for (int value : {9, 30, 57}) {
+        slider->setValue(value);
+        QCOMPARE(settings_->BufferLabel()->text(), QStringLiteral("Buffer %1MB").arg(value));
+        QCOMPARE(Value("pcache"), QByteArray("4"));
+    }
+    slider->setSliderDown(false);
+    QCOMPARE(Value("pcache"), QByteArray("57"));
+    QCOMPARE(Config::Get().pcache, 57);
+
+    // Any other change only moves the label.
+    slider->setValue(80);
+    QCOMPARE(settings_->BufferLabel()->text(), QStringLiteral("Buffer 80MB"));
+    QCOMPARE(Value("pcache"), QByteArray("57"));
+}
+
+void TestSettings::qualityStoresNumber()
+{
+    Build({{"vquality", "1"}});
+    QButtonGroup* group = settings_->Quality();
+    QVERIFY(group->button(1)->isChecked());
+    group->button(2)->click();
+    QCOMPARE(Value("vquality"), QByteArray("2"));
+    QCOMPARE(Config::Get().vquality, 2);
+
+    // Clicking the checked button again stores its number again.
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("DELETE FROM configs WHERE key='vquality'")));
+    group->button(2)->click();
+    QVERIFY(group->button(2)->isChecked());
+    QCOMPARE(Value("vquality"), QByteArray("2"));
+    group->button(3)->click();
+    QCOMPARE(Value("vquality"), QByteArray("3"));
+}
+
+void TestSettings::checkBoxes_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const char* key : {"pcont", "ppause", "vlow", "vgpu", "amono", "aamp"})
+        QTest::newRow(key) << QString::fromLatin1(key);
+}
+
+void TestSettings::checkBoxes()
+{
+    QFETCH(QString, key);
+    Build();
+    const QMap<QString, QCheckBox*> boxes{
+        {"pcont", settings_->Continue()}, {"ppause", settings_->FocusPause()},
+        {"vlow", settings_->Low()},       {"vgpu", settings_->Gpu()},
+        {"amono", settings_->Mono()},     {"aamp", settings_->Amplify()}};
+    QCheckBox* box = boxes.value(key);
+    const bool before = box->isChecked();
+    box->click();
+    QCOMPARE(Value(key), QByteArray(before ? "0" : "1"));
+    box->click();
+    QCOMPARE(Value(key), QByteArray(before ? "1" : "0"));
+    QCOMPARE(Configs().size(), 1);
+}
+
+void TestSettings::combosStoreExactly_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("stored");
+
+    for (const char* type : {"Float", "Int16", "Int32", "UInt8"})
+        QTest::newRow(type) << "sample" << type << "asample" << QByteArray(type);
+    for (const char* rate : {"48000", "44100", "32000", "24000", "22050", "16000", "12000", "11025", "8000"})
+        QTest::newRow(rate) << "rate" << rate << "arate" << QByteArray(rate);
+}
+
+void TestSettings::combosStoreExactly()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, item);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, stored);
+    Build();
+    QComboBox* box = combo == QLatin1String("sample") ? settings_->SampleType() : settings_->SampleRate();
+    QCOMPARE(box->currentText(), QStringLiteral("Auto"));
+    box->setCurrentText(item);
+    QCOMPARE(box->currentText(), item);
+    QCOMPARE(Value(key), stored);
+    box->setCurrentText(QStringLiteral("Auto"));
+    QCOMPARE(Value(key), QByteArray(key == QLatin1String("arate") ? "0" : "Auto"));
+    QCOMPARE(Configs().size(), 1);
+}
+
+void TestSettings::audioDevicesOfDefaultBackEnd()
+{
+    Build();
+    const QStringList items = Items(settings_->Device());
+    QCOMPARE(items.first(), QStringLiteral("Default Output Device"));
+    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
+    QStringList expected{QStringLiteral("Default Output Device")};
+    for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+        if (device.realm() == realm)
+            expected << device.deviceName();
+    }
+    QCOMPARE(items, expected);
+    QCOMPARE(settings_->Device()->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (items.size() < 2)
+        QSKIP("no audio output device to choose");
+    settings_->Device()->setCurrentIndex(items.size() - 1);
+    QCOMPARE(Value("adevice"), items.last().toUtf8());
+    QCOMPARE(Config::Get().adevice, items.last());
+}
+
+void TestSettings::storedChoicesShown()
+{
+    Build({{"asample", "Int32"}, {"arate", "11025"}, {"vquality", "2"}, {"adevice", "No Such Device"}});
+    QCOMPARE(settings_->SampleType()->currentText(), QStringLiteral("Int32"));
+    QCOMPARE(settings_->SampleRate()->currentText(), QStringLiteral("11025"));
+    QVERIFY(settings_->Quality()->button(2)->isChecked());
+    QCOMPARE(settings_->Device()->currentIndex(), 0);
+    QCOMPARE(Value("adevice"), QByteArray("No Such Device"));
+}
+
+void TestSettings::languageChange()
+{
+    qputenv("VARNIO_LANGUAGES", "English&Farsi&Arabic");
+    Build({{"plang", "Farsi"}});
+    QComboBox* box = settings_->Language();
+    QCOMPARE(Items(box), (QStringList{"English", "Farsi", "Arabic"}));
+    QCOMPARE(box->currentText(), QStringLiteral("Farsi"));
+
+    box->setCurrentText(QStringLiteral("Arabic"));
+    QCOMPARE(Value("plang"), QByteArray("Arabic"));
+    QCOMPARE(Config::Get().plang, QStringLiteral("Arabic"));
+    QVERIFY(Answer(settings_.get(), QStringLiteral("Later")));
+    QCOMPARE(restarts_, 0);
+    QVERIFY(settings_->findChildren<WDialog*>().isEmpty());
+
+    box->setCurrentText(QStringLiteral("English"));
+    QCOMPARE(Value("plang"), QByteArray("English"));
+    QVERIFY(Answer(settings_.get(), QStringLiteral("Restart")));
+    QCOMPARE(restarts_, 1);
+    qunsetenv("VARNIO_LANGUAGES");
+}
+
+void TestSettings::databaseReset()
+{
+    Build();
+    settings_->ResetButton()->click();
+    QCOMPARE(settings_->ResetButton()->objectName(), QStringLiteral("reset"));
+    QVERIFY(Answer(settings_.get(), QStringLiteral("Cancel")));
+    QCOMPARE(resets_, 0);
+    settings_->ResetButton()->click();
+    QVERIFY(Answer(settings_.get(), QStringLiteral("Reset DB")));
+    QCOMPARE(resets_, 1);
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
