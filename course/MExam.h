@@ -1,5 +1,7 @@
 #pragma once
 
+#include "course/WContent.h"
+
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
@@ -9,7 +11,6 @@
 class BLoad;
 class QLabel;
 class QTimer;
-class WExam;
 class WQuestion;
 
 // The exam view: an exam's rules, then its questions while an attempt runs, its result and the
