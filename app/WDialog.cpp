@@ -55,7 +55,7 @@ void WDialog::SetBody(QWidget* body)
 
 WDialog* WDialog::SetText(const QString& text, bool open)
 {
-    auto* label = new QLabel(QStringLiteral("<div>") + text + QStringLiteral("</div>"));
+    auto* label = new QLabel(QStringLiteral("<div>") + text + QStringLiteral("</div>"), this);
     label->setTextFormat(Qt::RichText);
     label->setStyleSheet(QStringLiteral("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5"));
     label->setWordWrap(true);
