@@ -11,17 +11,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-// The download and settings panes share the pane frame; their back buttons lead to the library.
-BButton* BackOf(QWidget* pane)
-{
-    auto* frame = qobject_cast<WPane*>(pane);
-    return frame ? frame->BackButton() : nullptr;
-}
-
-} // namespace
-
 WSide::WSide(Win* win) : QFrame(win)
 {
     setObjectName(QStringLiteral("side"));
@@ -53,10 +42,8 @@ void WSide::Init()
     content_ = new SCourse(this);
     layout_->addWidget(content_);
 
-    if (BButton* back = BackOf(downloads_))
-        connect(back, &QPushButton::clicked, this, &WSide::ShowCourses);
-    if (BButton* back = BackOf(settings_))
-        connect(back, &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(downloads_->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
+    connect(settings_->BackButton(), &QPushButton::clicked, this, &WSide::ShowCourses);
     connect(content_->BackButton(), &QPushButton::clicked, this, [this] {
         if (Win* win = Win::Of(this))
             win->CloseCourse();

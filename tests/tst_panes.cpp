@@ -204,9 +204,11 @@ private slots:
         QCOMPARE(visible(), QStringList{QStringLiteral("courses")});
         QTest::mouseClick(side.Courses()->DownloadsButton(), Qt::LeftButton);
         QCOMPARE(visible(), QStringList{QStringLiteral("downloads")});
-        side.ShowSettings();
+        QTest::mouseClick(side.Downloads()->BackButton(), Qt::LeftButton);
+        QCOMPARE(visible(), QStringList{QStringLiteral("courses")});
+        QTest::mouseClick(side.Courses()->SettingsButton(), Qt::LeftButton);
         QCOMPARE(visible(), QStringList{QStringLiteral("settings")});
-        side.ShowCourses();
+        QTest::mouseClick(side.Settings()->BackButton(), Qt::LeftButton);
         QCOMPARE(visible(), QStringList{QStringLiteral("courses")});
         side.ShowCourse(QDir(storage_.Root()), QJsonObject{{QStringLiteral("name"), QStringLiteral("C")}},
                         QJsonArray(), QJsonObject());
