@@ -1,0 +1,239 @@
+// Start-up pieces: the first-run language choice and the fatal database dialog.
+#include "support/TempStorage.h"
+
+#include "app/Config.h"
+#include "app/Startup.h"
+#include "app/WDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    {
+        old_ = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// Runs act on the next modal WDialog once its modal loop is running.
+void WhenModal(std::function<void(WDialog*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<WDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+QPushButton* Button(WDialog* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+QByteArray StoredLanguage()
+{
+    QSqlQuery query;
+    if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='plang'")) && query.next())
+        return query.value(0).toByteArray();
+    return "(none)";
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void languageRow_data();
+    void languageRow();
+    void singleLanguageWithoutDialog();
+    void storedLanguageKept();
+    void languageDialog_data();
+    void languageDialog();
+    void dbFailureDialog();
+};
+
+void TestStartup::languageRow_data()
+{
+    QTest::addColumn<QString>("languages");
+    QTest::addColumn<QString>("defaultLanguage");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("row");
+    QTest::newRow("default Farsi") << "English&Farsi"
+                                   << "Farsi"
+                                   << "English" << 1;
+    QTest::newRow("no default, English system") << "English&Farsi"
+                                                << ""
+                                                << "English" << 0;
+    QTest::newRow("default matches nothing") << "English&Farsi"
+                                             << "German"
+                                             << "English" << 1;
+    QTest::newRow("default wins over system") << "English&Farsi"
+                                              << "English"
+                                              << "Farsi" << 0;
+    QTest::newRow("system matches nothing") << "English&Farsi&Arabic"
+                                            << ""
+                                            << "German" << 1;
+    QTest::newRow("exact match only") << "English&Farsi&Arabic"
+                                      << "arabic"
+                                      << "English" << 1;
+    QTest::newRow("third entry") << "English&Farsi&Arabic"
+                                 << "Arabic"
+                                 << "English" << 2;
+    QTest::newRow("empty part kept") << "&English"
+                                     << ""
+                                     << "English" << 1;
+}
+
+void TestStartup::languageRow()
+{
+    QFETCH(QString, languages);
+    QFETCH(QString, defaultLanguage);
+    QFETCH(QString, system);
+    QFETCH(int, row);
+    QCOMPARE(Startup::LanguageRow(languages.split(QLatin1Char('&')), defaultLanguage, system), row);
+}
+
+void TestStartup::singleLanguageWithoutDialog()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    EnvVar languages("VARNIO_LANGUAGES", "Farsi");
+    bool dialogShown = false;
+    QTimer watchdog;
+    connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    watchdog.start(10);
+    Startup::SettleLanguage();
+    QCOMPARE(Config::Get().plang, QStringLiteral("Farsi"));
+    QCOMPARE(StoredLanguage(), QByteArray("Farsi"));
+    QTest::qWait(50);
+    QVERIFY(!dialogShown);
+}
+
+void TestStartup::storedLanguageKept()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    EnvVar languages("VARNIO_LANGUAGES", "Farsi");
+    Startup::SettleLanguage();
+    QCOMPARE(Config::Get().plang, QStringLiteral("English"));
+    QCOMPARE(StoredLanguage(), QByteArray("English"));
+}
+
+void TestStartup::languageDialog_data()
+{
+    QTest::addColumn<QByteArray>("defaultLanguage");
+    QTest::addColumn<QString>("how"); // how the user ends the dialog
+    QTest::addColumn<int>("preselected");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Select the preselected") << QByteArray("Farsi") << "select" << 1 << "Farsi";
+    QTest::newRow("pick another, Select") << QByteArray("Farsi") << "pick 0" << 1 << "English";
+    QTest::newRow("Escape keeps the current item") << QByteArray("Farsi") << "escape" << 1 << "Farsi";
+    QTest::newRow("pick, then close") << QByteArray("English") << "pick 1 close" << 0 << "Farsi";
+}
+
+void TestStartup::languageDialog()
+{
+    QFETCH(QByteArray, defaultLanguage);
+    QFETCH(QString, how);
+    QFETCH(int, preselected);
+    QFETCH(QString, stored);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    EnvVar languages("VARNIO_LANGUAGES", "English&Farsi");
+    EnvVar preset("VARNIO_DEFAULT_LANGUAGE", defaultLanguage);
+
+    QString title;
+    QStringList entries;
+    int row = -1;
+    bool hasSelect = false;
+    WhenModal([&](WDialog* dialog) {
+        title = dialog->Head()->isHidden() ? QString() : dialog->Head()->text();
+        auto* list = qobject_cast<QListWidget*>(dialog->Body());
+        if (!list) {
+            dialog->reject();
+            return;
+        }
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->item(i)->text();
+        row = list->currentRow();
+        QPushButton* select = Button(dialog, QStringLiteral("Select"));
+        hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
+        if (how.startsWith(QLatin1String("pick ")))
+            list->setCurrentRow(how.mid(5, 1).toInt());
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (how.endsWith(QLatin1String("close")))
+            dialog->close();
+        else if (select)
+            select->click();
+    });
+    Startup::SettleLanguage();
+    QCOMPARE(title, QStringLiteral("Varnio Language"));
+    QCOMPARE(entries, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+    QCOMPARE(row, preselected);
+    QVERIFY(hasSelect);
+    QCOMPARE(Config::Get().plang, stored);
+    QCOMPARE(StoredLanguage(), stored.toUtf8());
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestStartup::dbFailureDialog()
+{
+    WDialog dialog;
+    Startup::ComposeDbFailure(&dialog);
+    auto* label = qobject_cast<QLabel*>(dialog.Body());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("<div><div>DbErr.</div></div>"));
+    QVERIFY(dialog.Head()->isHidden());
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Close APP"));
+    QVERIFY(!dialog.isVisible()); // shown modally by its caller, not by the text
+
+    // The process ends with a failure code however the dialog is closed.
+    WhenModal([](WDialog* shown) { Button(shown, QStringLiteral("Close APP"))->click(); });
+    QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+    WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+    QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
