@@ -6,10 +6,12 @@
 #include "course/WSegment.h"
 #include "support/TempStorage.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +63,27 @@ WContent* RowNamed(SCourse& pane, const QString& lowerName)
             return row;
     }
     return nullptr;
+}
+
+// Texts of the popup menu that opens during run(), closed at once; empty when none opened.
+QStringList PopupEntries(const std::function<void()>& run)
+{
+    QStringList entries;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            seen = true;
+            const auto actions = menu->actions();
+            for (QAction* action : actions)
+                entries << action->text();
+            menu->close();
+        }
+    });
+    run();
+    QCoreApplication::processEvents();
+    if (!seen)
+        entries << QStringLiteral("<none>");
+    return entries;
 }
 
 } // namespace
@@ -339,6 +362,44 @@ private slots:
                  dir.filePath(id + (plan.low ? QStringLiteral("L.kelo") : QStringLiteral(".kelo"))));
         QTEST(plan.add, "add");
         QTEST(plan.remove, "remove");
+    }
+
+    void rightClickMenu_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("onDisk"); // -1: no file
+        QTest::addColumn<QStringList>("entries");
+        const QString good = HexId(0xdef);
+        QTest::newRow("missing") << good << -1 << QStringList{QStringLiteral("Add to Download List")};
+        QTest::newRow("complete") << good << 500 << QStringList{QStringLiteral("Delete File")};
+        QTest::newRow("partial") << good << 5
+                                 << QStringList{QStringLiteral("Add to Download List"),
+                                                QStringLiteral("Delete File")};
+        QTest::newRow("bad id") << QStringLiteral("../") + good.mid(3) << -1
+                                << QStringList{QStringLiteral("<none>")};
+    }
+    void rightClickMenu()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, onDisk);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        if (onDisk >= 0) {
+            QFile file(dir.filePath(id + QStringLiteral(".kelo")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(onDisk, 'x'));
+        }
+        QJsonObject element = Element(QStringLiteral("vid"), QStringLiteral("V"), 0,
+                                      {{QStringLiteral("size"), QJsonArray{200, 0}}});
+        element.insert(QStringLiteral("_id"), id);
+        SCourse pane;
+        pane.Load(QDir(dir.path()), {}, QJsonArray{element}, {});
+        pane.show();
+        WContent* row = Rows(pane).value(0);
+        QVERIFY(row);
+        QCOMPARE(PopupEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), entries);
+        QCOMPARE(PopupEntries([&] { QTest::mouseClick(row, Qt::MiddleButton); }),
+                 QStringList{QStringLiteral("<none>")});
     }
 
     void badIdHasNoFile_data()

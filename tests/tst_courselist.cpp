@@ -9,10 +9,12 @@
 #include "library/WCourse.h"
 #include "support/TempStorage.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -172,6 +174,39 @@ private slots:
                                                     QStringLiteral("/download/") + lid + QLatin1Char('/') +
                                                     cid);
         QVERIFY(Shell::HelpBase().endsWith(QStringLiteral("/en")));
+    }
+
+    void menu()
+    {
+        AddCourse(1, Info(QStringLiteral("C")), QString(), 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        WCourse* row = Rows(pane).value(0);
+        const auto entries = [](const std::function<void()>& run) {
+            QStringList texts{QStringLiteral("<none>")};
+            QTimer::singleShot(0, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    texts.clear();
+                    const auto actions = menu->actions();
+                    for (QAction* action : actions)
+                        texts << action->text();
+                    menu->close();
+                }
+            });
+            run();
+            QCoreApplication::processEvents();
+            return texts;
+        };
+        const QStringList all{
+            QStringLiteral("Support Page"),          QStringLiteral("Download Page"),
+            QStringLiteral("Show Storage Location"), QStringLiteral("Change Storage Location"),
+            QStringLiteral("Delete Files"),          QStringLiteral("Delete Course")};
+        QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
+        QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::MiddleButton); }),
+                 QStringList{QStringLiteral("<none>")});
+        row->setEnabled(false);
+        QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::RightButton); }),
+                 QStringList{QStringLiteral("<none>")});
     }
 
     void changeStorage()
