@@ -193,6 +193,8 @@ void Decoder::AudioGraph(AVStream* stream)
         Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_), 649, 650);
 
     const QAudioDeviceInfo device = Graphs::ChooseDevice(config.adevice);
+    if (device.isNull())
+        throw EX{4, QAudio::OpenError, {}}; // no output device at all
     Graphs::AudioChoice choice = Graphs::ChooseFormat(device.preferredFormat(), layout.nb_channels,
                                                       config.arate, config.asample, config.amono != 0);
     // A device that cannot take the chosen format gets its own preferred one instead.

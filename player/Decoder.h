@@ -59,6 +59,7 @@ public:
     Downloader* Fetcher() const { return downloader_.get(); }
     bool Opened() const { return opened_; }
     int Duration() const { return duration_; }
+    int Dropped() const { return dropped_; } // pictures dropped at decode time since construction
 
 signals:
     void Started(WMedia* item, int width, int height);
@@ -127,6 +128,7 @@ private:
     std::atomic<int> stops_{0}; // Stop calls so far; an open queued before a stop is dropped
     std::atomic<int> duration_{-1};
     std::atomic<int> available_{-1};
+    std::atomic<int> dropped_{0};
     int lastSecond_ = -1;
     double counter_ = 0;
 

@@ -181,6 +181,7 @@ void Decoder::VideoOut()
     // Without audio frames in the queue its count says nothing about lagging.
     if (Graphs::DropPicture(n, rate_, player_->Count(), player_->dropAudio, audioStream_ != nullptr)) {
         av_frame_unref(videoFrame_.get());
+        ++dropped_;
         return;
     }
     const int ret = av_buffersrc_add_frame_flags(

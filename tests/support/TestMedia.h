@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Test media made with the ffmpeg command-line tool, once per build folder, into
+// VARNIO_BINARY_DIR/test-media (safe when tests run in parallel), and cache files made from them.
+class TestMedia {
+public:
+    enum Kind {
+        Movie,     // H.264/AAC MP4, 320x240 25 fps, 440 Hz tone, 12 s
+        Long,      // the same, 120 s
+        AudioOnly, // AAC in M4A, 440 Hz sine, 12 s
+        VideoOnly, // H.264 MP4 without sound, 12 s
+        Matroska,  // MPEG-4 part 2 / MP3 in MKV, 6 s
+        Yuv444,    // H.264 4:4:4 MP4 with AAC, 4 s (not what the OpenGL view draws)
+        Hd,        // H.264/AAC MP4 1920x1080 30 fps, 10 s
+    };
+
+    // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
+    static QString Path(Kind kind);
+    static QByteArray Bytes(Kind kind);
+    static QString Error();
+
+    // Writes header (of the version, carrying id) + payload to path; false on a write failure.
+    static bool WriteCache(const QString& path, const QByteArray& payload, int version, const QByteArray& id);
+    static QByteArray Wrap(const QByteArray& payload, int version, const QByteArray& id);
+};
