@@ -273,7 +273,7 @@ def main():
     try:
         os.makedirs(OUT, exist_ok=True)
         for out, face, style in FACES:
-            font = TTFont(os.path.join(source, "fonts", "ttf", face))
+            font = TTFont(os.path.join(source, "fonts", "ttf", face), recalcTimestamp=False)
             rename(font, style)
             add_glyphs(font)
             font.save(os.path.join(OUT, out))
