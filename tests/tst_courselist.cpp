@@ -2,6 +2,7 @@
 #include "app/Config.h"
 #include "app/CourseStore.h"
 #include "app/Shell.h"
+#include "app/WDialog.h"
 #include "course/BButton.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
@@ -289,7 +290,19 @@ private slots:
         WSide side(nullptr);
         SCourses& pane = *side.Courses();
         QCOMPARE(Names(pane), (QStringList{QStringLiteral("keep"), QStringLiteral("drop")}));
-        Rows(pane).value(1)->RemoveCourse();
+        WCourse* drop = Rows(pane).value(1);
+        drop->DeleteCourse();
+        auto* dialog = drop->findChild<WDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->findChild<QLabel*>(QString())); // the question
+        QPushButton* confirm = nullptr;
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            if (button->text() == QLatin1String("Delete Course"))
+                confirm = button;
+        }
+        QVERIFY(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(Names(pane), QStringList{QStringLiteral("keep")});
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("0123456789abcdef01234567.kelo"))));
         QVERIFY(CourseStore::Learner(Bytes(2), Bytes(102)).isEmpty());
