@@ -38,6 +38,18 @@
         <source>Understand</source>
         <translation>فهمت</translation>
     </message>
+    <message>
+        <source>Code Invalid.</source>
+        <translation>رمز التفعيل هذا غير صالح.</translation>
+    </message>
+    <message>
+        <source>Code Unknown.</source>
+        <translation>لا توجد دورة برمز التفعيل هذا.</translation>
+    </message>
+    <message>
+        <source>Code Failed %1.</source>
+        <translation>تعذّرت إضافة الدورة (الخطأ %1).</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

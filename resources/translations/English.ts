@@ -38,6 +38,18 @@
         <source>Understand</source>
         <translation>Understand</translation>
     </message>
+    <message>
+        <source>Code Invalid.</source>
+        <translation>This is not a valid activation code.</translation>
+    </message>
+    <message>
+        <source>Code Unknown.</source>
+        <translation>No course has this activation code.</translation>
+    </message>
+    <message>
+        <source>Code Failed %1.</source>
+        <translation>The course could not be added (error %1).</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,6 +38,18 @@
         <source>Understand</source>
         <translation>متوجه شدم</translation>
     </message>
+    <message>
+        <source>Code Invalid.</source>
+        <translation>این کد فعال‌سازی معتبر نیست.</translation>
+    </message>
+    <message>
+        <source>Code Unknown.</source>
+        <translation>هیچ دوره‌ای با این کد فعال‌سازی وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>Code Failed %1.</source>
+        <translation>افزودن دوره ممکن نشد (خطای %1).</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -38,6 +38,18 @@
         <source>Understand</source>
         <translation>تێگەیشتم</translation>
     </message>
+    <message>
+        <source>Code Invalid.</source>
+        <translation>ئەم کۆدی چالاککردنە دروست نییە.</translation>
+    </message>
+    <message>
+        <source>Code Unknown.</source>
+        <translation>هیچ خولێک بەم کۆدی چالاککردنە نییە.</translation>
+    </message>
+    <message>
+        <source>Code Failed %1.</source>
+        <translation>خولەکە زیاد نەکرا (هەڵەی %1).</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
