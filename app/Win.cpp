@@ -1,32 +1,583 @@
-// Placeholder frame until the main window lands.
 #include "app/Win.h"
 
-#include <QNetworkAccessManager>
-#include <QSqlError>
+#include "app/Build.h"
+#include "app/Config.h"
+#include "app/CourseStore.h"
+#include "app/DbReport.h"
+#include "app/Shell.h"
+#include "app/UpdateCheck.h"
+#include "app/WDialog.h"
+#include "course/BButton.h"
+#include "course/MError.h"
+#include "course/MExam.h"
+#include "course/WContent.h"
+#include "course/WSide.h"
+#include "library/SDownloads.h"
+#include "library/SWelcome.h"
+#include "platform/MediaKeys.h"
+#include "platform/Power.h"
+#include "platform/WindowStack.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
 
-Win::Win() : network_(new QNetworkAccessManager(this))
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QScreen>
+#include <QSizeGrip>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+// Half away from zero, as the watched runs are reported.
+qint16 RoundRun(int seconds)
 {
-    resize(900, 600);
-    show();
+    return static_cast<qint16>(std::lround(seconds / 5.0));
 }
 
-Win::~Win() = default;
+} // namespace
 
-Win* Win::Of(const QWidget* widget) { return widget ? qobject_cast<Win*>(widget->window()) : nullptr; }
+Win::Win()
+{
+    // Hidden frame first, so nothing flickers while the parts are built.
+    setWindowModality(Qt::NonModal);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::ClickFocus);
+    setLayoutDirection(Qt::LeftToRight);
+    setMinimumSize(352, 198);
+    resize(900, 600);
 
-void Win::Course(const QByteArray&, const QByteArray&, bool) {}
-void Win::CloseCourse(int, int, const QString&) {}
-void Win::OpenItem(WContent*) {}
-void Win::CloseItem(bool, bool) {}
-bool Win::PlayPause(int) { return false; }
-void Win::Idle() {}
-void Win::AddDownload(WMedia*, bool) {}
-void Win::DeleteCache(WMedia*) {}
-bool Win::ExamGuard() { return false; }
-void Win::ExamCheck(const QByteArray&, std::function<void(int, int)>) {}
-void Win::ExamResult(WExam*, const QByteArray&) {}
-void Win::Rate(int) {}
-bool Win::DbError(const QSqlError& error) { return error.type() != QSqlError::NoError; }
-void Win::Images(const QJsonArray&) {}
-void Win::Upload(int, const QByteArray&, bool) {}
-void Win::SendStored() {}
+    Shell::MakeTitleMetrics();
+
+    layout_ = new QGridLayout(this);
+    layout_->setSpacing(1);
+    layout_->setContentsMargins(1, 1, 1, 1);
+    main_ = new WMain(this);
+    layout_->addWidget(main_, 0, 0);
+    side_ = new WSide(this);
+    PlaceSidebar();
+    grip_ = new QSizeGrip(this);
+    grip_->setFixedSize(16, 16);
+
+    show();
+    setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    Shell::FillIcons();
+    side_->Init();
+    main_->Init();
+
+    decoder_ = new Decoder();
+    qRegisterMetaType<WMedia*>("WMedia*");
+    connect(decoder_, &Decoder::Paint, main_, &WMain::Paint, Qt::QueuedConnection);
+    connect(decoder_, &Decoder::Loading, main_, &WMain::Loading, Qt::QueuedConnection);
+    connect(decoder_, &Decoder::Started, main_, &WMain::Started, Qt::QueuedConnection);
+    connect(
+        decoder_, &Decoder::Downloading, this, [this](int t) { main_->Foot()->Slider()->SetAvailable(t); },
+        Qt::QueuedConnection);
+    connect(decoder_, &Decoder::Playing, this, &Win::Playing, Qt::QueuedConnection);
+    connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
+
+    decoder_->Size(DevicePixels(main_->size()));
+    main_->installEventFilter(this);
+
+    WHead* head = main_->Head();
+    connect(head->Pin(), &QPushButton::clicked, this, [this] { SetOnTop(!onTop_); });
+    connect(head->Min(), &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(head->Max(), &QPushButton::clicked, this, &QWidget::showMaximized);
+    connect(head->Full(), &QPushButton::clicked, this, &QWidget::showFullScreen);
+    connect(head->Norm(), &QPushButton::clicked, this, &QWidget::showNormal);
+    connect(head->Close(), &QPushButton::clicked, this, &QWidget::close);
+    WFoot* foot = main_->Foot();
+    connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { PlayPause(-1); });
+    connect(foot->Slider(), &QSlider::valueChanged, this, [this](int v) { decoder_->Seek(v, 0); });
+    connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, [this](int v) {
+        Config::Get().pgain = v;
+        decoder_->Volume(v / 100.0);
+    });
+    connect(foot->RateControl()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
+    connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSidebar);
+    connect(main_->SideButton(), &QPushButton::clicked, this, &Win::ToggleSidebar);
+    MError* error = main_->Error();
+    connect(error, &MError::Retry, this, [this] { OpenItem(currentMedia_); });
+    connect(error, &MError::Redownload, this, [this] {
+        WMedia* media = currentMedia_;
+        DeleteCache(media);
+        OpenItem(media);
+    });
+    connect(error, &MError::GoToExam, this, [this] { OpenItem(blockingExam_); });
+    connect(error, &MError::Support, this, &Win::Support);
+    if (side_->Welcome())
+        connect(side_->Welcome(), &SWelcome::Activate, this, &Win::Activate);
+    foot->Gain()->Change(Config::Get().pgain, false);
+    foot->RateControl()->Change(Config::Get().prate, false);
+
+    network_ = new QNetworkAccessManager(this);
+    network_->setTransferTimeout(60000);
+    network_->setAutoDeleteReplies(true);
+
+    SendStored();
+    UpdateCheck(network_, [this](int kind) {
+        main_->ShowError(kind, 0, QString());
+        if (kind == 550)
+            side_->hide();
+    });
+
+    keys_ = new MediaKeys(this);
+    keys_->Claim(this);
+    connect(keys_, &MediaKeys::PlayPause, this, [this] {
+        if (PlayPause(-1))
+            activateWindow();
+    });
+    connect(keys_, &MediaKeys::Play, this, [this] { PlayPause(1); });
+    connect(keys_, &MediaKeys::Pause, this, [this] { PlayPause(0); });
+    Platform::KeepAwake(false);
+
+    startTimer(1000, Qt::CoarseTimer);
+    setCursor(Qt::ArrowCursor);
+}
+
+Win::~Win()
+{
+    if (decoder_) {
+        decoder_->Stop(true);
+        delete decoder_;
+    }
+}
+
+Win* Win::Of(const QWidget* widget)
+{
+    return widget ? qobject_cast<Win*>(widget->window()) : nullptr;
+}
+
+QSize Win::DevicePixels(const QSize& size) const
+{
+    const qreal ratio =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1;
+    return size * ratio;
+}
+
+void Win::PlaceSidebar()
+{
+    const int narrow = width() > 650 ? 0 : 1;
+    if (narrow == narrow_)
+        return;
+    narrow_ = narrow;
+    main_->SetSidebarVertical(narrow == 1);
+    side_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 350);
+    layout_->removeWidget(side_);
+    if (narrow)
+        layout_->addWidget(side_, 1, 0);
+    else
+        layout_->addWidget(side_, 0, 1);
+}
+
+void Win::ToggleSidebar()
+{
+    const bool open = !side_->isVisible();
+    side_->setVisible(open);
+    main_->SetSidebar(open);
+}
+
+void Win::SetOnTop(bool onTop)
+{
+    onTop_ = onTop;
+    Platform::SetOnTop(this, onTop);
+    main_->Head()->SetPinned(onTop);
+}
+
+void Win::ToggleFullScreen()
+{
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
+}
+
+void Win::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    if (grip_)
+        grip_->move(width() - grip_->width(), height() - grip_->height());
+    if (main_ && side_)
+        PlaceSidebar();
+}
+
+bool Win::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(e);
+        main_->Activity(true);
+        switch (key->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_MediaPlay:
+        case Qt::Key_MediaTogglePlayPause:
+            PlayPause(-1);
+            return true;
+        case Qt::Key_BracketLeft:
+            main_->Foot()->RateControl()->Change(-1, true);
+            return true;
+        case Qt::Key_BracketRight:
+            main_->Foot()->RateControl()->Change(1, true);
+            return true;
+        case Qt::Key_Escape:
+            if (isFullScreen())
+                showNormal();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ToggleFullScreen();
+            return true;
+        case Qt::Key_Left:
+            decoder_->Seek(position_ - 10, 1);
+            return true;
+        case Qt::Key_Right:
+            decoder_->Seek(position_ + 10, 16);
+            return true;
+        case Qt::Key_Up:
+            main_->Foot()->Gain()->Change(1, true);
+            return true;
+        case Qt::Key_Down:
+            main_->Foot()->Gain()->Change(-1, true);
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::BackButton) {
+            decoder_->Seek(position_ - 10, 1);
+            return true;
+        }
+        if (mouse->button() == Qt::ForwardButton) {
+            decoder_->Seek(position_ + 10, 16);
+            return true;
+        }
+        break;
+    }
+    case QEvent::WindowStateChange:
+        main_->Head()->SetWindowState(isMaximized(), isFullScreen());
+        main_->Activity(true);
+        break;
+    case QEvent::WindowActivate:
+        if (Config::Get().ppause)
+            PlayPause(1);
+        break;
+    case QEvent::WindowDeactivate:
+        if (Config::Get().ppause)
+            PlayPause(0);
+        break;
+    default:
+        break;
+    }
+    return QFrame::event(e);
+}
+
+bool Win::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != main_)
+        return QFrame::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton && !isMaximized() && !isFullScreen()) {
+            lastMouse_ = mouse->globalPos();
+            dragging_ = true;
+        } else {
+            dragging_ = false;
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (dragging_) {
+            move(pos() + mouse->globalPos() - lastMouse_);
+            lastMouse_ = mouse->globalPos();
+        }
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        dragging_ = false;
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+            ToggleFullScreen();
+        return true;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            PlayPause(-1);
+        return true;
+    case QEvent::Wheel:
+        main_->Foot()->Gain()->Change(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? 1 : -1, true);
+        return true;
+    case QEvent::HoverMove:
+        main_->Activity(true);
+        return true;
+    case QEvent::Resize:
+        decoder_->Size(DevicePixels(main_->size()));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Win::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    if (keys_ && keys_->NativeEvent(eventType, message)) {
+        if (result)
+            *result = 0;
+        return true;
+    }
+    return QFrame::nativeEvent(eventType, message, result);
+}
+
+void Win::timerEvent(QTimerEvent*)
+{
+    setAttribute(Qt::WA_Mapped);
+    if (playing_)
+        main_->Activity(false);
+}
+
+void Win::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    if (ExamGuard())
+        return;
+    hide();
+    QCoreApplication::processEvents();
+    CloseItem(true, true);
+    Config& config = Config::Get();
+    config.Write(QStringLiteral("prate"), config.prate);
+    config.Write(QStringLiteral("pgain"), config.pgain);
+    QCoreApplication::quit();
+}
+
+bool Win::PlayPause(int mode)
+{
+    if (!decoder_)
+        return false;
+    main_->Activity(true);
+    playing_ = decoder_->Pause(mode);
+    main_->Foot()->SetPlaying(playing_);
+    // A playing video keeps the display awake too; otherwise only the system stays awake.
+    const bool video = playing_ && currentMedia_ && !currentMedia_->audio;
+    Platform::KeepAwake(video);
+    if (keys_)
+        keys_->SetPlaying(playing_);
+    return playing_;
+}
+
+void Win::Idle()
+{
+    main_->Idle();
+}
+
+void Win::OpenItem(WContent* row)
+{
+    if (!row || row == current_ || decoder_->Pending() > 1 || ExamGuard())
+        return;
+    CloseItem(false, false);
+    main_->Loading(0, QString());
+    blockingExam_ = row->preq;
+    if (row->preq && !row->preq->passed) {
+        ShowError(5);
+        return;
+    }
+    current_ = row;
+    row->SetCurrent(true);
+    switch (row->kind) {
+    case WContent::KindText:
+        main_->ShowText(static_cast<WText*>(row));
+        break;
+    case WContent::KindExam:
+        blockingExam_ = static_cast<WExam*>(row);
+        main_->ShowExam(static_cast<WExam*>(row));
+        break;
+    default: {
+        auto* media = static_cast<WMedia*>(row);
+        side_->Downloads()->SetPaused(true, media->WContent::id);
+        currentMedia_ = media;
+        decoder_->Play(media);
+        break;
+    }
+    }
+}
+
+void Win::CloseItem(bool keepView, bool wait)
+{
+    PlayPause(0);
+    if (!keepView)
+        main_->ShowImage();
+    if (!current_) {
+        blockingExam_ = nullptr;
+        return;
+    }
+    current_->SetCurrent(false);
+    if (current_->kind == WContent::KindMedia) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
+        query.addBindValue(current_->id);
+        query.addBindValue(position_);
+        query.exec();
+
+        AddRun(runStart_, position_);
+        position_ = 0;
+        runStart_ = 0;
+        main_->Foot()->SetPosition(0);
+        if (!runs_.isEmpty()) {
+            QByteArray report = current_->id;
+            for (const auto& run : runs_) {
+                char bytes[4];
+                qToBigEndian<qint16>(run.first, bytes);
+                qToBigEndian<qint16>(run.second, bytes + 2);
+                report.append(bytes, 4);
+            }
+            Upload(-1, report, wait);
+            runs_.clear();
+        }
+        decoder_->Stop(wait);
+        side_->Downloads()->SetPaused(false, QByteArray());
+    }
+    current_ = nullptr;
+    blockingExam_ = nullptr;
+}
+
+void Win::AddRun(int start, int end)
+{
+    if (end - start > 5)
+        runs_.append({RoundRun(start), RoundRun(end)});
+}
+
+void Win::Playing(int seconds, bool seeked)
+{
+    if (seconds < 0) {
+        PlayPause(seconds == -1 ? 1 : 0);
+        side_->show();
+        main_->SetSidebar(true);
+        return;
+    }
+    if (seeked) {
+        AddRun(runStart_, position_);
+        runStart_ = seconds;
+    }
+    position_ = seconds;
+    main_->Foot()->SetPosition(seconds);
+}
+
+void Win::EngineError(int code, int sub, const QString& text)
+{
+    CloseItem(false, false);
+    side_->show();
+    main_->SetSidebar(true);
+    main_->ShowError(code, sub, text);
+}
+
+void Win::ShowError(int kind, int sub, const QString& text)
+{
+    main_->ShowError(kind, sub, text);
+}
+
+void Win::Rate(int value)
+{
+    Config& config = Config::Get();
+    config.prate = value;
+    const double rate = (value + 5) / 10.0;
+    decoder_->Rate(rate);
+    main_->Foot()->RateControl()->SetText(QString::asprintf("%01.1fx", rate));
+    if (!config.pratea && value > 5) {
+        (new WDialog(this))
+            ->AddButton(tr("Understand"),
+                        [] {
+                            Config::Get().pratea = true;
+                            Config::Get().Write(QStringLiteral("pratea"), 1);
+                        })
+            ->SetText(tr("Rate Computation."), true);
+    }
+}
+
+void Win::AddDownload(WMedia* media, bool low)
+{
+    if (!media)
+        return;
+    side_->Downloads()->Add(lid_, cid_, media->WContent::id, low, media->MediaItem::size[low ? 1 : 0],
+                            media->name);
+}
+
+void Win::DeleteCache(WMedia* media)
+{
+    if (!media)
+        return;
+    if (media == currentMedia_)
+        CloseItem(false, false);
+    QFile::remove(courseFolder_.filePath(CacheFile::FileName(media->WContent::id, false)));
+    QFile::remove(courseFolder_.filePath(CacheFile::FileName(media->WContent::id, true)));
+}
+
+bool Win::ExamGuard()
+{
+    if (!blockingExam_ || !blockingExam_->running)
+        return false;
+    (new WDialog(this))
+        ->AddButton(QCoreApplication::translate("WDialog", "Close"), nullptr)
+        ->SetText(tr("Exam Active."), true);
+    return true;
+}
+
+void Win::ExamResult(WExam* exam, const QByteArray& result)
+{
+    Upload(-2, result, false);
+    if (exam && exam->passed) {
+        QJsonArray exams = learner_.value(QStringLiteral("exams")).toArray();
+        const QString id = QString::fromLatin1(exam->id.toHex());
+        if (!exams.contains(id))
+            exams.append(id);
+        learner_.insert(QStringLiteral("exams"), exams);
+        CourseStore::SetLearner(lid_, cid_, learner_);
+    }
+}
+
+void Win::CloseCourse(int code, int sub, const QString& text)
+{
+    if (!courseOpen_ || (code == 0 && ExamGuard()))
+        return;
+    CloseItem(true, false);
+    courseOpen_ = false;
+    QCoreApplication::processEvents();
+    if (code != 0)
+        main_->ShowError(code, sub, text);
+    else
+        Idle();
+    side_->show();
+    main_->SetSidebar(true);
+    side_->ShowCourses();
+}
+
+bool Win::DbError(const QSqlError& error)
+{
+    return DbReport(this, error) != nullptr;
+}
+
+void Win::Support()
+{
+    QDesktopServices::openUrl(QUrl(Build::WebSite() + QString::fromLatin1(lid_.toHex()) + QLatin1Char('/') +
+                                   QString::fromLatin1(cid_.toHex())));
+}

@@ -1,17 +1,29 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFrame>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPair>
+#include <QPoint>
+#include <QVector>
 
 #include <functional>
 
+class Decoder;
+class QGridLayout;
 class QNetworkAccessManager;
+class QNetworkReply;
+class QSizeGrip;
 class QSqlError;
 class WContent;
 class WExam;
+class WMain;
 class WMedia;
+class WSide;
+struct AVFrame;
+class MediaKeys;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
 class Win : public QFrame {
@@ -40,10 +52,65 @@ public:
     void Upload(int kind, const QByteArray& body, bool storeOnly);
     void SendStored();
 
+    // Adds the course an activation code or a "varnio:" link names, then opens it.
+    void Activate(const QString& codeOrLink);
+
     QNetworkAccessManager* Network() const { return network_; }
     const QJsonObject& Learner() const { return learner_; }
+    WMain* Main() const { return main_; }
+    WSide* Side() const { return side_; }
+    Decoder* Engine() const { return decoder_; }
+    bool IsCourseOpen() const { return courseOpen_; }
+    WContent* CurrentItem() const { return current_; }
+    const QVector<QPair<qint16, qint16>>& WatchedRuns() const { return runs_; }
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
 
 private:
+    void PlaceSidebar();
+    void ToggleSidebar();
+    void Playing(int seconds, bool seeked);
+    void EngineError(int code, int sub, const QString& text);
+    void AddRun(int start, int end);
+    void SetOnTop(bool onTop);
+    void ToggleFullScreen();
+    QSize DevicePixels(const QSize& size) const;
+    void CourseReply(QNetworkReply* reply);
+    void CourseDone(int kind, int sub = 0, const QString& text = QString());
+    void FetchPicture(const QString& name, std::function<void()> done);
+    void Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished);
+    void ShowError(int kind, int sub = 0, const QString& text = QString());
+    void OpenFromStore(int kind, int sub);
+    void Support();
+
+    bool onTop_ = false;
+    bool dragging_ = false;
+    bool courseOpen_ = false;
+    bool playing_ = false;
+    int position_ = 0;
+    int runStart_ = 0;
+    int narrow_ = -1;
+    QString courseName_;
+    QDir courseFolder_;
+    QPoint lastMouse_;
     QNetworkAccessManager* network_ = nullptr;
+    QByteArray lid_;
+    QByteArray cid_;
     QJsonObject learner_;
+    Decoder* decoder_ = nullptr;
+    WContent* current_ = nullptr;
+    WMedia* currentMedia_ = nullptr;
+    WExam* blockingExam_ = nullptr;
+    QSizeGrip* grip_ = nullptr;
+    QGridLayout* layout_ = nullptr;
+    WMain* main_ = nullptr;
+    WSide* side_ = nullptr;
+    QVector<QPair<qint16, qint16>> runs_;
+    MediaKeys* keys_ = nullptr;
 };

@@ -1,0 +1,130 @@
+#include "app/Activation.h"
+
+#include "app/CourseStore.h"
+#include "app/Database.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "course/WSide.h"
+#include "library/SWelcome.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVariant>
+
+namespace {
+
+bool Hex(const QString& text, int digits)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
+    return text.size() == digits && hex.match(text).hasMatch();
+}
+
+} // namespace
+
+namespace Activation {
+
+QString Code(const QString& input)
+{
+    QString code = input.trimmed();
+    if (code.startsWith(QLatin1String("varnio:"), Qt::CaseInsensitive)) {
+        const QUrl url(code);
+        code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    }
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    return valid.match(code).hasMatch() ? code : QString();
+}
+
+bool IsRequest(const QString& argument)
+{
+    return argument.startsWith(QLatin1String("varnio:"), Qt::CaseInsensitive) || !Code(argument).isEmpty();
+}
+
+} // namespace Activation
+
+void Win::Activate(const QString& codeOrLink)
+{
+    const auto tell = [this](const QString& text) {
+        SWelcome* welcome = side_->Welcome();
+        if (welcome && welcome->isVisible()) {
+            welcome->SetBusy(false);
+            welcome->SetMessage(text);
+        } else {
+            (new WDialog(this))
+                ->AddButton(QCoreApplication::translate("WDialog", "Close"), nullptr)
+                ->SetText(text, true);
+        }
+    };
+    const QString code = Activation::Code(codeOrLink);
+    if (code.isEmpty()) {
+        tell(tr("Code Invalid."));
+        return;
+    }
+    if (SWelcome* welcome = side_->Welcome())
+        welcome->SetBusy(true);
+
+    QByteArray body;
+    body.append(char(12)).append(char(1)).append(code.toUtf8());
+    Post(body, [this, tell](QNetworkReply* reply) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 404 || status == 400) {
+            tell(status == 404 ? tr("Code Unknown.") : tr("Code Invalid."));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            tell(tr("Code Failed %1.").arg(reply->error()));
+            return;
+        }
+        const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+        const QString lidHex = object.value(QStringLiteral("lid")).toString();
+        const QString cidHex = object.value(QStringLiteral("cid")).toString();
+        const QString access = object.value(QStringLiteral("access")).toString();
+        if (!Hex(lidHex, 24) || !Hex(cidHex, 24) || !Hex(access, 32)) {
+            tell(tr("Code Failed %1.").arg(status));
+            return;
+        }
+        const QByteArray lid = QByteArray::fromHex(lidHex.toLatin1());
+        const QByteArray cid = QByteArray::fromHex(cidHex.toLatin1());
+
+        QSqlQuery existing;
+        existing.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
+        existing.addBindValue(lid);
+        existing.addBindValue(cid);
+        // A course already in the library keeps its stored document and storage folder.
+        if (!(existing.exec() && existing.next())) {
+            const QString folder =
+                Database::StorageFolder() + QStringLiteral("courses/") + lidHex + QLatin1Char('-') + cidHex;
+            QDir().mkpath(folder);
+            QSqlQuery insert;
+            insert.prepare(
+                QStringLiteral("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+            insert.addBindValue(lid);
+            insert.addBindValue(cid);
+            insert.addBindValue(QJsonDocument(object.value(QStringLiteral("info")).toObject())
+                                    .toJson(QJsonDocument::Compact));
+            insert.addBindValue(folder);
+            insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
+            if (!insert.exec()) {
+                DbError(insert.lastError());
+                return;
+            }
+        }
+        existing.finish();
+        CourseStore::SetAccess(lid, cid, access);
+        if (object.value(QStringLiteral("learner")).isObject())
+            CourseStore::SetLearner(lid, cid, object.value(QStringLiteral("learner")).toObject());
+        if (SWelcome* welcome = side_->Welcome())
+            welcome->SetBusy(false);
+        if (courseOpen_)
+            CloseCourse();
+        side_->ShowCourses();
+        Course(lid, cid, false);
+    });
+}

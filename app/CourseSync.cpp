@@ -1,0 +1,229 @@
+// Opening a course: the refresh exchange with the course server, the stored document, the
+// pictures and the exam-start question. Members of Win; everything runs on the GUI thread.
+#include "app/Win.h"
+
+#include "app/CourseStore.h"
+#include "app/Shell.h"
+#include "course/WSide.h"
+#include "player/Decoder.h"
+#include "player/WMain.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+#include <QtEndian>
+
+namespace {
+
+QJsonObject ParseObject(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+QJsonArray ParseArray(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).array();
+}
+
+// A picture name is used only as a plain file name inside the course's "data" folder.
+bool PlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+} // namespace
+
+void Win::Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished)
+{
+    QNetworkRequest request{QUrl(Shell::ServiceUrl())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply* reply = network_->post(request, body);
+    connect(reply, &QNetworkReply::finished, this, [reply, finished] { finished(reply); });
+}
+
+void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
+{
+    if (courseOpen_)
+        return;
+    courseOpen_ = true;
+    setCursor(Qt::WaitCursor);
+    side_->setEnabled(false);
+    main_->Loading(0, QString());
+    QCoreApplication::processEvents();
+
+    lid_ = lid;
+    cid_ = cid;
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT sync FROM courses WHERE lid = ? AND cid = ?"));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+    if (DbError(query.lastError()) || !query.next()) {
+        courseOpen_ = false;
+        CourseDone(0);
+        return;
+    }
+
+    QByteArray body;
+    body.append(char(11)).append(char(1)).append(lid).append(cid);
+    char stamp[8];
+    qToBigEndian<qint64>(query.value(0).toLongLong(), stamp);
+    body.append(stamp, 8);
+    Post(body, [this](QNetworkReply* reply) { CourseReply(reply); });
+}
+
+void Win::CourseReply(QNetworkReply* reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300) {
+        CourseDone(status);
+        return;
+    }
+
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT info, data, path FROM courses WHERE lid = ? AND cid = ?"));
+    query.addBindValue(lid_);
+    query.addBindValue(cid_);
+    query.exec();
+    if (DbError(query.lastError()) || !query.next()) {
+        CourseDone(0);
+        courseOpen_ = false;
+        return;
+    }
+    QJsonObject info = ParseObject(query.value(0).toByteArray());
+    const bool stored = !query.value(1).isNull();
+    QJsonArray data = ParseArray(query.value(1).toByteArray());
+    courseFolder_ = QDir(query.value(2).toString());
+    courseFolder_.mkpath(QStringLiteral("data"));
+
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError) {
+        // Offline: a course that was opened before still opens from its stored document, so
+        // what is cached can be played; the learner sees why nothing is fresh.
+        if (!stored) {
+            CourseDone(3, error);
+            return;
+        }
+        learner_ = CourseStore::Learner(lid_, cid_);
+    } else {
+        const QJsonObject object = ParseObject(reply->readAll());
+        const QJsonObject crs = object.value(QStringLiteral("crs")).toObject();
+        if (object.contains(QStringLiteral("crs"))) {
+            info = crs.value(QStringLiteral("info")).toObject();
+            data = crs.value(QStringLiteral("data")).toArray();
+            QSqlQuery update;
+            update.prepare(
+                QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+            update.addBindValue(QJsonDocument(info).toJson(QJsonDocument::Compact));
+            update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+            update.addBindValue(static_cast<qint64>(crs.value(QStringLiteral("sync")).toDouble()));
+            update.addBindValue(lid_);
+            update.addBindValue(cid_);
+            update.exec();
+        }
+        learner_ = object.value(QStringLiteral("learner")).toObject();
+        if (object.value(QStringLiteral("learner")).isObject())
+            CourseStore::SetLearner(lid_, cid_, learner_);
+        const QString access = object.value(QStringLiteral("access")).toString();
+        if (!access.isEmpty())
+            CourseStore::SetAccess(lid_, cid_, access);
+    }
+
+    decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));
+    QCoreApplication::processEvents();
+    courseName_ = info.value(QStringLiteral("name")).toString();
+    side_->ShowCourse(courseFolder_, info, data, learner_);
+    CourseDone(0);
+    if (error != QNetworkReply::NoError)
+        main_->ShowError(3, error, QString());
+
+    const QString image = info.value(QStringLiteral("img")).toString();
+    const QDir dataFolder(courseFolder_.filePath(QStringLiteral("data")));
+    FetchPicture(image, [this, image, dataFolder] { main_->SetCourse(image, dataFolder); });
+    Images(data);
+
+    QSqlQuery last;
+    last.prepare(QStringLiteral("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?"));
+    last.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    last.addBindValue(lid_);
+    last.addBindValue(cid_);
+    last.exec();
+}
+
+void Win::CourseDone(int kind, int sub, const QString& text)
+{
+    QCoreApplication::processEvents();
+    if (kind != 0) {
+        main_->ShowError(kind, sub, text);
+        courseOpen_ = false;
+    }
+    setCursor(Qt::ArrowCursor);
+    side_->setEnabled(true);
+    QCoreApplication::processEvents();
+}
+
+void Win::Images(const QJsonArray& array)
+{
+    for (const QJsonValue& value : array) {
+        const QJsonObject element = value.toObject();
+        if (element.contains(QStringLiteral("items")))
+            Images(element.value(QStringLiteral("items")).toArray());
+        if (element.contains(QStringLiteral("img")))
+            FetchPicture(element.value(QStringLiteral("img")).toString(), nullptr);
+        if (element.contains(QStringLiteral("imgs"))) {
+            const QJsonArray images = element.value(QStringLiteral("imgs")).toArray();
+            for (const QJsonValue& image : images)
+                FetchPicture(image.toString(), nullptr);
+        }
+    }
+}
+
+void Win::FetchPicture(const QString& name, std::function<void()> done)
+{
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    if (!PlainFileName(name)) {
+        finish();
+        return;
+    }
+    const QString path = courseFolder_.filePath(QStringLiteral("data/") + name);
+    if (QFile::exists(path)) {
+        finish();
+        return;
+    }
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
+    QNetworkReply* reply =
+        network_->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("img/") + encoded))));
+    connect(reply, &QNetworkReply::finished, this, [reply, path, finish] {
+        if (reply->error() == QNetworkReply::NoError) {
+            // Written whole or not at all: a half-written picture would never be fetched again.
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly)) {
+                file.write(reply->readAll());
+                file.commit();
+            }
+        }
+        finish();
+    });
+}
+
+void Win::ExamCheck(const QByteArray& examId, std::function<void(int error, int wait)> callback)
+{
+    QByteArray body;
+    body.append(char(0x32)).append(char(1)).append(lid_).append(examId);
+    Post(body, [callback](QNetworkReply* reply) {
+        const int wait = QString::fromLatin1(reply->rawHeader("x-wait")).toInt();
+        if (callback)
+            callback(reply->error(), wait);
+    });
+}

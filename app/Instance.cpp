@@ -1,0 +1,78 @@
+#include "app/Instance.h"
+
+#include "app/Database.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+namespace {
+constexpr int kTimeoutMs = 1000;
+}
+
+Instance::Instance(QObject* parent) : QObject(parent)
+{
+    const QByteArray folder = Database::StorageFolder().toUtf8();
+    name_ =
+        QStringLiteral("varnio-") +
+        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+Instance::~Instance() = default;
+
+bool Instance::Forward(const QStringList& arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(kTimeoutMs))
+        return false;
+    // One argument per line; an empty line ends the message.
+    QByteArray message;
+    for (const QString& argument : arguments)
+        message += argument.toUtf8().replace('\n', ' ') + '\n';
+    message += '\n';
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kTimeoutMs))
+        return false;
+    socket.waitForReadyRead(kTimeoutMs); // the running instance answers once it has read it
+    return true;
+}
+
+bool Instance::Listen()
+{
+    server_ = new QLocalServer(this);
+    // Only the same user may hand us links.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
+        QLocalServer::removeServer(name_); // left over by a killed process
+        if (!server_->listen(name_))
+            return false;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                QByteArray buffered = socket->property("buffer").toByteArray() + socket->readAll();
+                if (buffered.size() > 65536) {
+                    socket->abort();
+                    return;
+                }
+                const int end = buffered.indexOf("\n\n");
+                if (end < 0 && buffered != "\n") {
+                    socket->setProperty("buffer", buffered);
+                    return;
+                }
+                QStringList arguments;
+                const QList<QByteArray> lines = buffered.left(qMax(end, 0)).split('\n');
+                for (const QByteArray& line : lines)
+                    if (!line.isEmpty())
+                        arguments << QString::fromUtf8(line);
+                socket->write("ok\n");
+                socket->flush();
+                socket->disconnectFromServer();
+                emit Received(arguments);
+            });
+        }
+    });
+    return true;
+}
