@@ -1,0 +1,59 @@
+#include "EngineProbe.h"
+
+#include "player/Decoder.h"
+
+#include <QCoreApplication>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+EngineProbe::EngineProbe(Decoder& decoder)
+{
+    connect(&decoder, &Decoder::Started, this, [this](WMedia*, int w, int h) {
+        ++started;
+        startedSize = QSize(w, h);
+    });
+    connect(&decoder, &Decoder::Playing, this, [this](int s, bool wasSeeked) {
+        playing.push_back(s);
+        seeked.push_back(wasSeeked);
+    });
+    connect(&decoder, &Decoder::Downloading, this, [this](int t) { downloading.push_back(t); });
+    connect(&decoder, &Decoder::Loading, this, [this](double p, const QString&) { loading.push_back(p); });
+    connect(&decoder, &Decoder::Error, this, [this](int code, int sub, const QString& message) {
+        errors.push_back({code, sub, message});
+    });
+    connect(&decoder, &Decoder::Paint, this, [this](AVFrame* frame) {
+        ++painted;
+        lastSize = QSize(frame->width, frame->height);
+        lastFormat = frame->format;
+        sizes.push_back(lastSize);
+        av_frame_free(&frame);
+    });
+}
+
+EngineProbe::~EngineProbe()
+{
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+int EngineProbe::LastPosition() const
+{
+    for (int i = playing.size() - 1; i >= 0; --i) {
+        if (playing[i] >= 0)
+            return playing[i];
+    }
+    return -1;
+}
+
+void EngineProbe::Clear()
+{
+    playing.clear();
+    seeked.clear();
+    downloading.clear();
+    loading.clear();
+    errors.clear();
+    started = 0;
+    painted = 0;
+    sizes.clear();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+class Decoder;
+struct AVFrame;
+
+// Records what a Decoder says, on the test's thread (queued connections, as the window uses),
+// and frees every painted frame on receipt, as a view does.
+class EngineProbe : public QObject {
+    Q_OBJECT
+
+public:
+    struct Failure {
+        int code;
+        int sub;
+        QString message;
+    };
+
+    explicit EngineProbe(Decoder& decoder);
+    // Delivers frames still on their way so none is left unfreed.
+    ~EngineProbe() override;
+
+    QList<int> playing;     // every Playing report
+    QList<bool> seeked;     // its seeked flag
+    QList<int> downloading; // every Downloading report
+    QList<double> loading;  // every Loading progress
+    QList<Failure> errors;
+    int started = 0;
+    QSize startedSize;
+    int painted = 0;
+    QSize lastSize;      // of the last painted frame
+    int lastFormat = -1; // FFmpeg pixel format of the last painted frame
+    QList<QSize> sizes;  // of every painted frame
+
+    int LastPosition() const; // last non-negative Playing report, -1 when none
+    bool Ended() const { return playing.contains(-2); }
+    void Clear();
+};
