@@ -13,6 +13,7 @@
 #include "player/WSlider.h"
 #include "support/TempStorage.h"
 
+#include <QFontDatabase>
 #include <QJsonObject>
 #include <QOpenGLContext>
 #include <QPainter>
@@ -373,7 +374,10 @@ private slots:
         const QString folder = qEnvironmentVariable("VARNIO_SCREENS");
         if (folder.isEmpty())
             QSKIP("VARNIO_SCREENS not set");
+        for (const char* face : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(face));
         qApp->setStyleSheet(Shell::StyleSheet());
+        Config::Get().ltr = true;
         WMain main;
         main.resize(900, 506);
         main.Init();
@@ -401,8 +405,9 @@ private slots:
         main.Paint(PatternFrame(AV_PIX_FMT_RGB32, 900, 506, 0));
         QTest::qWait(100);
         QVERIFY(main.grab().save(folder + QStringLiteral("/views-playing.png")));
-        QVERIFY(main.Foot()->grab().save(folder + QStringLiteral("/views-foot.png")));
-        QVERIFY(main.Head()->grab().save(folder + QStringLiteral("/views-head.png")));
+        // The bars fade into what lies under them, so they are cut out of the whole area.
+        QVERIFY(main.grab(main.Foot()->geometry()).save(folder + QStringLiteral("/views-foot.png")));
+        QVERIFY(main.grab(main.Head()->geometry()).save(folder + QStringLiteral("/views-head.png")));
         qApp->setStyleSheet(QString());
     }
 
