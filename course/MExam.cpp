@@ -6,6 +6,7 @@
 #include "course/WQuestion.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QScroller>
@@ -350,10 +351,11 @@ qint64 MExam::Now() const
     return clock_ ? clock_() : QDateTime::currentSecsSinceEpoch();
 }
 
-void MExam::resizeEvent(QResizeEvent* e)
+bool MExam::event(QEvent* e)
 {
-    QScrollArea::resizeEvent(e);
-    timerLabel_->move(18, height() - 48);
+    if (e->type() == QEvent::Resize)
+        timerLabel_->move(18, height() - 48);
+    return QScrollArea::event(e);
 }
 
 QString MExam::WaitText(int minutes)
@@ -367,12 +369,13 @@ QString MExam::WaitText(int minutes)
 
 QString MExam::CountdownText(qint64 s)
 {
+    // A whole minute, hour or day already counts as one: 60 s read 1:0, not 0.
     QString text;
-    if (s > 86400)
+    if (s >= 86400)
         text += DayPart.arg(s / 86400);
-    if (s > 3600)
+    if (s >= 3600)
         text += QStringLiteral("%1:").arg(s % 86400 / 3600);
-    if (s > 60)
+    if (s >= 60)
         text += QStringLiteral("%1:").arg(s % 3600 / 60);
     return text + QString::number(s % 60);
 }

@@ -60,7 +60,8 @@ public:
     QLabel* WaitLabel() const { return waitLabel_; }
 
 protected:
-    void resizeEvent(QResizeEvent* e) override;
+    // The scroll area's own resizes, which its resizeEvent (the viewport's) does not see.
+    bool event(QEvent* e) override;
 
 private:
     void Build();
