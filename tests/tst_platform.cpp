@@ -385,6 +385,9 @@ static int RunSecondCopy()
 
 int main(int argc, char** argv)
 {
+    // No OpenGL here; the GL driver's own leaks would only cloud the sanitizer runs.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("VARNIO_PLATFORM_NO_BUS"))
         return RunWithoutBus();
