@@ -6,6 +6,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
@@ -22,12 +23,13 @@ int SClickable::styleHint(StyleHint hint, const QStyleOption* option, const QWid
 
 SClickable* SClickable::Shared()
 {
-    // Widgets do not own the style they are given, so it must outlive every slider.
-    static SClickable* style = [] {
-        auto* s = new SClickable;
-        s->setParent(qApp);
-        return s;
-    }();
+    // Widgets do not own the style they are given, so it must outlive every slider: the
+    // application owns it.
+    static QPointer<SClickable> style;
+    if (!style) {
+        style = new SClickable;
+        style->setParent(qApp);
+    }
     return style;
 }
 

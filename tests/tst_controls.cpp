@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -239,6 +240,32 @@ private slots:
         QCOMPARE(image.pixelColor(0, y), QColor(Qt::black));
         // Outside the two track rows nothing but the handle is drawn.
         QCOMPARE(image.pixelColor(120, y - 3), QColor(Qt::black));
+    }
+
+    void chapterTips_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("first") << 10 << "A";
+        QTest::newRow("just before B") << 147 << "A";
+        QTest::newRow("at B") << 149 << "B"; // round(198 * 75 / 100) = 149
+        QTest::newRow("end") << 199 << "B";
+    }
+
+    // The tip over the seek bar names the chapter under the pointer.
+    void chapterTips()
+    {
+        QFETCH(int, x);
+        QFETCH(QString, tip);
+        WSlider slider(0, 100, 0);
+        slider.resize(200, 20);
+        slider.SetChapters({{QStringLiteral("A"), 0}, {QStringLiteral("B"), 75}});
+        slider.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&slider));
+        QHelpEvent help(QEvent::ToolTip, QPoint(x, 10), slider.mapToGlobal(QPoint(x, 10)));
+        QVERIFY(QApplication::sendEvent(&slider, &help));
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void volumeIcon_data()
