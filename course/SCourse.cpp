@@ -40,27 +40,26 @@ void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray
         }
         auto* segment = entry.segment >= 0 ? static_cast<WSegment*>(widgets[entry.segment]) : nullptr;
         auto* preq = entry.preq >= 0 ? static_cast<WExam*>(widgets[entry.preq]) : nullptr;
+        QWidget* holder = segment ? segment->container : list_;
         WContent* row = nullptr;
         switch (entry.kind) {
         case Doc::Kind::Media:
-            row = new WMedia(entry.number, element, segment, preq, folder, this);
+            row = new WMedia(entry.number, element, segment, preq, folder, this, holder);
             break;
         case Doc::Kind::Text:
-            row = new WText(entry.number, element, segment, preq, folder);
+            row = new WText(entry.number, element, segment, preq, folder, holder);
             break;
         case Doc::Kind::Exam:
-            row = new WExam(entry.number, element, segment, preq, entry.passed);
+            row = new WExam(entry.number, element, segment, preq, entry.passed, holder);
             break;
         case Doc::Kind::Segment:
             break;
         }
         widgets[i] = row;
-        if (segment) {
+        if (segment)
             segment->Add(row);
-        } else {
-            row->setParent(list_);
+        else
             listLayout_->addWidget(row);
-        }
     }
     listLayout_->addStretch();
     scroll_->setWidget(list_);
