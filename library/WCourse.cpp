@@ -53,7 +53,7 @@ WCourse::WCourse(Win* win_, const QSqlRecord& record, QWidget* parent) : QWidget
     cid = record.value(QStringLiteral("cid")).toByteArray();
     path = record.value(QStringLiteral("path")).toString();
     const QJsonObject info =
-        QJsonDocument::fromJson(record.value(QStringLiteral("info")).toString().toUtf8()).object();
+        QJsonDocument::fromJson(record.value(QStringLiteral("info")).toByteArray()).object();
     const QString courseName = info.value(QStringLiteral("name")).toString();
     const QString courseDesc = info.value(QStringLiteral("desc")).toString();
 

@@ -122,10 +122,20 @@ private slots:
     {
         AddCourse(1, Info(QStringLiteral("Abc Course")), QString(), 0);
         AddCourse(2, QStringLiteral("not json"), QString(), 0);
+        {
+            // Courses added by code store their info as bytes.
+            QSqlQuery query;
+            query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, last) VALUES (?, ?, ?, -1)"));
+            query.addBindValue(Bytes(3));
+            query.addBindValue(Bytes(103));
+            query.addBindValue(Info(QStringLiteral("Bytes"), QStringLiteral("Stored")).toUtf8());
+            QVERIFY(query.exec());
+        }
         SCourses pane(nullptr);
         QVERIFY(pane.Load());
-        const auto rows = Rows(pane);
-        QCOMPARE(rows.size(), 2);
+        auto rows = Rows(pane);
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.takeLast()->desc, QStringLiteral("stored"));
         WCourse* named = rows[0]->name.isEmpty() ? rows[1] : rows[0];
         WCourse* broken = rows[0]->name.isEmpty() ? rows[0] : rows[1];
         QCOMPARE(named->objectName(), QStringLiteral("course"));
