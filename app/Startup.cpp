@@ -2,12 +2,14 @@
 
 #include "app/Build.h"
 #include "app/Config.h"
+#include "app/Shell.h"
 #include "app/WDialog.h"
 
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 
 #include <cstdlib>
 
@@ -59,6 +61,18 @@ void SettleLanguage()
     }
     config.SetLanguage(
         AskLanguage(entries, LanguageRow(entries, Build::DefaultLanguage(), SystemLanguage())));
+}
+
+bool ApplyLanguage(QTranslator* translator)
+{
+    Config& config = Config::Get();
+    Shell::SetHelpBase(config.plang);
+    // A missing catalogue leaves the texts untranslated.
+    const bool loaded = translator->load(QStringLiteral(":/qm/") + config.plang);
+    if (loaded)
+        QCoreApplication::installTranslator(translator);
+    config.ltr = QObject::tr("direction") == QLatin1String("ltr");
+    return loaded;
 }
 
 void ComposeDbFailure(WDialog* dialog)

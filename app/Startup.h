@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
 class WDialog;
 
 // Pieces of start-up that main runs in order and tests call on their own.
@@ -21,6 +22,11 @@ QString AskLanguage(const QStringList& entries, int row);
 
 // When no language is stored: stores the only offered one, or the one the user picks.
 void SettleLanguage();
+
+// Sets HelpBase from the stored language, loads its catalogue ":/qm/<language>" into the
+// translator and installs it (false when there is none), then takes the layout direction from
+// the translation of "direction".
+bool ApplyLanguage(QTranslator* translator);
 
 // Fills the fatal dialog shown when the database cannot be opened. No translator is
 // installed yet, so its texts appear as they are.

@@ -38,14 +38,8 @@ int Run(QApplication& app)
         return Startup::DbFailure();
     Config::Load();
     Startup::SettleLanguage();
-    const QString language = Config::Get().plang;
-    Shell::SetHelpBase(language);
-
     QTranslator translator;
-    const bool translated = translator.load(QStringLiteral(":/qm/") + language);
-    if (translated)
-        QApplication::installTranslator(&translator);
-    Config::Get().ltr = QObject::tr("direction") == QLatin1String("ltr");
+    const bool translated = Startup::ApplyLanguage(&translator);
 
     // Before any network access manager exists.
     Shell::InstallCaFile();

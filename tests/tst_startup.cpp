@@ -2,6 +2,7 @@
 #include "support/TempStorage.h"
 
 #include "app/Config.h"
+#include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -81,6 +83,8 @@ private slots:
     void storedLanguageKept();
     void languageDialog_data();
     void languageDialog();
+    void language_data();
+    void language();
     void dbFailureDialog();
 };
 
@@ -213,6 +217,36 @@ void TestStartup::languageDialog()
     QCOMPARE(Config::Get().plang, stored);
     QCOMPARE(StoredLanguage(), stored.toUtf8());
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestStartup::language_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("ltr");
+    QTest::addColumn<QString>("helpSuffix");
+    QTest::newRow("English") << "English" << true << true << "/en";
+    QTest::newRow("Farsi") << "Farsi" << true << false << "/fa";
+    QTest::newRow("no such catalogue") << "Klingon" << false << false << "/kl";
+}
+
+void TestStartup::language()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, installed);
+    QFETCH(bool, ltr);
+    QFETCH(QString, helpSuffix);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(language);
+    Config::Get().ltr = !ltr;
+    QTranslator translator;
+    QCOMPARE(Startup::ApplyLanguage(&translator), installed);
+    QCOMPARE(Config::Get().ltr, ltr);
+    QVERIFY(Shell::HelpBase().endsWith(helpSuffix));
+    // Win's texts come from the catalogue once it is installed.
+    QCOMPARE(QCoreApplication::translate("Win", "Reset APP") != QLatin1String("Reset APP"), installed);
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestStartup::dbFailureDialog()
