@@ -296,6 +296,9 @@ private slots:
         QTest::mouseClick(a->head, Qt::LeftButton);
         QVERIFY(!a->expanded);
         QVERIFY(a->container->isHidden());
+        QTest::mouseClick(a->head->nameLabel, Qt::LeftButton); // a click on the title reaches the head
+        QVERIFY(a->expanded);
+        QTest::mouseClick(a->head, Qt::LeftButton);
 
         a1->SetCurrent(true);
         QVERIFY(a->expanded && a->holdsCurrent && !a->head->collapsible);
@@ -398,6 +401,7 @@ private slots:
         WContent* row = Rows(pane).value(0);
         QVERIFY(row);
         QCOMPARE(PopupEntries([&] { QTest::mouseClick(row, Qt::RightButton); }), entries);
+        QCOMPARE(PopupEntries([&] { QTest::mouseClick(row->nameLabel, Qt::RightButton); }), entries);
         QCOMPARE(PopupEntries([&] { QTest::mouseClick(row, Qt::MiddleButton); }),
                  QStringList{QStringLiteral("<none>")});
     }
