@@ -4,6 +4,8 @@
 
 #include <QOpenGLContext>
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
