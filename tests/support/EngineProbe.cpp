@@ -10,12 +10,15 @@ extern "C" {
 
 EngineProbe::EngineProbe(Decoder& decoder)
 {
-    connect(&decoder, &Decoder::Started, this, [this](WMedia*, int w, int h) {
+    connect(&decoder, &Decoder::Started, this, [this](WMedia* tag, int w, int h) {
         ++started;
+        tags.push_back(tag);
         startedSize = QSize(w, h);
     });
     connect(&decoder, &Decoder::Playing, this, [this](int s, bool wasSeeked) {
         playing.push_back(s);
+        if (s == -2)
+            paintedAtEnd = painted;
         seeked.push_back(wasSeeked);
     });
     connect(&decoder, &Decoder::Downloading, this, [this](int t) { downloading.push_back(t); });
@@ -54,6 +57,7 @@ void EngineProbe::Clear()
     loading.clear();
     errors.clear();
     started = 0;
+    tags.clear();
     painted = 0;
     sizes.clear();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 
 class Decoder;
+class WMedia;
 struct AVFrame;
 
 // Records what a Decoder says, on the test's thread (queued connections, as the window uses),
@@ -32,8 +33,10 @@ public:
     QList<double> loading;  // every Loading progress
     QList<Failure> errors;
     int started = 0;
+    QList<WMedia*> tags; // of every Started
     QSize startedSize;
     int painted = 0;
+    int paintedAtEnd = -1; // painted when Playing reported -2
     QSize lastSize;      // of the last painted frame
     int lastFormat = -1; // FFmpeg pixel format of the last painted frame
     QList<QSize> sizes;  // of every painted frame

@@ -1,0 +1,349 @@
+// The decoder's open, play loop, seeking, end of stream and failures, on local cache files.
+// ctest: timeout=600
+#include "support/EngineProbe.h"
+#include "support/TempStorage.h"
+#include "support/TestMedia.h"
+
+#include "app/Config.h"
+#include "course/MediaItem.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/Downloader.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kId = QByteArray::fromHex("5f0c1a2b3c4d5e6f70819203");
+
+MediaItem Item(const QByteArray& payload, const QByteArray& id = kId)
+{
+    MediaItem item;
+    item.id = id;
+    item.size[0] = payload.size();
+    item.cdn[0] = 1;
+    return item;
+}
+
+WMedia* Tag(quintptr n)
+{
+    return reinterpret_cast<WMedia*>(n);
+}
+
+} // namespace
+
+class TestDecoder : public QObject {
+    Q_OBJECT
+
+    TempStorage storage_;
+    QTemporaryDir folder_;
+
+    QString CachePath(const QByteArray& id = kId) const
+    {
+        return folder_.filePath(CacheFile::FileName(id, false));
+    }
+
+    // A fresh cache file holding the whole media (or its first part).
+    MediaItem Cache(TestMedia::Kind kind, double part = 1.0, int version = 3)
+    {
+        const QByteArray payload = TestMedia::Bytes(kind);
+        TestMedia::WriteCache(CachePath(), payload.left(int(payload.size() * part)), version, kId);
+        return Item(payload);
+    }
+
+    void SavePosition(int seconds)
+    {
+        QSqlQuery query;
+        query.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
+        query.addBindValue(kId);
+        query.addBindValue(seconds);
+        QVERIFY(query.exec());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        QVERIFY(storage_.OpenDatabase());
+        for (TestMedia::Kind kind : {TestMedia::Movie, TestMedia::Long})
+            QVERIFY2(!TestMedia::Path(kind).isEmpty(), qPrintable(TestMedia::Error()));
+    }
+
+    void init()
+    {
+        Config::Get().pcont = true;
+        QSqlQuery("DELETE FROM metas");
+        QFile::remove(CachePath());
+    }
+
+    void endOfStreamRewindsPaused()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.Rate(4.0);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 60000);
+        QVERIFY(probe.errors.isEmpty());
+        QCOMPARE(probe.downloading, QList<int>{12});
+        const int atEnd = probe.playing.indexOf(-2);
+        QVERIFY(probe.playing.mid(0, atEnd).contains(11));
+        // Rewound to 0, one picture shown, and paused there.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.playing.mid(atEnd).contains(0), 10000);
+        const int paintedAtEnd = probe.paintedAtEnd;
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > paintedAtEnd, 10000);
+        QVERIFY(!decoder.Presenter()->playing);
+        QTest::qWait(1500);
+        QVERIFY(probe.LastPosition() <= 2);
+        QVERIFY(probe.painted <= paintedAtEnd + 1);
+        // Playing again goes from the start to the end.
+        QVERIFY(decoder.Pause(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 6, 30000);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void savedPosition_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<double>("part");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("middle") << 50 << 1.0 << 50;
+        QTest::newRow("31 s left") << 89 << 1.0 << 89;
+        QTest::newRow("30 s left") << 90 << 1.0 << 0;
+        QTest::newRow("100 of 120") << 100 << 1.0 << 0;
+        QTest::newRow("beyond the duration") << 500 << 1.0 << 0;
+        QTest::newRow("beyond the downloaded part") << 60 << 0.3 << 0;
+        QTest::newRow("within the downloaded part") << 20 << 0.5 << 20;
+    }
+    void savedPosition()
+    {
+        QFETCH(int, saved);
+        QFETCH(double, part);
+        QFETCH(int, expected);
+        const MediaItem item = Cache(TestMedia::Long, part);
+        SavePosition(saved);
+        Decoder decoder;
+        // A partial file may try the network: give it a prefix no host answers.
+        decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        const int first = probe.playing.indexOf(probe.LastPosition());
+        QVERIFY2(qAbs(probe.playing[first] - expected) <= 1,
+                 qPrintable(QString::number(probe.playing[first])));
+        QCOMPARE(bool(probe.seeked[first]), expected != 0);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void positionIgnoredWithoutPcont()
+    {
+        Config::Get().pcont = false;
+        const MediaItem item = Cache(TestMedia::Long);
+        SavePosition(50);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QCOMPARE(probe.LastPosition(), 0);
+    }
+
+    void seekRules()
+    {
+        const MediaItem item = Cache(TestMedia::Long);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        QCOMPARE(decoder.Available(), 120);
+
+        // Beyond the available seconds: nothing happens.
+        decoder.Seek(121, 0);
+        QTest::qWait(700);
+        QVERIFY(!probe.seeked.contains(true));
+        QVERIFY(probe.LastPosition() < 5);
+
+        decoder.Seek(60, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.contains(true), 10000);
+        QVERIFY(qAbs(probe.playing[probe.seeked.indexOf(true)] - 60) <= 1);
+
+        probe.Clear();
+        decoder.Seek(-5, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.contains(true), 10000);
+        QCOMPARE(probe.playing[probe.seeked.indexOf(true)], 0);
+
+        // A seek while paused shows one new picture and stays paused.
+        QVERIFY(!decoder.Pause(0));
+        QTest::qWait(300);
+        probe.Clear();
+        decoder.Seek(30, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted == 1, 10000);
+        QTest::qWait(700);
+        QCOMPARE(probe.painted, 1);
+        QVERIFY(probe.LastPosition() <= 31);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("payload");
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sub");
+        const QByteArray media = TestMedia::Bytes(TestMedia::Movie);
+        const QByteArray other = QByteArray::fromHex("ffffffffffffffffffffffff");
+        QTest::newRow("wrong id") << TestMedia::Wrap(media, 3, other) << int(media.size()) << true << 15 << 0;
+        QTest::newRow("wrong id v2") << TestMedia::Wrap(media, 2, other) << int(media.size()) << true << 15
+                                     << 0;
+        QTest::newRow("version 4") << TestMedia::Wrap(media, 3, kId).replace(0, 1, "\x04")
+                                   << int(media.size()) << true << 581 << 0;
+        // A document size below zero makes a 90-byte file complete.
+        QTest::newRow("short header")
+            << TestMedia::Wrap(QByteArray(), 3, kId).left(90) << -100 << true << 12 << 99;
+        QTest::newRow("not media") << TestMedia::Wrap(QByteArray(5000, 'x'), 3, kId) << 5000 << true << 602
+                                   << -1;
+        QTest::newRow("no folder") << QByteArray() << 100 << false << 11 << -1;
+    }
+    void failures()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, payload);
+        QFETCH(bool, folderExists);
+        QFETCH(int, code);
+        QFETCH(int, sub);
+        if (!content.isEmpty()) {
+            QFile file(CachePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        MediaItem item = Item(QByteArray());
+        item.size[0] = payload;
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folderExists ? folder_.path() : folder_.filePath("missing/deeper")), QString());
+        decoder.PlayItem(item, Tag(1));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 10000);
+        QCOMPARE(probe.errors[0].code, code);
+        if (sub >= 0)
+            QCOMPARE(probe.errors[0].sub, sub);
+        QCOMPARE(probe.started, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+    }
+
+    // A play request that was still queued when a stop came is dropped; the next one plays.
+    void stopCancelsQueuedPlay()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, Tag(1));
+        decoder.PlayItem(item, Tag(2));
+        decoder.Stop(false);
+        decoder.PlayItem(item, Tag(3));
+        QTRY_COMPARE_WITH_TIMEOUT(probe.started, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QCOMPARE(probe.tags, QList<WMedia*>{Tag(3)});
+        QCOMPARE(decoder.Pending(), 1);
+        decoder.Stop(true);
+        QCOMPARE(decoder.Pending(), 0);
+        QVERIFY(decoder.isFinished());
+    }
+
+    void pauseRules()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        QVERIFY(!decoder.Pause(-1)); // stopped
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(!decoder.Pause(0));
+        QVERIFY(decoder.Pause(-1));
+        QVERIFY(!decoder.Pause(-1));
+        QVERIFY(decoder.Pause(1));
+        decoder.Stop(false);
+        QVERIFY(!decoder.Pause(1));
+    }
+
+    void openStopCycles()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        for (int i = 0; i < 100; ++i) {
+            decoder.PlayItem(item, Tag(i + 1));
+            if (i % 2 == 0)
+                QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+            else
+                QTest::qWait(i % 7);
+            decoder.Stop(false);
+            QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 20000);
+            probe.painted = 0;
+        }
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void thinning_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QList<int>>("dropped");
+        QTest::newRow("1.0") << 1.0 << QList<int>{};
+        QTest::newRow("0.5") << 0.5 << QList<int>{};
+        QTest::newRow("2.0") << 2.0 << QList<int>{2, 4, 6, 8};
+        QTest::newRow("1.5") << 1.5 << QList<int>{3, 6, 9};
+    }
+    void thinning()
+    {
+        QFETCH(double, rate);
+        QFETCH(QList<int>, dropped);
+        QList<int> got;
+        for (int n = 0; n < 10; ++n) {
+            if (Graphs::DropPicture(n, rate, 20, false))
+                got.push_back(n);
+        }
+        QCOMPARE(got, dropped);
+    }
+
+    void catchUp_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<bool>("droppingAudio");
+        QTest::addColumn<bool>("catchUp");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("behind") << 5 << 3 << false << true << true;
+        QTest::newRow("not behind") << 5 << 4 << false << true << false;
+        QTest::newRow("first picture") << 0 << 0 << false << true << false;
+        QTest::newRow("after a seek") << 5 << 0 << true << true << false;
+        QTest::newRow("video only") << 5 << 0 << false << false << false;
+    }
+    void catchUp()
+    {
+        QFETCH(int, n);
+        QFETCH(int, queued);
+        QFETCH(bool, droppingAudio);
+        QFETCH(bool, catchUp);
+        QFETCH(bool, drop);
+        QCOMPARE(Graphs::DropPicture(n, 1.0, queued, droppingAudio, catchUp), drop);
+    }
+};
+
+QTEST_MAIN(TestDecoder)
+#include "tst_decoder.moc"
