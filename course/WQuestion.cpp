@@ -49,6 +49,9 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
     : QWidget(parent), group_(new QButtonGroup(this)), positions_(Shuffle(*QRandomGenerator::global()))
 {
     setObjectName(QStringLiteral("question"));
+    // The page's style sheet draws a rule above each question; a plain widget subclass draws
+    // style sheet borders only with this.
+    setAttribute(Qt::WA_StyledBackground);
     id_ = QByteArray::fromHex(question.value(QStringLiteral("_id")).toString().toLatin1());
     group_->setExclusive(true);
 

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTranslator>
 #include <QtTest>
@@ -32,6 +33,22 @@ public:
 public slots:
     void Open(const QUrl& url) { opened.append(url); }
 };
+
+// Something like a paused video frame for the overlays to sit on.
+QPixmap Backdrop(const QSize& size)
+{
+    QPixmap pixmap(size);
+    QPainter painter(&pixmap);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, QColor(0x2a, 0x6f, 0x97));
+    gradient.setColorAt(1, QColor(0xe0, 0x8e, 0x45));
+    painter.fillRect(pixmap.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 70));
+    painter.drawEllipse(QPoint(size.width() / 4, size.height() / 3), 90, 90);
+    painter.drawEllipse(QPoint(size.width() * 3 / 4, size.height() * 2 / 3), 120, 120);
+    return pixmap;
+}
 
 int VisibleButtons(const MError& error)
 {
@@ -307,9 +324,9 @@ void TestOverlays::screens()
         qApp->setLayoutDirection(language == QLatin1String("English") ? Qt::LeftToRight : Qt::RightToLeft);
         const QString suffix = language.left(2).toLower();
         {
-            QWidget back;
+            QLabel back;
+            back.setPixmap(Backdrop(QSize(640, 360)));
             back.resize(640, 360);
-            back.setStyleSheet(QStringLiteral("background: #246"));
             MError error(&back);
             error.resize(back.size());
             error.Show(15, 0, QString());
@@ -317,13 +334,16 @@ void TestOverlays::screens()
             QVERIFY(back.grab().save(folder + "/exam-error-" + suffix + ".png"));
         }
         {
-            QWidget back;
+            QLabel back;
+            back.setPixmap(Backdrop(QSize(640, 360)));
             back.resize(640, 360);
-            back.setStyleSheet(QStringLiteral("background: #246"));
             MLoad load(&back);
             load.resize(back.size());
-            load.Progress(0.42, QStringLiteral("Waiting for the network"));
+            load.Progress(0.42, language == QLatin1String("English")
+                                    ? QStringLiteral("Waiting for the network")
+                                    : QStringLiteral("در انتظار شبکه"));
             back.show();
+            QTest::qWait(700); // let the arc turn into a typical pose; pictures only, no check
             QVERIFY(back.grab().save(folder + "/exam-loading-" + suffix + ".png"));
         }
         qApp->removeTranslator(&translator);

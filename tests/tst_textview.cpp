@@ -343,7 +343,8 @@ void TestTextView::screens()
         "<img src='/img/wide.png'><p>Two pictures side by side share one paragraph:</p>"
         "<img src='/img/narrow.png'><img src='/img/narrow.png'><p>Text goes on below them.</p>");
     const QString farsi = QStringLiteral(
-        "<p>هر تصویر در یک بند جداگانه و در وسط صفحه قرار می‌گیرد و با صفحه "
+        "<p>هر تصویر در یک بند جداگانه و در وسط صفحه قرار می‌گیرد و با "
+        "صفحه "
         "کوچک "
         "می‌شود.</p>"
         "<img src='/img/wide.png'><p>دو تصویر کنار هم در یک بند:</p>"
@@ -366,5 +367,12 @@ void TestTextView::screens()
     qApp->setStyleSheet(QString());
 }
 
-QTEST_MAIN(TestTextView)
+// Like the program, at the screen's own DPI: QTEST_MAIN would force 96 DPI, and the document
+// would then draw its pictures and margins scaled by the screen's DPI over 96.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestTextView test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_textview.moc"
