@@ -49,14 +49,14 @@ public:
     // A course the course server knows. The learner identity is the pair lid/cid with its
     // access segment: anything else is refused.
     struct Course {
-        QByteArray lid;  // 12 bytes
-        QByteArray cid;  // 12 bytes
-        QString access;  // 32 lower-case hex digits
+        QByteArray lid; // 12 bytes
+        QByteArray cid; // 12 bytes
+        QString access; // 32 lower-case hex digits
         QJsonObject info;
         QJsonArray data;
         qint64 sync = 1; // document stamp; a refresh carrying another stamp gets "crs"
         QJsonObject learner{{QStringLiteral("exams"), QJsonArray()}};
-        QString code;    // activation code; empty = the course cannot be added by code
+        QString code; // activation code; empty = the course cannot be added by code
     };
 
     // One scripted misbehaviour of the content network. Faults of a file are kept in a queue;
@@ -65,15 +65,20 @@ public:
     // stays for good. A request that matches no fault is served normally.
     struct Fault {
         // Conditions.
-        int onHost = -1;     // only requests to this host number
-        int tls = -1;        // only plain (0) or TLS (1) requests
+        int onHost = -1;      // only requests to this host number
+        int tls = -1;         // only plain (0) or TLS (1) requests
         qint64 fromByte = -1; // only requests whose "bytes" equals this
         int times = 1;
         // Effects (any combination).
-        int status = 0;         // answer with this status and an empty body (3xx: the host to
-                                // move to is status - 300)
-        qint64 dropAfter = -1;  // close the connection after this many body bytes of the reply
-        qint64 dropAt = -1;     // close the connection when the file offset reaches this byte
+        int status = 0; // answer with this status and an empty body (3xx: the host to
+                        // move to is status - 300)
+        // Close the connection after this many body bytes of the reply, or when the file
+        // offset reaches dropAt. Qt 5.15's client reports such a cut mostly as
+        // RemoteHostClosedError, but now and then as a short successful reply, and now and
+        // then it sends the same request again by itself (served normally, the fault being
+        // used up). Code that downloads must cope with all three, as on a real network.
+        qint64 dropAfter = -1;
+        qint64 dropAt = -1;
         int stallMs = 0;        // wait this long after the headers before the first body byte
         int bytesPerSecond = 0; // pace the body at this rate
         QByteArray headerId;    // serve a header carrying this 12-byte id instead
@@ -88,16 +93,16 @@ public:
     };
 
     struct MediaRequest {
-        int host = -1;      // host number learned from the local address
+        int host = -1; // host number learned from the local address
         bool tls = false;
-        QString path;       // URL path as asked
-        QString fileName;   // last path segment
+        QString path;     // URL path as asked
+        QString fileName; // last path segment
         QUrlQuery query;
         bool playerForm = false; // query began with "bytes" (the player) rather than "r"
-        qint64 bytes = -1;  // first byte asked for
-        int attempt = -1;   // "r"
-        int format = -1;    // "f"
-        int status = 0;     // status answered
+        qint64 bytes = -1;       // first byte asked for
+        int attempt = -1;        // "r"
+        int format = -1;         // "f"
+        int status = 0;          // status answered
         bool faulted = false;
     };
 
@@ -175,9 +180,9 @@ public:
     static QByteArray Id(const char* hex24); // 24 hex digits -> 12 bytes
     static QByteArray RandomId();
     static QString RandomAccess();
-    // A cache file header of a version 0..3 carrying id where the version has an id.
-    static QByteArray Header(int version, const QByteArray& id);
-    // A small course with fresh ids: one segment holding a video item, a text page and an exam.
+    // A small course with fresh ids and an activation code: one segment holding a video item
+    // (data[1]; "size" [0, 0]: set it to the payload you add), a text page with the picture
+    // "pic.png" and an online exam of two questions (mark 50).
     static Course SampleCourse();
 
 signals:
@@ -189,4 +194,5 @@ signals:
 private:
     std::unique_ptr<DevServerCore> core_;
     std::unique_ptr<QThread> thread_;
+    QString error_;
 };

@@ -1,0 +1,52 @@
+#include "DevServerFixture.h"
+
+#include "app/Shell.h"
+
+#include <QDir>
+
+DevServerFixture::DevServerFixture(DevServer::Options options)
+{
+    if (options.certDir.isEmpty())
+        options.certDir = CertDir();
+    ok_ = server_.Start(options);
+    if (!ok_) {
+        qWarning("DevServerFixture: %s", qPrintable(server_.ErrorString()));
+        return;
+    }
+    const QList<QPair<const char*, QString>> settings{
+        {"VARNIO_SERVICE_HOST", server_.ServiceHost()}, {"VARNIO_HELP_HOST", server_.HelpHost()},
+        {"VARNIO_WEBSITE", server_.WebSite()},          {"VARNIO_CDN_DOMAIN", server_.CdnDomain()},
+        {"VARNIO_CDN_LABEL", DevServer::CdnLabel()},    {"VARNIO_CA_FILE", server_.CaFile()},
+    };
+    for (const auto& s : settings) {
+        saved_.append({s.first, qgetenv(s.first), qEnvironmentVariableIsSet(s.first)});
+        qputenv(s.first, s.second.toUtf8());
+    }
+    Shell::InstallCaFile();
+}
+
+DevServerFixture::~DevServerFixture()
+{
+    server_.Stop();
+    for (const Saved& s : qAsConst(saved_)) {
+        if (s.wasSet)
+            qputenv(s.name.constData(), s.value);
+        else
+            qunsetenv(s.name.constData());
+    }
+}
+
+DevServer::Course DevServerFixture::AddSampleCourse()
+{
+    const DevServer::Course course = DevServer::SampleCourse();
+    server_.AddCourse(course);
+    return course;
+}
+
+QString DevServerFixture::CertDir()
+{
+    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
+    if (root.isEmpty())
+        root = VARNIO_BINARY_DIR;
+    return QDir(QString::fromLocal8Bit(root)).filePath(QStringLiteral("devserver-certs"));
+}

@@ -1,0 +1,1008 @@
+#include "tools/devserver/DevServer.h"
+
+#include "app/Build.h"
+#include "player/CacheFile.h"
+#include "tools/devserver/Certificates.h"
+#include "tools/devserver/HttpServer.h"
+#include "tools/devserver/Log.h"
+#include "tools/devserver/SitePages.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+bool IsHex(const QString& text, int digits)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]+$"));
+    return text.size() == digits && hex.match(text).hasMatch();
+}
+
+QString Hex(const QByteArray& id)
+{
+    return QString::fromLatin1(id.toHex());
+}
+
+// A top-level exam element of a content array, or an empty object.
+QJsonObject FindExam(const QJsonArray& data, const QString& examHex)
+{
+    for (const QJsonValue& v : data) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("type")).toString() == QLatin1String("exm") &&
+            item.value(QStringLiteral("_id")).toString() == examHex)
+            return item;
+    }
+    return {};
+}
+
+bool Passed(const QJsonObject& learner, const QString& examHex)
+{
+    return learner.value(QStringLiteral("exams")).toArray().contains(QJsonValue(examHex));
+}
+
+const HttpHeaders OctetStream{{"Content-Type", "application/octet-stream"}};
+const HttpHeaders Json{{"Content-Type", "application/json"}};
+
+} // namespace
+
+// The server's state and its listeners. Listeners, connections and handlers live on the
+// server thread; the state is shared with the DevServer front under the mutex.
+class DevServerCore : public QObject {
+    Q_OBJECT
+
+public:
+    struct MediaFile {
+        QByteArray lid, cid;
+        QByteArray payload;
+        int version = 3;
+        QByteArray headerId;
+        QList<DevServer::Fault> faults;
+    };
+
+    bool Listen(const DevServer::Options& options, const QSslConfiguration& tls, QString* error);
+    void Close();
+
+    void Service(HttpConnection* connection, const HttpRequest& request);
+    void Media(HttpConnection* connection, const HttpRequest& request);
+
+    mutable QMutex mutex;
+    // Everything below is guarded by the mutex.
+    quint16 servicePort = 0;
+    quint16 cdnPort = 0;
+    QString certDir;
+    QByteArray updateReply =
+        QByteArray::number(Build::BuildNumber) + '-' + QByteArray::number(Build::BuildNumber);
+    QList<DevServer::Course> courses;
+    QHash<QByteArray, int> examWaits;
+    QHash<QByteArray, qint64> failedAt; // lid + cid + exam id: time of the last failed attempt
+    QHash<QString, QByteArray> pictures;
+    int refreshStatus = 0;
+    int refreshDelay = 0;
+    QList<QByteArray> refreshes;
+    QList<DevServer::ServiceRequest> serviceRequests;
+    int uploadFailStatus = 0;
+    int uploadFailCount = 0;
+    QList<QByteArray> uploads;
+    QList<QByteArray> uploadAttempts;
+    QSet<QByteArray> stored;
+    QHash<QString, MediaFile> media;
+    QList<DevServer::MediaRequest> mediaRequests;
+
+    DevServer::Course* Find(const QByteArray& lid, const QByteArray& cid);
+
+signals:
+    void RefreshArrived();
+    void UploadArrived();
+    void MediaRequested();
+    void ExamChecked();
+
+private:
+    void Answer(HttpConnection* connection, DevServer::ServiceRequest record, int status,
+                const QByteArray& body, const HttpHeaders& headers = HttpHeaders());
+    void Post(HttpConnection* connection, const HttpRequest& request, DevServer::ServiceRequest record);
+    void Refresh(HttpConnection* connection, const QByteArray& body, DevServer::ServiceRequest record);
+    void Activate(HttpConnection* connection, const QByteArray& body, DevServer::ServiceRequest record);
+    void ExamCheck(HttpConnection* connection, const QByteArray& body, DevServer::ServiceRequest record);
+    void Upload(HttpConnection* connection, const QByteArray& body, DevServer::ServiceRequest record);
+    // Updates the learner record from an exam result (lock held).
+    void ExamResult(DevServer::Course* course, const QByteArray& body);
+
+    QList<HttpListener*> listeners_;
+};
+
+DevServer::Course* DevServerCore::Find(const QByteArray& lid, const QByteArray& cid)
+{
+    for (DevServer::Course& c : courses) {
+        if (c.lid == lid && c.cid == cid)
+            return &c;
+    }
+    return nullptr;
+}
+
+bool DevServerCore::Listen(const DevServer::Options& options, const QSslConfiguration& tls, QString* error)
+{
+    using namespace std::placeholders;
+    auto* service = new HttpListener(HttpListener::Mode::Tls, tls,
+                                     std::bind(&DevServerCore::Service, this, _1, _2), this);
+    listeners_.append(service);
+    if (!service->listen(QHostAddress::LocalHost, options.servicePort)) {
+        *error = QStringLiteral("course server cannot listen on 127.0.0.1:%1: %2")
+                     .arg(options.servicePort)
+                     .arg(service->errorString());
+        Close();
+        return false;
+    }
+    const int hosts = std::clamp(options.hosts, 1, 250);
+    // One port for every content host; with an ephemeral port the first host picks it and
+    // the others follow, trying again when another program holds it on some address.
+    for (int round = 0; round < 20; ++round) {
+        quint16 port = options.cdnPort;
+        bool ok = true;
+        QList<HttpListener*> made;
+        for (int n = 0; n < hosts && ok; ++n) {
+            auto* cdn = new HttpListener(HttpListener::Mode::Sniff, tls,
+                                         std::bind(&DevServerCore::Media, this, _1, _2), this);
+            made.append(cdn);
+            const QHostAddress address(QStringLiteral("127.0.%1.1").arg(n));
+            ok = cdn->listen(address, port);
+            if (ok && port == 0)
+                port = cdn->serverPort();
+            if (!ok)
+                *error = QStringLiteral("content network cannot listen on %1:%2: %3")
+                             .arg(address.toString())
+                             .arg(port)
+                             .arg(cdn->errorString());
+        }
+        if (ok) {
+            listeners_ += made;
+            QMutexLocker lock(&mutex);
+            servicePort = service->serverPort();
+            cdnPort = port;
+            return true;
+        }
+        qDeleteAll(made);
+        if (options.cdnPort != 0)
+            break;
+    }
+    Close();
+    return false;
+}
+
+void DevServerCore::Close()
+{
+    qDeleteAll(listeners_); // their connections are their children
+    listeners_.clear();
+    QMutexLocker lock(&mutex);
+    servicePort = 0;
+    cdnPort = 0;
+}
+
+void DevServerCore::Answer(HttpConnection* connection, DevServer::ServiceRequest record, int status,
+                           const QByteArray& body, const HttpHeaders& headers)
+{
+    record.status = status;
+    Log::Info(QStringLiteral("%1 %2 -> %3").arg(record.method, record.path).arg(status));
+    {
+        QMutexLocker lock(&mutex);
+        serviceRequests.append(record);
+    }
+    connection->Reply(status, body, headers);
+}
+
+void DevServerCore::Service(HttpConnection* connection, const HttpRequest& request)
+{
+    DevServer::ServiceRequest record;
+    record.method = QString::fromLatin1(request.method);
+    record.path = request.path;
+    record.query = request.query;
+    record.body = request.body;
+
+    // The help site and the product web site are pages for a browser: no service query.
+    const QString& path = request.path;
+    if (path == QLatin1String("/help") || path.startsWith(QLatin1String("/help/")) ||
+        path == QLatin1String("/site") || path.startsWith(QLatin1String("/site/"))) {
+        if (request.method != "GET") {
+            Answer(connection, record, 405, "Method Not Allowed\n");
+            return;
+        }
+        int status = 200;
+        const QByteArray page = SitePages::Page(path, &status);
+        Answer(connection, record, status, page, {{"Content-Type", "text/html; charset=utf-8"}});
+        return;
+    }
+
+    // Every service request carries the program's identity: p=1, v=<build>, u=<publisher>.
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    const QString p = request.query.queryItemValue(QStringLiteral("p"));
+    const QString v = request.query.queryItemValue(QStringLiteral("v"));
+    const QString u = request.query.queryItemValue(QStringLiteral("u"));
+    if (p != QLatin1String("1") || !number.match(v).hasMatch() || !IsHex(u, 24)) {
+        Log::Bad(QStringLiteral("%1 %2: query needs p=1, a numeric v and a 24-hex u")
+                     .arg(record.method, QString::fromLatin1(request.target)));
+        Answer(connection, record, 400, "Bad Request\n");
+        return;
+    }
+    if (request.method == "GET" && path == QLatin1String("/player/")) {
+        QByteArray reply;
+        {
+            QMutexLocker lock(&mutex);
+            reply = updateReply;
+        }
+        Answer(connection, record, 200, reply);
+        return;
+    }
+    if (request.method == "GET" && path.startsWith(QLatin1String("/img/"))) {
+        const QString name = path.mid(5);
+        QByteArray bytes;
+        bool found = false;
+        if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))) {
+            QMutexLocker lock(&mutex);
+            found = pictures.contains(name);
+            bytes = pictures.value(name);
+        }
+        if (!found) {
+            Log::Bad(QStringLiteral("no picture %1").arg(name));
+            Answer(connection, record, 404, "Not Found\n");
+            return;
+        }
+        const QByteArray type = name.endsWith(QLatin1String(".png"))   ? "image/png"
+                                : name.endsWith(QLatin1String(".svg")) ? "image/svg+xml"
+                                                                       : "image/jpeg";
+        Answer(connection, record, 200, bytes, {{"Content-Type", type}});
+        return;
+    }
+    if (path == QLatin1String("/")) {
+        if (request.method != "POST") {
+            Answer(connection, record, 405, "Method Not Allowed\n");
+            return;
+        }
+        Post(connection, request, record);
+        return;
+    }
+    Log::Bad(QStringLiteral("unknown service path %1 %2").arg(record.method, path));
+    Answer(connection, record, 404, "Not Found\n");
+}
+
+void DevServerCore::Post(HttpConnection* connection, const HttpRequest& request,
+                         DevServer::ServiceRequest record)
+{
+    if (request.headers.value("content-type") != "application/octet-stream") {
+        Log::Bad(QStringLiteral("POST without Content-Type application/octet-stream"));
+        Answer(connection, record, 415, "Unsupported Media Type\n");
+        return;
+    }
+    const QByteArray& body = request.body;
+    if (body.size() < 2 || static_cast<quint8>(body[1]) != 1) {
+        Log::Bad(QStringLiteral("POST body of %1 bytes without format byte 1").arg(body.size()));
+        Answer(connection, record, 400, "Bad Request\n");
+        return;
+    }
+    switch (static_cast<quint8>(body[0])) {
+    case 11:
+        Refresh(connection, body, record);
+        return;
+    case 12:
+        Activate(connection, body, record);
+        return;
+    case 0x32:
+        ExamCheck(connection, body, record);
+        return;
+    case 110:
+    case 111:
+        Upload(connection, body, record);
+        return;
+    default:
+        Log::Bad(QStringLiteral("POST of unknown kind %1").arg(static_cast<quint8>(body[0])));
+        Answer(connection, record, 400, "Bad Request\n");
+        return;
+    }
+}
+
+void DevServerCore::Refresh(HttpConnection* connection, const QByteArray& body,
+                            DevServer::ServiceRequest record)
+{
+    int status = 200;
+    int delay = 0;
+    QJsonObject reply;
+    {
+        QMutexLocker lock(&mutex);
+        refreshes.append(body);
+        delay = refreshDelay;
+        if (body.size() != 34) {
+            Log::Bad(QStringLiteral("refresh of %1 bytes, not 34").arg(body.size()));
+            status = 400;
+        } else if (DevServer::Course* course = Find(body.mid(2, 12), body.mid(14, 12)); !course) {
+            Log::Bad(QStringLiteral("refresh for unknown course %1/%2")
+                         .arg(Hex(body.mid(2, 12)), Hex(body.mid(14, 12))));
+            status = 403;
+        } else if (refreshStatus != 0) {
+            status = refreshStatus;
+        } else {
+            const qint64 stamp = qFromBigEndian<qint64>(body.constData() + 26);
+            if (stamp != course->sync) {
+                reply.insert(QStringLiteral("crs"), QJsonObject{{QStringLiteral("info"), course->info},
+                                                                {QStringLiteral("data"), course->data},
+                                                                {QStringLiteral("sync"), course->sync}});
+            }
+            reply.insert(QStringLiteral("learner"), course->learner);
+            reply.insert(QStringLiteral("access"), course->access);
+        }
+    }
+    emit RefreshArrived();
+    const QByteArray json =
+        status == 200 ? QJsonDocument(reply).toJson(QJsonDocument::Compact) : QByteArray();
+    if (delay <= 0) {
+        Answer(connection, record, status, json, status == 200 ? Json : HttpHeaders());
+        return;
+    }
+    QPointer<HttpConnection> guard(connection);
+    QTimer::singleShot(delay, this, [this, guard, record, status, json] {
+        if (guard)
+            Answer(guard, record, status, json, status == 200 ? Json : HttpHeaders());
+    });
+}
+
+void DevServerCore::Activate(HttpConnection* connection, const QByteArray& body,
+                             DevServer::ServiceRequest record)
+{
+    const QString code = QString::fromUtf8(body.mid(2));
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    if (!valid.match(code).hasMatch()) {
+        Log::Bad(QStringLiteral("malformed activation code"));
+        Answer(connection, record, 400, "Bad Request\n");
+        return;
+    }
+    QJsonObject reply;
+    {
+        QMutexLocker lock(&mutex);
+        for (const DevServer::Course& c : qAsConst(courses)) {
+            if (!c.code.isEmpty() && c.code.compare(code, Qt::CaseInsensitive) == 0) {
+                reply = QJsonObject{{QStringLiteral("lid"), Hex(c.lid)},
+                                    {QStringLiteral("cid"), Hex(c.cid)},
+                                    {QStringLiteral("info"), c.info},
+                                    {QStringLiteral("access"), c.access},
+                                    {QStringLiteral("learner"), c.learner}};
+                break;
+            }
+        }
+    }
+    if (reply.isEmpty()) {
+        Log::Bad(QStringLiteral("unknown activation code %1").arg(code));
+        Answer(connection, record, 404, "Not Found\n");
+        return;
+    }
+    Answer(connection, record, 200, QJsonDocument(reply).toJson(QJsonDocument::Compact), Json);
+}
+
+void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body,
+                              DevServer::ServiceRequest record)
+{
+    if (body.size() != 26) {
+        Log::Bad(QStringLiteral("exam check of %1 bytes, not 26").arg(body.size()));
+        Answer(connection, record, 400, "Bad Request\n");
+        return;
+    }
+    const QByteArray lid = body.mid(2, 12);
+    const QByteArray exam = body.mid(14, 12);
+    const QString examHex = Hex(exam);
+    int wait = -1;
+    {
+        QMutexLocker lock(&mutex);
+        const bool scripted = examWaits.contains(exam);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (const DevServer::Course& c : qAsConst(courses)) {
+            if (c.lid != lid)
+                continue;
+            const QJsonObject item = FindExam(c.data, examHex);
+            if (item.isEmpty() && !scripted)
+                continue;
+            if (scripted) {
+                wait = examWaits.value(exam);
+            } else if (Passed(c.learner, examHex)) {
+                wait = 0;
+            } else {
+                const qint64 minutes =
+                    item.value(QStringLiteral("exam")).toObject().value(QStringLiteral("wait")).toInt();
+                const qint64 last = failedAt.value(c.lid + c.cid + exam, 0);
+                wait = static_cast<int>(std::max<qint64>(0, minutes * 60 + last - now));
+            }
+            break;
+        }
+    }
+    emit ExamChecked();
+    if (wait < 0) {
+        Log::Bad(QStringLiteral("exam check for unreachable exam %1").arg(examHex));
+        Answer(connection, record, 403, "Forbidden\n");
+        return;
+    }
+    Answer(connection, record, 200, QByteArray(), {{"x-wait", QByteArray::number(wait)}});
+}
+
+void DevServerCore::ExamResult(DevServer::Course* course, const QByteArray& body)
+{
+    const QString examHex = Hex(body.mid(26, 12));
+    const QJsonObject item = FindExam(course->data, examHex);
+    if (item.isEmpty())
+        return;
+    const QJsonObject rules = item.value(QStringLiteral("exam")).toObject();
+    const int questions = item.value(QStringLiteral("items")).toArray().size();
+    const int correct = static_cast<quint8>(body[38]);
+    const int percent = questions > 0 ? (correct * 200 + questions) / (2 * questions) : 100;
+    if (percent >= rules.value(QStringLiteral("mark")).toInt()) {
+        QJsonArray exams = course->learner.value(QStringLiteral("exams")).toArray();
+        if (!exams.contains(QJsonValue(examHex)))
+            exams.append(examHex);
+        course->learner.insert(QStringLiteral("exams"), exams);
+    } else {
+        failedAt.insert(course->lid + course->cid + body.mid(26, 12), QDateTime::currentSecsSinceEpoch());
+    }
+}
+
+void DevServerCore::Upload(HttpConnection* connection, const QByteArray& body,
+                           DevServer::ServiceRequest record)
+{
+    const bool watch = static_cast<quint8>(body[0]) == 110;
+    // Watch report: item id, then 4 bytes per run. Exam result: exam id, count, 13 per answer.
+    const bool whole = watch ? body.size() >= 38 && (body.size() - 38) % 4 == 0
+                             : body.size() >= 39 && (body.size() - 39) % 13 == 0;
+    int status = 200;
+    {
+        QMutexLocker lock(&mutex);
+        uploadAttempts.append(body);
+        DevServer::Course* course = whole ? Find(body.mid(2, 12), body.mid(14, 12)) : nullptr;
+        if (!whole) {
+            Log::Bad(QStringLiteral("truncated upload record of kind %1, %2 bytes")
+                         .arg(static_cast<quint8>(body[0]))
+                         .arg(body.size()));
+            status = 400;
+        } else if (!course) {
+            Log::Bad(QStringLiteral("upload for unknown course %1/%2")
+                         .arg(Hex(body.mid(2, 12)), Hex(body.mid(14, 12))));
+            status = 403;
+        } else if (uploadFailStatus != 0 && uploadFailCount != 0) {
+            status = uploadFailStatus;
+            if (uploadFailCount > 0 && --uploadFailCount == 0)
+                uploadFailStatus = 0;
+        } else {
+            uploads.append(body);
+            // A record sent again after a lost reply is taken only once.
+            if (!stored.contains(body)) {
+                stored.insert(body);
+                if (!watch)
+                    ExamResult(course, body);
+            }
+        }
+    }
+    emit UploadArrived();
+    Answer(connection, record, status, status == 200 ? QByteArray() : HttpConnection::Reason(status) + "\n");
+}
+
+void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request)
+{
+    DevServer::MediaRequest r;
+    r.host = connection->Host();
+    r.tls = connection->Tls();
+    r.path = request.path;
+    r.fileName = request.path.section(QLatin1Char('/'), -1);
+    r.query = request.query;
+
+    const auto finish = [&](int status, bool faulted) {
+        r.status = status;
+        r.faulted = faulted;
+        Log::Info(QStringLiteral("media %1%2 host %3 %4 -> %5")
+                      .arg(r.tls ? QStringLiteral("https ") : QString(), r.path)
+                      .arg(r.host)
+                      .arg(r.query.toString())
+                      .arg(status));
+        QMutexLocker lock(&mutex);
+        mediaRequests.append(r);
+    };
+    const auto refuse = [&](int status, const QString& why) {
+        Log::Bad(QStringLiteral("media %1?%2: %3").arg(request.path, request.query.toString(), why));
+        finish(status, false);
+        connection->Reply(status, HttpConnection::Reason(status) + "\n");
+        emit MediaRequested();
+    };
+
+    if (request.method != "GET") {
+        refuse(405, QStringLiteral("not a GET"));
+        return;
+    }
+    // The player asks "bytes, r, f, v", the download manager "r, f, v, bytes"; nothing else.
+    const QList<QPair<QString, QString>> items = request.query.queryItems();
+    QStringList keys;
+    for (const auto& item : items)
+        keys.append(item.first);
+    r.playerForm = keys == QStringList{QStringLiteral("bytes"), QStringLiteral("r"), QStringLiteral("f"),
+                                       QStringLiteral("v")};
+    const bool managerForm = keys == QStringList{QStringLiteral("r"), QStringLiteral("f"),
+                                                 QStringLiteral("v"), QStringLiteral("bytes")};
+    bool okBytes = false, okAttempt = false, okFormat = false, okBuild = false;
+    r.bytes = request.query.queryItemValue(QStringLiteral("bytes")).toLongLong(&okBytes);
+    r.attempt = request.query.queryItemValue(QStringLiteral("r")).toInt(&okAttempt);
+    r.format = request.query.queryItemValue(QStringLiteral("f")).toInt(&okFormat);
+    const int build = request.query.queryItemValue(QStringLiteral("v")).toInt(&okBuild);
+    if ((!r.playerForm && !managerForm) || !okBytes || r.bytes < 0 || !okAttempt || r.attempt < 0 ||
+        !okFormat || r.format < 0 || r.format > 3 || !okBuild || build != Build::BuildNumber) {
+        refuse(400, QStringLiteral("query must be bytes/r/f/v with f 0..3 and v %1").arg(Build::BuildNumber));
+        return;
+    }
+
+    const QStringList parts = request.path.split(QLatin1Char('/'));
+    if (parts.size() != 5 || !parts[0].isEmpty()) {
+        refuse(404, QStringLiteral("not a media path"));
+        return;
+    }
+    const QByteArray lid = QByteArray::fromHex(parts[1].toLatin1());
+    const QByteArray cid = QByteArray::fromHex(parts[3].toLatin1());
+
+    QByteArray full;
+    DevServer::Fault fault;
+    bool faulted = false;
+    {
+        QMutexLocker lock(&mutex);
+        DevServer::Course* course = IsHex(parts[1], 24) && IsHex(parts[3], 24) ? Find(lid, cid) : nullptr;
+        if (!course || course->access != parts[2]) {
+            lock.unlock();
+            refuse(584, QStringLiteral("no course with this lid, access and cid"));
+            return;
+        }
+        auto file = media.find(r.fileName);
+        if (file == media.end() || file->lid != lid || file->cid != cid) {
+            lock.unlock();
+            refuse(404, QStringLiteral("no such file in this course"));
+            return;
+        }
+        for (int i = 0; i < file->faults.size() && !faulted; ++i) {
+            DevServer::Fault& f = file->faults[i];
+            if ((f.onHost >= 0 && f.onHost != r.host) || (f.tls >= 0 && (f.tls == 1) != r.tls) ||
+                (f.fromByte >= 0 && f.fromByte != r.bytes))
+                continue;
+            fault = f;
+            faulted = true;
+            if (f.times > 0 && --f.times == 0)
+                file->faults.removeAt(i);
+            break;
+        }
+        // From byte 0 the server's own header; a resumed file keeps the layout of the version
+        // the client holds.
+        int version = r.bytes == 0 ? file->version : r.format;
+        if (fault.headerVersion >= 0)
+            version = fault.headerVersion;
+        const QByteArray id = fault.headerId.isEmpty() ? file->headerId : fault.headerId;
+        full = CacheFile::MakeHeader(version, id) + file->payload;
+    }
+
+    if (fault.status != 0) {
+        finish(fault.status, true);
+        connection->Reply(fault.status, QByteArray());
+        emit MediaRequested();
+        return;
+    }
+    if (r.bytes > full.size()) {
+        refuse(400, QStringLiteral("first byte %1 beyond the file's %2").arg(r.bytes).arg(full.size()));
+        return;
+    }
+    HttpConnection::Misbehaviour how;
+    how.dropAfter = fault.dropAfter;
+    if (fault.dropAt >= 0) {
+        const qint64 at = std::max<qint64>(0, fault.dropAt - r.bytes);
+        how.dropAfter = how.dropAfter >= 0 ? std::min(how.dropAfter, at) : at;
+    }
+    how.stallMs = fault.stallMs;
+    how.bytesPerSecond = fault.bytesPerSecond;
+    finish(200, faulted);
+    connection->ReplyStream(200, full.mid(static_cast<int>(r.bytes)), how, OctetStream);
+    emit MediaRequested();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DevServer::Fault DevServer::Fault::Status(int status, int onHost)
+{
+    Fault f;
+    f.status = status;
+    f.onHost = onHost;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Drop(qint64 afterBytes)
+{
+    Fault f;
+    f.dropAfter = afterBytes;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Stall(int ms)
+{
+    Fault f;
+    f.stallMs = ms;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Slow(int bytesPerSecond)
+{
+    Fault f;
+    f.bytesPerSecond = bytesPerSecond;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::WrongId(const QByteArray& id)
+{
+    Fault f;
+    f.headerId = id;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Version(int version)
+{
+    Fault f;
+    f.headerVersion = version;
+    return f;
+}
+
+DevServer::DevServer(QObject* parent) : QObject(parent), core_(std::make_unique<DevServerCore>())
+{
+    connect(core_.get(), &DevServerCore::RefreshArrived, this, &DevServer::RefreshArrived);
+    connect(core_.get(), &DevServerCore::UploadArrived, this, &DevServer::UploadArrived);
+    connect(core_.get(), &DevServerCore::MediaRequested, this, &DevServer::MediaRequested);
+    connect(core_.get(), &DevServerCore::ExamChecked, this, &DevServer::ExamChecked);
+}
+
+DevServer::~DevServer()
+{
+    Stop();
+}
+
+bool DevServer::Start(const Options& options)
+{
+    if (thread_) {
+        error_ = QStringLiteral("already started");
+        return false;
+    }
+    Log::SetVerbose(options.verbose || Log::Verbose());
+    const QString dir =
+        options.certDir.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("devserver-certs"))
+            : options.certDir;
+    QSslConfiguration tls;
+    QString error;
+    if (!Certificates::Ensure(dir, &error) ||
+        !Certificates::ServerConfiguration(dir, options.untrusted, &tls, &error)) {
+        error_ = error;
+        return false;
+    }
+    {
+        QMutexLocker lock(&core_->mutex);
+        core_->certDir = dir;
+    }
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("devserver"));
+    core_->moveToThread(thread_.get());
+    thread_->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        core_.get(), [&] { ok = core_->Listen(options, tls, &error); }, Qt::BlockingQueuedConnection);
+    if (!ok) {
+        error_ = error;
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void DevServer::Stop()
+{
+    if (!thread_)
+        return;
+    QThread* home = thread();
+    QMetaObject::invokeMethod(
+        core_.get(),
+        [&] {
+            core_->Close();
+            core_->moveToThread(home);
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
+}
+
+QString DevServer::ErrorString() const
+{
+    return error_;
+}
+
+quint16 DevServer::ServicePort() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->servicePort;
+}
+
+quint16 DevServer::CdnPort() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->cdnPort;
+}
+
+QString DevServer::ServiceHost() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(ServicePort());
+}
+QString DevServer::HelpHost() const
+{
+    return ServiceHost() + QStringLiteral("/help");
+}
+QString DevServer::WebSite() const
+{
+    return QStringLiteral("https://") + ServiceHost() + QStringLiteral("/site/");
+}
+QString DevServer::CdnDomain() const
+{
+    return QStringLiteral("1:%1").arg(CdnPort());
+}
+
+QString DevServer::CaFile() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return Certificates::CaFile(core_->certDir);
+}
+
+QUrl DevServer::ServiceUrl(const QString& path) const
+{
+    // Concatenated, not arg()-substituted: a path may hold percent signs.
+    return QUrl(QStringLiteral("https://") + ServiceHost() + QLatin1Char('/') + path +
+                QStringLiteral("?p=1&v=") + QString::number(Build::BuildNumber) + QStringLiteral("&u=") +
+                Build::PublisherId());
+}
+
+QUrl DevServer::MediaUrl(int host, bool tls, const Course& course, const QString& fileName, qint64 bytes,
+                         bool playerForm, int attempt, int format) const
+{
+    const QString b = QString::number(bytes);
+    const QString rfv = QStringLiteral("r=") + QString::number(attempt) + QStringLiteral("&f=") +
+                        QString::number(format) + QStringLiteral("&v=") + QString::number(Build::BuildNumber);
+    const QString query = playerForm ? QStringLiteral("bytes=") + b + QLatin1Char('&') + rfv
+                                     : rfv + QStringLiteral("&bytes=") + b;
+    return QUrl((tls ? QStringLiteral("https://") : QStringLiteral("http://")) + CdnLabel().arg(host) +
+                QLatin1Char('.') + CdnDomain() + QLatin1Char('/') + Hex(course.lid) + QLatin1Char('/') +
+                course.access + QLatin1Char('/') + Hex(course.cid) + QLatin1Char('/') + fileName +
+                QLatin1Char('?') + query);
+}
+
+void DevServer::SetUpdateReply(const QByteArray& body)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->updateReply = body;
+}
+
+void DevServer::AddCourse(const Course& course)
+{
+    QMutexLocker lock(&core_->mutex);
+    if (Course* c = core_->Find(course.lid, course.cid))
+        *c = course;
+    else
+        core_->courses.append(course);
+}
+
+void DevServer::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
+{
+    QMutexLocker lock(&core_->mutex);
+    for (int i = 0; i < core_->courses.size(); ++i) {
+        if (core_->courses[i].lid == lid && core_->courses[i].cid == cid) {
+            core_->courses.removeAt(i);
+            return;
+        }
+    }
+}
+
+bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course* course) const
+{
+    QMutexLocker lock(&core_->mutex);
+    const Course* c = core_->Find(lid, cid);
+    if (c && course)
+        *course = *c;
+    return c != nullptr;
+}
+
+void DevServer::SetExamWait(const QByteArray& examId, int seconds)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->examWaits.insert(examId, seconds);
+}
+
+void DevServer::SetPicture(const QString& name, const QByteArray& bytes)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->pictures.insert(name, bytes);
+}
+
+void DevServer::SetRefreshStatus(int status)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->refreshStatus = status;
+}
+
+void DevServer::SetRefreshDelay(int ms)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->refreshDelay = ms;
+}
+
+QList<QByteArray> DevServer::Refreshes() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->refreshes;
+}
+
+QList<DevServer::ServiceRequest> DevServer::ServiceRequests() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->serviceRequests;
+}
+
+void DevServer::SetUploadFailure(int status, int count)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->uploadFailStatus = status;
+    core_->uploadFailCount = status == 0 ? 0 : count;
+}
+
+QList<QByteArray> DevServer::Uploads() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->uploads;
+}
+
+QList<QByteArray> DevServer::UploadAttempts() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->uploadAttempts;
+}
+
+void DevServer::AddMedia(const QByteArray& lid, const QByteArray& cid, const QString& fileName,
+                         const QByteArray& payload, int version, const QByteArray& headerId)
+{
+    static const QRegularExpression name(QStringLiteral("^([0-9a-f]{24})L?\\.kelo$"));
+    const QRegularExpressionMatch m = name.match(fileName);
+    if (!m.hasMatch() || CacheFile::HeaderSize(version) < 0) {
+        qWarning("DevServer::AddMedia: bad file name %s or version %d", qPrintable(fileName), version);
+        return;
+    }
+    DevServerCore::MediaFile file;
+    file.lid = lid;
+    file.cid = cid;
+    file.payload = payload;
+    file.version = version;
+    file.headerId = headerId.isEmpty() ? QByteArray::fromHex(m.captured(1).toLatin1()) : headerId;
+    QMutexLocker lock(&core_->mutex);
+    core_->media.insert(fileName, file);
+}
+
+void DevServer::RemoveMedia(const QString& fileName)
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->media.remove(fileName);
+}
+
+void DevServer::ScriptMedia(const QString& fileName, const QList<Fault>& faults)
+{
+    QMutexLocker lock(&core_->mutex);
+    auto file = core_->media.find(fileName);
+    if (file == core_->media.end()) {
+        qWarning("DevServer::ScriptMedia: unknown file %s", qPrintable(fileName));
+        return;
+    }
+    for (const Fault& f : faults) {
+        if (f.times != 0)
+            file->faults.append(f);
+    }
+}
+
+void DevServer::ClearFaults(const QString& fileName)
+{
+    QMutexLocker lock(&core_->mutex);
+    auto file = core_->media.find(fileName);
+    if (file != core_->media.end())
+        file->faults.clear();
+}
+
+QList<DevServer::MediaRequest> DevServer::MediaRequests() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->mediaRequests;
+}
+
+void DevServer::ClearMediaRequests()
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->mediaRequests.clear();
+}
+
+QByteArray DevServer::FileBytes(const QString& fileName) const
+{
+    QMutexLocker lock(&core_->mutex);
+    auto file = core_->media.constFind(fileName);
+    if (file == core_->media.constEnd())
+        return {};
+    return CacheFile::MakeHeader(file->version, file->headerId) + file->payload;
+}
+
+QByteArray DevServer::Id(const char* hex24)
+{
+    return QByteArray::fromHex(QByteArray(hex24));
+}
+
+QByteArray DevServer::RandomId()
+{
+    QByteArray id(12, '\0');
+    for (char& c : id)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return id;
+}
+
+QString DevServer::RandomAccess()
+{
+    QByteArray bytes(16, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+DevServer::Course DevServer::SampleCourse()
+{
+    Course c;
+    c.lid = RandomId();
+    c.cid = RandomId();
+    c.access = RandomAccess();
+    c.code = QStringLiteral("SAMPLE-") + Hex(c.cid).left(8).toUpper();
+    c.sync = 1000;
+    c.info = QJsonObject{{QStringLiteral("_id"), Hex(c.cid)},
+                         {QStringLiteral("name"), QStringLiteral("Sample course")},
+                         {QStringLiteral("img"), QStringLiteral("cover.png")},
+                         {QStringLiteral("desc"), QStringLiteral("A small course for tests.")}};
+    const auto item = [](const char* type, const char* name) {
+        return QJsonObject{{QStringLiteral("_id"), Hex(RandomId())},
+                           {QStringLiteral("type"), QLatin1String(type)},
+                           {QStringLiteral("name"), QLatin1String(name)},
+                           {QStringLiteral("stat"), 1}};
+    };
+    QJsonObject video = item("vid", "Video 1");
+    video.insert(QStringLiteral("time"), 10000);
+    video.insert(QStringLiteral("size"), QJsonArray{0, 0});
+    video.insert(QStringLiteral("cdn"), QJsonArray{1, 0});
+    QJsonObject text = item("txt", "Text 1");
+    text.insert(QStringLiteral("time"), 2);
+    text.insert(QStringLiteral("text"), QStringLiteral("<p>Hello</p><img src='/img/pic.png'>"));
+    text.insert(QStringLiteral("imgs"), QJsonArray{QStringLiteral("pic.png")});
+    QJsonObject exam = item("exm", "Exam 1");
+    exam.insert(QStringLiteral("exam"), QJsonObject{{QStringLiteral("mark"), 50},
+                                                    {QStringLiteral("time"), 0},
+                                                    {QStringLiteral("wait"), 0},
+                                                    {QStringLiteral("preq"), 0},
+                                                    {QStringLiteral("online"), 1}});
+    QJsonArray questions;
+    for (const char* q : {"One plus one?", "Two plus two?"}) {
+        questions.append(QJsonObject{
+            {QStringLiteral("_id"), Hex(RandomId())},
+            {QStringLiteral("desc"), QLatin1String(q)},
+            {QStringLiteral("opts"), QJsonArray{QStringLiteral("right"), QStringLiteral("wrong")}}});
+    }
+    exam.insert(QStringLiteral("items"), questions);
+    c.data = QJsonArray{item("seg", "Segment 1"), video, text, exam};
+    return c;
+}
+
+#include "DevServer.moc"

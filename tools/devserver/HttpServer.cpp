@@ -1,0 +1,361 @@
+#include "tools/devserver/HttpServer.h"
+
+#include "tools/devserver/Log.h"
+
+#include <QHostAddress>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int MaxHead = 64 * 1024;
+constexpr qint64 MaxBody = 64 * 1024 * 1024;
+constexpr int Chunk = 64 * 1024;
+constexpr int PaceMs = 50;
+// A client that opens a connection and never sends a byte is let go after this long.
+constexpr int SniffTimeoutMs = 30000;
+constexpr int DropDelayMs = 250;
+
+} // namespace
+
+HttpConnection::HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& handler, QObject* parent)
+    : QObject(parent), socket_(socket), tls_(tls), handler_(handler)
+{
+    socket_->setParent(this);
+    connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::Read);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
+    connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    if (auto* ssl = qobject_cast<QSslSocket*>(socket_)) {
+        connect(ssl, qOverload<const QList<QSslError>&>(&QSslSocket::sslErrors), this,
+                [](const QList<QSslError>& errors) {
+                    for (const QSslError& e : errors)
+                        Log::Info(QStringLiteral("TLS: %1").arg(e.errorString()));
+                });
+    }
+    connect(socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            Log::Info(QStringLiteral("connection: %1").arg(socket_->errorString()));
+        if (socket_->state() == QAbstractSocket::UnconnectedState)
+            deleteLater();
+    });
+}
+
+HttpConnection::~HttpConnection() = default;
+
+int HttpConnection::Host() const
+{
+    const quint32 ip = socket_->localAddress().toIPv4Address();
+    return static_cast<int>((ip >> 8) & 0xff);
+}
+
+QByteArray HttpConnection::Reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    default:
+        return "Status";
+    }
+}
+
+void HttpConnection::Read()
+{
+    buffer_ += socket_->readAll();
+    Parse();
+}
+
+void HttpConnection::Parse()
+{
+    if (answering_ || closing_)
+        return;
+    const int end = buffer_.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (buffer_.size() > MaxHead)
+            Fail(431, QStringLiteral("request head too long"));
+        return;
+    }
+    if (end > MaxHead) {
+        Fail(431, QStringLiteral("request head too long"));
+        return;
+    }
+    const QList<QByteArray> lines = buffer_.left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/')) {
+        Fail(400, QStringLiteral("malformed request line"));
+        return;
+    }
+    HttpRequest request;
+    request.method = first[0];
+    request.target = first[1];
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0) {
+            Fail(400, QStringLiteral("malformed header line"));
+            return;
+        }
+        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    if (request.headers.contains("transfer-encoding")) {
+        Fail(501, QStringLiteral("chunked request bodies are not supported"));
+        return;
+    }
+    qint64 length = 0;
+    if (request.headers.contains("content-length")) {
+        bool ok = false;
+        length = request.headers.value("content-length").toLongLong(&ok);
+        if (!ok || length < 0) {
+            Fail(400, QStringLiteral("bad Content-Length"));
+            return;
+        }
+        if (length > MaxBody) {
+            Fail(413, QStringLiteral("request body too large"));
+            return;
+        }
+    }
+    if (buffer_.size() - (end + 4) < length)
+        return; // wait for the rest of the body
+    request.body = buffer_.mid(end + 4, static_cast<int>(length));
+    buffer_.remove(0, end + 4 + static_cast<int>(length));
+
+    const QUrl url(QString::fromLatin1(request.target), QUrl::StrictMode);
+    if (!url.isValid()) {
+        Fail(400, QStringLiteral("malformed request target"));
+        return;
+    }
+    request.path = url.path(QUrl::FullyDecoded);
+    request.query = QUrlQuery(url.query(QUrl::FullyEncoded));
+    keepAlive_ = request.headers.value("connection").toLower() != "close" && first[2] != "HTTP/1.0";
+    answering_ = true;
+    handler_(this, request);
+}
+
+void HttpConnection::Fail(int status, const QString& why)
+{
+    Log::Bad(QStringLiteral("%1 %2").arg(status).arg(why));
+    buffer_.clear();
+    keepAlive_ = false;
+    answering_ = true;
+    Reply(status, Reason(status) + "\n");
+}
+
+void HttpConnection::WriteHead(int status, qint64 length, const HttpHeaders& headers)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + Reason(status) + "\r\n";
+    bool typed = false;
+    for (const auto& h : headers) {
+        typed = typed || h.first.toLower() == "content-type";
+        head += h.first + ": " + h.second + "\r\n";
+    }
+    if (!typed)
+        head += "Content-Type: text/plain; charset=utf-8\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += keepAlive_ ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    head += "\r\n";
+    socket_->write(head);
+}
+
+void HttpConnection::Reply(int status, const QByteArray& body, const HttpHeaders& headers)
+{
+    if (!answering_ || streaming_)
+        return;
+    WriteHead(status, body.size(), headers);
+    socket_->write(body);
+    Finish();
+}
+
+void HttpConnection::ReplyStream(int status, const QByteArray& body, const Misbehaviour& how,
+                                 const HttpHeaders& headers)
+{
+    if (!answering_ || streaming_)
+        return;
+    if (how.dropAfter >= 0)
+        keepAlive_ = false;
+    WriteHead(status, body.size(), headers);
+    pending_ = body;
+    sent_ = 0;
+    how_ = how;
+    streaming_ = true;
+    if (how_.bytesPerSecond > 0) {
+        pace_ = new QTimer(this);
+        pace_->setInterval(PaceMs);
+        connect(pace_, &QTimer::timeout, this, &HttpConnection::Tick);
+    }
+    if (how_.stallMs > 0) {
+        stalled_ = true;
+        QTimer::singleShot(how_.stallMs, this, [this] {
+            stalled_ = false;
+            if (pace_)
+                pace_->start();
+            else
+                Pump();
+        });
+        return;
+    }
+    if (pace_)
+        pace_->start();
+    else
+        Pump();
+}
+
+void HttpConnection::Pump()
+{
+    if (!streaming_ || stalled_ || pace_)
+        return;
+    const qint64 limit = Limit();
+    while (sent_ < limit && socket_->bytesToWrite() < 4 * Chunk) {
+        const qint64 n = std::min<qint64>(limit - sent_, Chunk);
+        socket_->write(pending_.constData() + sent_, n);
+        sent_ += n;
+    }
+    if (sent_ >= limit)
+        EndStream();
+}
+
+void HttpConnection::Tick()
+{
+    if (!streaming_ || stalled_)
+        return;
+    const qint64 budget = std::max(1, how_.bytesPerSecond * PaceMs / 1000);
+    const qint64 n = std::min(Limit() - sent_, budget);
+    if (n > 0 && socket_->bytesToWrite() < 4 * Chunk) {
+        socket_->write(pending_.constData() + sent_, n);
+        sent_ += n;
+    }
+    if (sent_ >= Limit())
+        EndStream();
+}
+
+qint64 HttpConnection::Limit() const
+{
+    return how_.dropAfter >= 0 ? std::min<qint64>(how_.dropAfter, pending_.size()) : pending_.size();
+}
+
+void HttpConnection::EndStream()
+{
+    streaming_ = false;
+    pending_.clear();
+    if (pace_) {
+        pace_->deleteLater();
+        pace_ = nullptr;
+    }
+    if (how_.dropAfter >= 0) {
+        // Close a little later, once the client has surely read the head: a client that meets
+        // the close while it still parses the head may quietly send the request again (Qt
+        // does), which would hide the fault.
+        answering_ = false;
+        closing_ = true;
+        QTimer::singleShot(DropDelayMs, this, [this] { socket_->disconnectFromHost(); });
+        return;
+    }
+    Finish();
+}
+
+void HttpConnection::Finish()
+{
+    answering_ = false;
+    if (!keepAlive_) {
+        closing_ = true;
+        buffer_.clear();
+        // disconnectFromHost sends what is still queued first, then closes.
+        socket_->disconnectFromHost();
+        return;
+    }
+    // The next request may already be waiting in the buffer.
+    QTimer::singleShot(0, this, &HttpConnection::Parse);
+}
+
+HttpListener::HttpListener(Mode mode, const QSslConfiguration& tls, const HttpHandler& handler,
+                           QObject* parent)
+    : QTcpServer(parent), mode_(mode), tls_(tls), handler_(handler)
+{
+}
+
+void HttpListener::incomingConnection(qintptr fd)
+{
+    if (mode_ != Mode::Sniff) {
+        Serve(fd, mode_ == Mode::Tls);
+        return;
+    }
+    // Wait for the first byte without reading it: the socket that takes over the descriptor
+    // must see the whole stream, handshake included.
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    auto* timer = new QTimer(notifier);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, notifier, [notifier, fd] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        ::close(static_cast<int>(fd));
+    });
+    timer->start(SniffTimeoutMs);
+    connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
+        unsigned char first = 0;
+        const ssize_t n = ::recv(static_cast<int>(fd), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        // Unregister before another notifier is made for the same descriptor.
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        if (n <= 0) {
+            ::close(static_cast<int>(fd));
+            return;
+        }
+        Serve(fd, first == 0x16);
+    });
+}
+
+void HttpListener::Serve(qintptr fd, bool tls)
+{
+    QTcpSocket* socket = nullptr;
+    if (tls) {
+        auto* ssl = new QSslSocket;
+        socket = ssl;
+        if (!ssl->setSocketDescriptor(fd)) {
+            Log::Info(QStringLiteral("cannot take connection: %1").arg(ssl->errorString()));
+            delete ssl;
+            ::close(static_cast<int>(fd));
+            return;
+        }
+        ssl->setSslConfiguration(tls_);
+        new HttpConnection(socket, true, handler_, this);
+        ssl->startServerEncryption();
+        return;
+    }
+    socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(fd)) {
+        Log::Info(QStringLiteral("cannot take connection: %1").arg(socket->errorString()));
+        delete socket;
+        ::close(static_cast<int>(fd));
+        return;
+    }
+    new HttpConnection(socket, false, handler_, this);
+}
