@@ -27,6 +27,12 @@ bool Hex(const QString& text, int digits)
     return text.size() == digits && hex.match(text).hasMatch();
 }
 
+void Unbusy(WSide* side)
+{
+    if (SWelcome* welcome = side->Welcome())
+        welcome->SetBusy(false);
+}
+
 } // namespace
 
 namespace Activation {
@@ -36,7 +42,7 @@ QString Code(const QString& input)
     QString code = input.trimmed();
     if (code.startsWith(QLatin1String("varnio:"), Qt::CaseInsensitive)) {
         const QUrl url(code);
-        code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+        code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).trimmed();
     }
     static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
     return valid.match(code).hasMatch() ? code : QString();
@@ -52,9 +58,9 @@ bool IsRequest(const QString& argument)
 void Win::Activate(const QString& codeOrLink)
 {
     const auto tell = [this](const QString& text) {
+        Unbusy(side_);
         SWelcome* welcome = side_->Welcome();
         if (welcome && welcome->isVisible()) {
-            welcome->SetBusy(false);
             welcome->SetMessage(text);
         } else {
             (new WDialog(this))
@@ -97,8 +103,13 @@ void Win::Activate(const QString& codeOrLink)
         existing.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
         existing.addBindValue(lid);
         existing.addBindValue(cid);
+        if (!existing.exec()) {
+            Unbusy(side_);
+            DbError(existing.lastError());
+            return;
+        }
         // A course already in the library keeps its stored document and storage folder.
-        if (!(existing.exec() && existing.next())) {
+        if (!existing.next()) {
             const QString folder =
                 Database::StorageFolder() + QStringLiteral("courses/") + lidHex + QLatin1Char('-') + cidHex;
             QDir().mkpath(folder);
@@ -112,6 +123,7 @@ void Win::Activate(const QString& codeOrLink)
             insert.addBindValue(folder);
             insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
             if (!insert.exec()) {
+                Unbusy(side_);
                 DbError(insert.lastError());
                 return;
             }
@@ -120,10 +132,19 @@ void Win::Activate(const QString& codeOrLink)
         CourseStore::SetAccess(lid, cid, access);
         if (object.value(QStringLiteral("learner")).isObject())
             CourseStore::SetLearner(lid, cid, object.value(QStringLiteral("learner")).toObject());
-        if (SWelcome* welcome = side_->Welcome())
+        if (SWelcome* welcome = side_->Welcome()) {
             welcome->SetBusy(false);
-        if (courseOpen_)
+            welcome->SetMessage(QString());
+        }
+        // An opening still waiting for its refresh is left to finish; the new course is in the
+        // list for the learner to open.
+        if (IsOpening())
+            return;
+        if (courseOpen_) {
             CloseCourse();
+            if (courseOpen_) // refused: an exam is running
+                return;
+        }
         side_->ShowCourses();
         Course(lid, cid, false);
     });

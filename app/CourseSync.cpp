@@ -3,6 +3,7 @@
 #include "app/Win.h"
 
 #include "app/CourseStore.h"
+#include "app/RefreshReply.h"
 #include "app/Shell.h"
 #include "course/WSide.h"
 #include "player/Decoder.h"
@@ -20,6 +21,8 @@
 #include <QVariant>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace {
 
 QJsonObject ParseObject(const QByteArray& json)
@@ -29,6 +32,13 @@ QJsonObject ParseObject(const QByteArray& json)
 QJsonArray ParseArray(const QByteArray& json)
 {
     return QJsonDocument::fromJson(json).array();
+}
+
+// A document stamp from JSON, where numbers are doubles; one out of range reads as 0.
+qint64 Stamp(const QJsonValue& value)
+{
+    const double stamp = value.toDouble();
+    return std::isfinite(stamp) && std::fabs(stamp) < 9.0e18 ? static_cast<qint64>(stamp) : 0;
 }
 
 // A picture name is used only as a plain file name inside the course's "data" folder.
@@ -61,8 +71,9 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     lid_ = lid;
     cid_ = cid;
 
+    // The row is read once; the reply handler works on what was read here.
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT sync FROM courses WHERE lid = ? AND cid = ?"));
+    query.prepare(QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
     query.exec();
@@ -71,16 +82,28 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         CourseDone(0);
         return;
     }
+    const QJsonObject info = ParseObject(query.value(0).toByteArray());
+    const bool stored = !query.value(1).isNull();
+    const QJsonArray data = ParseArray(query.value(1).toByteArray());
+    courseFolder_ = QDir(query.value(2).toString());
 
     QByteArray body;
     body.append(char(11)).append(char(1)).append(lid).append(cid);
     char stamp[8];
-    qToBigEndian<qint64>(query.value(0).toLongLong(), stamp);
+    qToBigEndian<qint64>(query.value(3).toLongLong(), stamp);
     body.append(stamp, 8);
-    Post(body, [this](QNetworkReply* reply) { CourseReply(reply); });
+    QNetworkRequest request{QUrl(Shell::ServiceUrl())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    refresh_ = network_->post(request, body);
+    QNetworkReply* reply = refresh_;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, info, data, stored] {
+        refresh_.clear();
+        CourseReply(reply, info, data, stored);
+    });
 }
 
-void Win::CourseReply(QNetworkReply* reply)
+void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
+                      bool stored)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300) {
@@ -88,20 +111,8 @@ void Win::CourseReply(QNetworkReply* reply)
         return;
     }
 
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT info, data, path FROM courses WHERE lid = ? AND cid = ?"));
-    query.addBindValue(lid_);
-    query.addBindValue(cid_);
-    query.exec();
-    if (DbError(query.lastError()) || !query.next()) {
-        CourseDone(0);
-        courseOpen_ = false;
-        return;
-    }
-    QJsonObject info = ParseObject(query.value(0).toByteArray());
-    const bool stored = !query.value(1).isNull();
-    QJsonArray data = ParseArray(query.value(1).toByteArray());
-    courseFolder_ = QDir(query.value(2).toString());
+    QJsonObject info = storedInfo;
+    QJsonArray data = storedData;
     courseFolder_.mkpath(QStringLiteral("data"));
 
     const QNetworkReply::NetworkError error = reply->error();
@@ -115,22 +126,26 @@ void Win::CourseReply(QNetworkReply* reply)
         learner_ = CourseStore::Learner(lid_, cid_);
     } else {
         const QJsonObject object = ParseObject(reply->readAll());
-        const QJsonObject crs = object.value(QStringLiteral("crs")).toObject();
-        if (object.contains(QStringLiteral("crs"))) {
-            info = crs.value(QStringLiteral("info")).toObject();
-            data = crs.value(QStringLiteral("data")).toArray();
+        const QJsonValue crs = object.value(QStringLiteral("crs"));
+        const QJsonValue newInfo = crs.toObject().value(QStringLiteral("info"));
+        const QJsonValue newData = crs.toObject().value(QStringLiteral("data"));
+        // A "crs" that is not a whole document would replace the stored one with nothing.
+        if (newInfo.isObject() && newData.isArray()) {
+            info = newInfo.toObject();
+            data = newData.toArray();
             QSqlQuery update;
             update.prepare(
                 QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
             update.addBindValue(QJsonDocument(info).toJson(QJsonDocument::Compact));
             update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
-            update.addBindValue(static_cast<qint64>(crs.value(QStringLiteral("sync")).toDouble()));
+            update.addBindValue(Stamp(crs.toObject().value(QStringLiteral("sync"))));
             update.addBindValue(lid_);
             update.addBindValue(cid_);
             update.exec();
         }
-        learner_ = object.value(QStringLiteral("learner")).toObject();
-        if (object.value(QStringLiteral("learner")).isObject())
+        const QJsonValue learner = object.value(QStringLiteral("learner"));
+        learner_ = learner.toObject();
+        if (learner.isObject())
             CourseStore::SetLearner(lid_, cid_, learner_);
         const QString access = object.value(QStringLiteral("access")).toString();
         if (!access.isEmpty())

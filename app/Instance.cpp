@@ -44,7 +44,15 @@ bool Instance::Listen()
     // Only the same user may hand us links.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name_)) {
-        QLocalServer::removeServer(name_); // left over by a killed process
+        // The name is taken: by a killed process (a stale socket, removed here) or by an
+        // instance that started meanwhile, which must keep it.
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(kTimeoutMs)) {
+            probe.abort();
+            return false;
+        }
+        QLocalServer::removeServer(name_);
         if (!server_->listen(name_))
             return false;
     }

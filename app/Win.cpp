@@ -108,10 +108,7 @@ Win::Win()
     WFoot* foot = main_->Foot();
     connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { PlayPause(-1); });
     connect(foot->Slider(), &QSlider::valueChanged, this, [this](int v) { decoder_->Seek(v, 0); });
-    connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, [this](int v) {
-        Config::Get().pgain = v;
-        decoder_->Volume(v / 100.0);
-    });
+    connect(foot->Gain()->Slider(), &QSlider::valueChanged, this, &Win::SetVolume);
     connect(foot->RateControl()->Slider(), &QSlider::valueChanged, this, &Win::Rate);
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::ToggleSidebar);
     connect(main_->SideButton(), &QPushButton::clicked, this, &Win::ToggleSidebar);
@@ -126,8 +123,17 @@ Win::Win()
     connect(error, &MError::Support, this, &Win::Support);
     if (side_->Welcome())
         connect(side_->Welcome(), &SWelcome::Activate, this, &Win::Activate);
-    foot->Gain()->Change(Config::Get().pgain, false);
-    foot->RateControl()->Change(Config::Get().prate, false);
+    // A stored value equal to the slider's start fires no change, yet the engine must hear it.
+    const int gain = Config::Get().pgain;
+    const int rate = Config::Get().prate;
+    const bool gainFires = foot->Gain()->Slider()->value() != gain;
+    const bool rateFires = foot->RateControl()->Slider()->value() != rate;
+    foot->Gain()->Change(gain, false);
+    foot->RateControl()->Change(rate, false);
+    if (!gainFires)
+        SetVolume(foot->Gain()->Slider()->value());
+    if (!rateFires)
+        Rate(foot->RateControl()->Slider()->value());
 
     network_ = new QNetworkAccessManager(this);
     network_->setTransferTimeout(60000);
@@ -159,7 +165,11 @@ Win::~Win()
     if (decoder_) {
         decoder_->Stop(true);
         delete decoder_;
+        decoder_ = nullptr;
     }
+    // Frames still queued for the main area belong to it; delivered now, they are freed with it.
+    QCoreApplication::sendPostedEvents(main_, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 Win* Win::Of(const QWidget* widget)
@@ -365,6 +375,7 @@ void Win::closeEvent(QCloseEvent* e)
     hide();
     QCoreApplication::processEvents();
     CloseItem(true, true);
+    Platform::AllowSleep();
     Config& config = Config::Get();
     config.Write(QStringLiteral("prate"), config.prate);
     config.Write(QStringLiteral("pgain"), config.pgain);
@@ -502,7 +513,7 @@ void Win::Rate(int value)
     config.prate = value;
     const double rate = (value + 5) / 10.0;
     decoder_->Rate(rate);
-    main_->Foot()->RateControl()->SetText(QString::asprintf("%01.1fx", rate));
+    main_->Foot()->RateControl()->SetText(WRate::Text(value));
     if (!config.pratea && value > 5) {
         (new WDialog(this))
             ->AddButton(tr("Understand"),
@@ -512,6 +523,12 @@ void Win::Rate(int value)
                         })
             ->SetText(tr("Rate Computation."), true);
     }
+}
+
+void Win::SetVolume(int value)
+{
+    Config::Get().pgain = value;
+    decoder_->Volume(value / 100.0);
 }
 
 void Win::AddDownload(WMedia* media, bool low)
@@ -580,4 +597,9 @@ void Win::Support()
 {
     QDesktopServices::openUrl(QUrl(Build::WebSite() + QString::fromLatin1(lid_.toHex()) + QLatin1Char('/') +
                                    QString::fromLatin1(cid_.toHex())));
+}
+
+WContent* Win::CurrentItem() const
+{
+    return current_;
 }

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QPair>
 #include <QPoint>
+#include <QPointer>
 #include <QVector>
 
 #include <functional>
@@ -61,7 +62,9 @@ public:
     WSide* Side() const { return side_; }
     Decoder* Engine() const { return decoder_; }
     bool IsCourseOpen() const { return courseOpen_; }
-    WContent* CurrentItem() const { return current_; }
+    // An opening is waiting for the course server.
+    bool IsOpening() const { return !refresh_.isNull(); }
+    WContent* CurrentItem() const;
     const QVector<QPair<qint16, qint16>>& WatchedRuns() const { return runs_; }
 
 protected:
@@ -81,7 +84,9 @@ private:
     void SetOnTop(bool onTop);
     void ToggleFullScreen();
     QSize DevicePixels(const QSize& size) const;
-    void CourseReply(QNetworkReply* reply);
+    void CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
+                     bool stored);
+    void SetVolume(int value);
     void CourseDone(int kind, int sub = 0, const QString& text = QString());
     void FetchPicture(const QString& name, std::function<void()> done);
     void Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished);
@@ -104,9 +109,11 @@ private:
     QByteArray cid_;
     QJsonObject learner_;
     Decoder* decoder_ = nullptr;
-    WContent* current_ = nullptr;
-    WMedia* currentMedia_ = nullptr;
-    WExam* blockingExam_ = nullptr;
+    // Rows belong to the content pane, which rebuilds them when another course opens.
+    QPointer<WContent> current_;
+    QPointer<WMedia> currentMedia_;
+    QPointer<WExam> blockingExam_;
+    QPointer<QNetworkReply> refresh_; // the course refresh while an opening waits for it
     QSizeGrip* grip_ = nullptr;
     QGridLayout* layout_ = nullptr;
     WMain* main_ = nullptr;
