@@ -1,13 +1,45 @@
 // The update check: the reply rules and the real request to the course server.
+#include "support/DevServerFixture.h"
+
+#include "app/Build.h"
 #include "app/UpdateCheck.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslError>
 #include <QTest>
+
+namespace {
+
+// Runs one update check and returns what it asked to show once the reply has been handled.
+QList<int> Check(QNetworkAccessManager* network)
+{
+    QList<int> shown;
+    QSignalSpy finished(network, &QNetworkAccessManager::finished);
+    UpdateCheck(network, [&shown](int kind) { shown << kind; });
+    if (!finished.wait(30000))
+        return {-1};
+    QTest::qWait(0); // the check's own handler runs in the same delivery
+    return shown;
+}
+
+} // namespace
 
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<QNetworkReply*>();
+        qRegisterMetaType<QList<QSslError>>();
+    }
     void kind_data();
     void kind();
+    void server_data();
+    void server();
+    void untrustedServer();
+    void unreachableServer();
 };
 
 void TestUpdateCheck::kind_data()
@@ -36,6 +68,60 @@ void TestUpdateCheck::kind()
     QFETCH(QByteArray, body);
     QFETCH(int, kind);
     QCOMPARE(UpdateCheckKind(body), kind);
+}
+
+void TestUpdateCheck::server_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("34-35") << QByteArray("34-35") << QList<int>{550};
+    QTest::newRow("30-35") << QByteArray("30-35") << QList<int>{1};
+    QTest::newRow("30-33") << QByteArray("30-33") << QList<int>{};
+    QTest::newRow("35") << QByteArray("35") << QList<int>{};
+    QTest::newRow("non-numeric") << QByteArray("new-build") << QList<int>{};
+}
+
+void TestUpdateCheck::server()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<int>, shown);
+    DevServerFixture fixture;
+    QVERIFY2(fixture.Ok(), qPrintable(fixture.Server().ErrorString()));
+    fixture.Server().SetUpdateReply(body);
+    QNetworkAccessManager network;
+    QCOMPARE(Check(&network), shown);
+
+    const QList<DevServer::ServiceRequest> requests = fixture.Server().ServiceRequests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().method, QStringLiteral("GET"));
+    QCOMPARE(requests.first().path, QStringLiteral("/player/"));
+    QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("p")), QStringLiteral("1"));
+    QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("v")), QString::number(Build::BuildNumber));
+    QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("u")), Build::PublisherId());
+}
+
+void TestUpdateCheck::untrustedServer()
+{
+    // A certificate nobody trusts: the reply fails, whatever the body says.
+    DevServer::Options options;
+    options.untrusted = true;
+    DevServerFixture fixture(options);
+    QVERIFY2(fixture.Ok(), qPrintable(fixture.Server().ErrorString()));
+    fixture.Server().SetUpdateReply("34-35");
+    QNetworkAccessManager network;
+    QSignalSpy sslErrors(&network, &QNetworkAccessManager::sslErrors);
+    QCOMPARE(Check(&network), QList<int>{});
+    QVERIFY(!sslErrors.isEmpty());
+}
+
+void TestUpdateCheck::unreachableServer()
+{
+    DevServerFixture fixture;
+    QVERIFY2(fixture.Ok(), qPrintable(fixture.Server().ErrorString()));
+    fixture.Server().SetUpdateReply("34-35");
+    fixture.Server().Stop();
+    QNetworkAccessManager network;
+    QCOMPARE(Check(&network), QList<int>{});
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)
