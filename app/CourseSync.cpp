@@ -21,8 +21,6 @@
 #include <QVariant>
 #include <QtEndian>
 
-#include <cmath>
-
 namespace {
 
 QJsonObject ParseObject(const QByteArray& json)
@@ -32,13 +30,6 @@ QJsonObject ParseObject(const QByteArray& json)
 QJsonArray ParseArray(const QByteArray& json)
 {
     return QJsonDocument::fromJson(json).array();
-}
-
-// A document stamp from JSON, where numbers are doubles; one out of range reads as 0.
-qint64 Stamp(const QJsonValue& value)
-{
-    const double stamp = value.toDouble();
-    return std::isfinite(stamp) && std::fabs(stamp) < 9.0e18 ? static_cast<qint64>(stamp) : 0;
 }
 
 // A picture name is used only as a plain file name inside the course's "data" folder.
@@ -125,31 +116,25 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
         }
         learner_ = CourseStore::Learner(lid_, cid_);
     } else {
-        const QJsonObject object = ParseObject(reply->readAll());
-        const QJsonValue crs = object.value(QStringLiteral("crs"));
-        const QJsonValue newInfo = crs.toObject().value(QStringLiteral("info"));
-        const QJsonValue newData = crs.toObject().value(QStringLiteral("data"));
-        // A "crs" that is not a whole document would replace the stored one with nothing.
-        if (newInfo.isObject() && newData.isArray()) {
-            info = newInfo.toObject();
-            data = newData.toArray();
+        const RefreshReply parsed = RefreshReply::Parse(reply->readAll());
+        if (parsed.hasCourse) {
+            info = parsed.info;
+            data = parsed.data;
             QSqlQuery update;
             update.prepare(
                 QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
             update.addBindValue(QJsonDocument(info).toJson(QJsonDocument::Compact));
             update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
-            update.addBindValue(Stamp(crs.toObject().value(QStringLiteral("sync"))));
+            update.addBindValue(parsed.sync);
             update.addBindValue(lid_);
             update.addBindValue(cid_);
             update.exec();
         }
-        const QJsonValue learner = object.value(QStringLiteral("learner"));
-        learner_ = learner.toObject();
-        if (learner.isObject())
+        learner_ = parsed.learner;
+        if (parsed.hasLearner)
             CourseStore::SetLearner(lid_, cid_, learner_);
-        const QString access = object.value(QStringLiteral("access")).toString();
-        if (!access.isEmpty())
-            CourseStore::SetAccess(lid_, cid_, access);
+        if (!parsed.access.isEmpty())
+            CourseStore::SetAccess(lid_, cid_, parsed.access);
     }
 
     decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));

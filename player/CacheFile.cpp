@@ -46,6 +46,26 @@ QByteArray MakeHeader(int version, const QByteArray& id)
     return header;
 }
 
+Header CheckHeader(const QByteArray& head, const QByteArray& id)
+{
+    Header header;
+    if (head.size() < 184) {
+        header.code = 12;
+        header.sub = 99;
+        return header;
+    }
+    header.version = static_cast<unsigned char>(head.at(0));
+    header.size = HeaderSize(header.version);
+    if (header.size < 0) {
+        header.code = 581;
+        return header;
+    }
+    const int offset = IdOffset(header.version);
+    if (offset >= 0 && head.mid(offset, 12) != id)
+        header.code = 15;
+    return header;
+}
+
 QString FileName(const QByteArray& id, bool low)
 {
     return QString::fromLatin1(id.toHex()) + (low ? QStringLiteral("L.kelo") : QStringLiteral(".kelo"));

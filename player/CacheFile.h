@@ -19,6 +19,17 @@ int IdOffset(int version);
 // for a version without a size.
 QByteArray MakeHeader(int version, const QByteArray& id);
 
+// What the reader learns from the first bytes of a cache file about to be played.
+struct Header {
+    int code = 0; // 0, or the engine's failure: 12 (shorter than 184 bytes, sub 99), 581, 15
+    int sub = 0;
+    int version = -1;
+    int size = -1; // header size of the version
+};
+
+// Checks the first (up to 186) bytes of a cache file against the item id it should carry.
+Header CheckHeader(const QByteArray& head, const QByteArray& id);
+
 // "<24 lower-case hex digits of id>" + ("L" when low) + ".kelo".
 QString FileName(const QByteArray& id, bool low);
 

@@ -294,6 +294,9 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 
 void Decoder::OpenCache(const MediaItem& item)
 {
+    // The id names the file: anything but 12 bytes would open a file no item owns (".kelo").
+    if (item.id.size() != 12)
+        throw EX{11, static_cast<int>(QFileDevice::OpenError), {}};
     const bool low = item.UseLow();
     const QString name = CacheFile::FileName(item.id, low);
     QDir folder;
@@ -326,16 +329,12 @@ void Decoder::OpenCache(const MediaItem& item)
             throw EX{12, static_cast<int>(file_.error()), {}};
         head = file_.read(186);
     }
-    if (head.size() < 184)
-        throw EX{12, 99, {}};
-    version_ = static_cast<unsigned char>(head.at(0));
-    headerSize_ = CacheFile::HeaderSize(version_);
-    if (headerSize_ < 0)
-        throw EX{581, 0, {}};
+    const CacheFile::Header header = CacheFile::CheckHeader(head, item.id);
+    if (header.code != 0)
+        throw EX{header.code, header.sub, {}};
+    version_ = header.version;
+    headerSize_ = header.size;
     totalSize_ = payload + headerSize_;
-    const int offset = CacheFile::IdOffset(version_);
-    if (offset >= 0 && head.mid(offset, 12) != item.id)
-        throw EX{15, 0, {}};
 }
 
 void Decoder::OpenInput()
