@@ -342,13 +342,17 @@ void TestTextView::screens()
         "<p>Every picture of a page sits in a centred paragraph of its own and shrinks with the view.</p>"
         "<img src='/img/wide.png'><p>Two pictures side by side share one paragraph:</p>"
         "<img src='/img/narrow.png'><img src='/img/narrow.png'><p>Text goes on below them.</p>");
-    const QString farsi = QStringLiteral(
-        "<p>هر تصویر در یک بند جداگانه و در وسط صفحه قرار می‌گیرد و با "
-        "صفحه "
-        "کوچک "
-        "می‌شود.</p>"
-        "<img src='/img/wide.png'><p>دو تصویر کنار هم در یک بند:</p>"
-        "<img src='/img/narrow.png'><img src='/img/narrow.png'><p>متن پس از تصویرها ادامه دارد.</p>");
+    // Short pieces: clang-format miscounts the width of lines with joiners.
+    const QString farsi =
+        QStringList{
+            QStringLiteral("<p>هر تصویر در یک بند جداگانه"),
+            QStringLiteral(" و در وسط صفحه قرار می\u200Cگیرد"),
+            QStringLiteral(" و با صفحه کوچک می\u200Cشود.</p>"),
+            QStringLiteral("<img src='/img/wide.png'><p>دو تصویر کنار هم در یک بند:</p>"),
+            QStringLiteral("<img src='/img/narrow.png'><img src='/img/narrow.png'>"),
+            QStringLiteral("<p>متن پس از تصویرها ادامه دارد.</p>"),
+        }
+            .join(QString());
     for (const auto& page :
          {qMakePair(QStringLiteral("en"), english), qMakePair(QStringLiteral("fa"), farsi)}) {
         qApp->setLayoutDirection(page.first == QLatin1String("en") ? Qt::LeftToRight : Qt::RightToLeft);
