@@ -7,10 +7,13 @@
 #include "app/WDialog.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -86,6 +89,7 @@ private slots:
     void language_data();
     void language();
     void dbFailureDialog();
+    void programWithUnopenableDatabase();
 };
 
 void TestStartup::languageRow_data()
@@ -267,6 +271,43 @@ void TestStartup::dbFailureDialog()
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
     WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+}
+
+// The whole program on the X server: a data folder that cannot be made gives the fatal dialog
+// as the first and only window, and closing it ends the process with a failure code.
+void TestStartup::programWithUnopenableDatabase()
+{
+    const QString program = QStringLiteral(VARNIO_BINARY_DIR "/varnio");
+    QVERIFY2(QFile::exists(program), "build the varnio target first");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+
+    QProcess varnio;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), blocker);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    varnio.setProcessEnvironment(environment);
+    varnio.start(program, QStringList());
+    QVERIFY(varnio.waitForStarted(30000));
+    const auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(30000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    const QString window =
+        xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(varnio.processId())})
+            .section('\n', 0, 0);
+    QVERIFY2(!window.isEmpty(), "no window appeared");
+    // The small dialog, not the main window.
+    QVERIFY(xdotool({"getwindowgeometry", window}).contains(QStringLiteral("330x120")));
+    // Sent to the dialog itself, so that no other window's focus matters.
+    xdotool({"key", "--window", window, "Escape"});
+    QVERIFY(varnio.waitForFinished(30000));
+    QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(varnio.exitCode(), EXIT_FAILURE);
 }
 
 QTEST_MAIN(TestStartup)
