@@ -258,6 +258,7 @@ void MExam::Start()
     if (exam_->minutes > 0) {
         examCount_ = qint64(exam_->minutes) * 60;
         timerLabel_->setText(Clock(examCount_));
+        timerLabel_->adjustSize();
         timerLabel_->show();
         timerLabel_->raise();
         examTimer_->disconnect();
