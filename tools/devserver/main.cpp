@@ -1,0 +1,191 @@
+// varnio-devserver: the stand-in course server, content network and help site on loopback,
+// for the demo and for trying the program by hand.
+#include "tools/devserver/DemoCourse.h"
+#include "tools/devserver/DevServer.h"
+#include "tools/devserver/Log.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the pid file is removed and sockets close.
+void QuitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+QString Exports(const DevServer& server)
+{
+    QString out;
+    QTextStream s(&out);
+    s << "export VARNIO_SERVICE_HOST=" << server.ServiceHost() << '\n'
+      << "export VARNIO_HELP_HOST=" << server.HelpHost() << '\n'
+      << "export VARNIO_WEBSITE=" << server.WebSite() << '\n'
+      << "export VARNIO_CDN_DOMAIN=" << server.CdnDomain() << '\n'
+      << "export VARNIO_CDN_LABEL='" << DevServer::CdnLabel() << "'\n"
+      << "export VARNIO_CA_FILE='" << server.CaFile() << "'\n";
+    return out;
+}
+
+quint16 Port(const QString& text, bool* ok)
+{
+    const uint port = text.toUInt(ok);
+    *ok = *ok && port <= 65535;
+    return static_cast<quint16>(port);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnio-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Stand-in course server (HTTPS), content network (127.0.n.1, HTTP and HTTPS) and help "
+                       "site on loopback."));
+    parser.addHelpOption();
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Serve the demo course."));
+    const QCommandLineOption servicePort(QStringLiteral("service-port"),
+                                         QStringLiteral("Course server port (default 8443; 0 = any)."),
+                                         QStringLiteral("port"), QStringLiteral("8443"));
+    const QCommandLineOption cdnPort(QStringLiteral("cdn-port"),
+                                     QStringLiteral("Content network port (default 8080; 0 = any)."),
+                                     QStringLiteral("port"), QStringLiteral("8080"));
+    const QCommandLineOption hosts(QStringLiteral("hosts"),
+                                   QStringLiteral("Number of content hosts (default 20)."),
+                                   QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption certDir(QStringLiteral("cert-dir"),
+                                     QStringLiteral("Certificate folder (default: devserver-certs beside "
+                                                    "this program)."),
+                                     QStringLiteral("dir"));
+    const QCommandLineOption mediaDir(QStringLiteral("media"),
+                                      QStringLiteral("Demo media folder (default: demo-media in the build "
+                                                     "folder)."),
+                                      QStringLiteral("dir"));
+    const QCommandLineOption printEnv(QStringLiteral("print-env"),
+                                      QStringLiteral("Print the environment lines for the program while "
+                                                     "serving, and nothing else on standard output."));
+    const QCommandLineOption pidFile(QStringLiteral("pid-file"),
+                                     QStringLiteral("Write the process id to this file (removed on exit)."),
+                                     QStringLiteral("file"));
+    const QCommandLineOption parentDies(QStringLiteral("exit-when-parent-dies"),
+                                        QStringLiteral("End when the process that started this one ends."));
+    const QCommandLineOption exitAfter(QStringLiteral("exit-after"),
+                                       QStringLiteral("End after this many seconds."),
+                                       QStringLiteral("seconds"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                     QStringLiteral("Log every request on stderr."));
+    parser.addOptions({demo, servicePort, cdnPort, hosts, certDir, mediaDir, printEnv, pidFile, parentDies,
+                       exitAfter, verbose});
+    parser.process(app);
+
+    if (parser.isSet(parentDies)) {
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            return 0; // the parent is gone already
+    }
+    QuitOnSignals(app);
+
+    DevServer::Options options;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    options.servicePort = Port(parser.value(servicePort), &ok1);
+    options.cdnPort = Port(parser.value(cdnPort), &ok2);
+    options.hosts = parser.value(hosts).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || options.hosts < 1 || options.hosts > 250) {
+        std::fprintf(stderr, "varnio-devserver: bad port or host count\n");
+        return 2;
+    }
+    options.certDir = parser.value(certDir);
+    options.verbose = parser.isSet(verbose);
+    Log::SetVerbose(options.verbose);
+
+    DevServer server;
+    if (!server.Start(options)) {
+        std::fprintf(stderr, "varnio-devserver: %s\n", qPrintable(server.ErrorString()));
+        return 1;
+    }
+    if (parser.isSet(demo)) {
+        // The build folder is the executable's folder two levels up (tools/devserver).
+        const QString media = parser.isSet(mediaDir)
+                                  ? parser.value(mediaDir)
+                                  : QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."))
+                                        .absoluteFilePath(QStringLiteral("demo-media"));
+        QString error;
+        if (!DemoCourse::Install(server, QDir::cleanPath(media), &error)) {
+            std::fprintf(stderr, "varnio-devserver: demo course: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+
+    QFile pid(parser.value(pidFile));
+    if (parser.isSet(pidFile)) {
+        if (!pid.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "varnio-devserver: cannot write %s\n", qPrintable(pid.fileName()));
+            return 1;
+        }
+        pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        pid.close();
+    }
+    if (parser.isSet(exitAfter))
+        QTimer::singleShot(parser.value(exitAfter).toInt() * 1000, &app, &QCoreApplication::quit);
+
+    const QString env = Exports(server);
+    if (parser.isSet(printEnv)) {
+        std::fputs(env.toLocal8Bit().constData(), stdout);
+    } else {
+        QString text;
+        QTextStream s(&text);
+        s << "Varnio stand-in servers are running (pid " << QCoreApplication::applicationPid() << ").\n"
+          << "  course server  https://" << server.ServiceHost() << "/\n"
+          << "  help site      https://" << server.HelpHost() << "/en/player/\n"
+          << "  web site       " << server.WebSite() << '\n'
+          << "  content hosts  127.0.0.1 to 127.0." << options.hosts - 1 << ".1, port " << server.CdnPort()
+          << " (HTTP and HTTPS)\n";
+        if (parser.isSet(demo)) {
+            s << "\nAdd the demo course in Varnio with the activation code " << DemoCourse::Code
+              << ",\nor open the link varnio:add?code=" << DemoCourse::Code
+              << " (for example: varnio varnio:add?code=" << DemoCourse::Code << ").\n";
+        }
+        s << "\nThe program needs this environment:\n" << env;
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+    }
+    std::fflush(stdout);
+
+    const int result = app.exec();
+    server.Stop();
+    if (parser.isSet(pidFile))
+        QFile::remove(pid.fileName());
+    return result;
+}
