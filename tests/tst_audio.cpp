@@ -1,0 +1,307 @@
+// The audio stage: graph argument strings, output format and device choice, sound on the null
+// sink's monitor, tempo without pitch change, and the output failure.
+// ctest: timeout=600
+// ctest: labels=audio
+#include "support/EngineProbe.h"
+#include "support/TempStorage.h"
+#include "support/TestMedia.h"
+
+#include "app/Config.h"
+#include "course/MediaItem.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray kId = QByteArray::fromHex("a0a1a2a3a4a5a6a7a8a9aaab");
+
+QAudioFormat Format(int rate, QAudioFormat::SampleType type, int size, int channels)
+{
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setSampleType(type);
+    format.setSampleSize(size);
+    format.setChannelCount(channels);
+    format.setCodec("audio/pcm");
+    return format;
+}
+
+// What the null sink's monitor heard: 48 kHz mono 16-bit samples.
+struct Heard {
+    double seconds = 0; // from the first to the last loud sample
+    double hertz = 0;   // rising zero crossings per second in that stretch
+    double rms = 0;
+};
+
+Heard Measure(const QByteArray& raw)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const int count = raw.size() / 2;
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        if (std::abs(samples[i]) > 1000) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    Heard heard;
+    if (first < 0)
+        return heard;
+    int crossings = 0;
+    double sum = 0;
+    for (int i = first + 1; i <= last; ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0)
+            ++crossings;
+        sum += double(samples[i]) * samples[i];
+    }
+    heard.seconds = double(last - first) / 48000;
+    heard.hertz = heard.seconds > 0 ? crossings / heard.seconds : 0;
+    heard.rms = std::sqrt(sum / std::max(last - first, 1));
+    return heard;
+}
+
+} // namespace
+
+class TestAudio : public QObject {
+    Q_OBJECT
+
+    TempStorage storage_;
+    QTemporaryDir folder_;
+    // A sink of this test's own, so that sound of tests running beside it stays out of the
+    // recordings.
+    QString sink_;
+    QString module_;
+
+    MediaItem Cache(TestMedia::Kind kind)
+    {
+        const QByteArray payload = TestMedia::Bytes(kind);
+        TestMedia::WriteCache(folder_.filePath(CacheFile::FileName(kId, false)), payload, 3, kId);
+        MediaItem item;
+        item.id = kId;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        return item;
+    }
+
+    // Plays the item to its end while recording the monitor.
+    QByteArray Record(const MediaItem& item, double rate, const std::function<void(Decoder&)>& during = {})
+    {
+        QProcess recorder;
+        recorder.start("parec", {"-d", sink_ + ".monitor", "--format=s16le", "--rate=48000", "--channels=1",
+                                 "--raw", "--latency-msec=20"});
+        if (!recorder.waitForStarted(10000))
+            return {};
+        QByteArray raw;
+        connect(&recorder, &QProcess::readyReadStandardOutput, this,
+                [&] { raw += recorder.readAllStandardOutput(); });
+        QTest::qWait(300);
+        {
+            Decoder decoder;
+            EngineProbe probe(decoder);
+            decoder.Course(QDir(folder_.path()), QString());
+            decoder.Rate(rate);
+            decoder.PlayItem(item, nullptr);
+            if (during) {
+                [&] { QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 30000); }();
+                during(decoder);
+            }
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 60000); }();
+            [&] { QVERIFY(probe.errors.isEmpty()); }();
+            [&] { QCOMPARE(probe.started, 1); }();
+            QTest::qWait(600); // the device's own buffer
+        }
+        recorder.terminate();
+        recorder.waitForFinished(5000);
+        raw += recorder.readAllStandardOutput();
+        return raw;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(storage_.OpenDatabase());
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            return;
+        sink_ = QStringLiteral("varnio_audio_%1").arg(QCoreApplication::applicationPid());
+        QProcess pactl;
+        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + sink_, "rate=48000"});
+        QVERIFY(pactl.waitForFinished(10000));
+        module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        QVERIFY2(pactl.exitCode() == 0, qPrintable(pactl.readAllStandardError()));
+        QTRY_VERIFY_WITH_TIMEOUT(Graphs::ChooseDevice(sink_).deviceName() == sink_, 10000);
+        Config::Get().adevice = sink_;
+    }
+
+    void cleanupTestCase()
+    {
+        if (!module_.isEmpty())
+            QProcess::execute("pactl", {"unload-module", module_});
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QString>("got");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ain") << Graphs::AinArgs(44100, "fltp", 0x3, 1, 44100)
+                             << "sample_rate=44100:sample_fmt=fltp:channel_layout=0x3:time_base=1/44100";
+        QTest::newRow("ain 5.1") << Graphs::AinArgs(48000, "s16", 0x60f, 1, 48000)
+                                 << "sample_rate=48000:sample_fmt=s16:channel_layout=0x60f:time_base=1/48000";
+        QTest::newRow("atempo 1") << Graphs::TempoArgs(1.0) << "tempo=1";
+        QTest::newRow("atempo 1.1") << Graphs::TempoArgs((6 + 5) / 10.0) << "tempo=1.1";
+        QTest::newRow("atempo 0.5") << Graphs::TempoArgs(0.5) << "tempo=0.5";
+        QTest::newRow("avolume") << Graphs::VolumeArgs(0.5, 0) << "volume=0.5";
+        QTest::newRow("avolume amplified") << Graphs::VolumeArgs(0.5, 1) << "volume=1";
+        QTest::newRow("avolume 0.37") << Graphs::VolumeArgs(37 / 100.0, 0) << "volume=0.37";
+        QTest::newRow("aformat") << Graphs::FormatArgs(48000, "s32", 2)
+                                 << "sample_rates=48000:sample_fmts=s32:channel_layouts=2c";
+        QTest::newRow("aformat mono")
+            << Graphs::FormatArgs(44100, "s16", 1) << "sample_rates=44100:sample_fmts=s16:channel_layouts=1c";
+        QTest::newRow("command tempo") << Graphs::Digits6(2.0 / 3) << "0.666667";
+        QTest::newRow("command volume") << Graphs::Digits6(Graphs::Gain(0.7, 1)) << "1.4";
+    }
+    void arguments()
+    {
+        QFETCH(QString, got);
+        QFETCH(QString, expected);
+        QCOMPARE(got, expected);
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<QAudioFormat>("preferred");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("arate");
+        QTest::addColumn<QString>("asample");
+        QTest::addColumn<bool>("amono");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("outChannels");
+        QTest::addColumn<QString>("name");
+        const QAudioFormat flt = Format(48000, QAudioFormat::Float, 32, 2);
+        QTest::newRow("Int32 on a float device")
+            << flt << 2 << 0 << "Int32" << false << 48000 << int(QAudioFormat::SignedInt) << 32 << 2 << "s32";
+        QTest::newRow("Auto keeps float")
+            << flt << 2 << 0 << "Auto" << false << 48000 << int(QAudioFormat::Float) << 32 << 2 << "flt";
+        QTest::newRow("8-bit signed raised")
+            << Format(44100, QAudioFormat::SignedInt, 8, 2) << 2 << 0 << "Auto" << false << 44100
+            << int(QAudioFormat::SignedInt) << 16 << 2 << "s16";
+        QTest::newRow("24-bit signed lowered")
+            << Format(44100, QAudioFormat::SignedInt, 24, 2) << 2 << 0 << "Auto" << false << 44100
+            << int(QAudioFormat::SignedInt) << 16 << 2 << "s16";
+        QTest::newRow("unknown type") << Format(44100, QAudioFormat::Unknown, 0, 2) << 2 << 0 << "Auto"
+                                      << false << 44100 << int(QAudioFormat::SignedInt) << 16 << 2 << "s16";
+        QTest::newRow("mono") << flt << 2 << 0 << "Auto" << true << 48000 << int(QAudioFormat::Float) << 32
+                              << 1 << "flt";
+        QTest::newRow("stream channels")
+            << flt << 6 << 0 << "Int16" << false << 48000 << int(QAudioFormat::SignedInt) << 16 << 6 << "s16";
+        QTest::newRow("arate") << flt << 2 << 22050 << "Float" << false << 22050 << int(QAudioFormat::Float)
+                               << 32 << 2 << "flt";
+        QTest::newRow("UInt8") << flt << 2 << 0 << "UInt8" << false << 48000 << int(QAudioFormat::UnSignedInt)
+                               << 8 << 2 << "u8";
+        QTest::newRow("Float on 16-bit") << Format(44100, QAudioFormat::SignedInt, 16, 2) << 2 << 0 << "Float"
+                                         << false << 44100 << int(QAudioFormat::Float) << 32 << 2 << "flt";
+    }
+    void format()
+    {
+        QFETCH(QAudioFormat, preferred);
+        QFETCH(int, channels);
+        QFETCH(int, arate);
+        QFETCH(QString, asample);
+        QFETCH(bool, amono);
+        QFETCH(int, rate);
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(int, outChannels);
+        QFETCH(QString, name);
+        const Graphs::AudioChoice choice = Graphs::ChooseFormat(preferred, channels, arate, asample, amono);
+        QCOMPARE(choice.format.sampleRate(), rate);
+        QCOMPARE(int(choice.format.sampleType()), type);
+        QCOMPARE(choice.format.sampleSize(), size);
+        QCOMPARE(choice.format.channelCount(), outChannels);
+        QCOMPARE(choice.format.codec(), QString("audio/pcm"));
+        QCOMPARE(choice.sample, name);
+    }
+
+    void device()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const QString fallback = QAudioDeviceInfo::defaultOutputDevice().deviceName();
+        QCOMPARE(Graphs::ChooseDevice("Default Output Device").deviceName(), fallback);
+        QCOMPARE(Graphs::ChooseDevice("a device that was unplugged").deviceName(), fallback);
+        QCOMPARE(Graphs::ChooseDevice("default").deviceName(), fallback);
+        const QString sink = qEnvironmentVariable("VARNIO_NULL_SINK");
+        QCOMPARE(Graphs::ChooseDevice(sink).deviceName(), sink);
+        QCOMPARE(Graphs::ChooseDevice(sink_).deviceName(), sink_);
+    }
+
+    void soundReachesTheSink()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 2.0));
+        QVERIFY2(heard.rms > 500, qPrintable(QString::number(heard.rms)));
+        QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
+    }
+
+    // At rate 1.5 the 12 s tone lasts 8 s and keeps its pitch.
+    void tempoKeepsPitch()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.5));
+        QVERIFY2(std::abs(heard.seconds - 8.0) < 0.5, qPrintable(QString::number(heard.seconds)));
+        QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
+    }
+
+    // Rate changes during playback are filter commands: one graph, no gap, same pitch.
+    void rateCommands()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const Heard heard = Measure(Record(Cache(TestMedia::Movie), 1.0, [](Decoder& decoder) {
+            decoder.Rate(1.5);
+            QTest::qWait(1000);
+            decoder.Rate(0.7);
+            QTest::qWait(500);
+            decoder.Rate(2.0);
+            decoder.Volume(0.5);
+        }));
+        QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
+        QVERIFY(heard.seconds > 5 && heard.seconds < 12);
+    }
+
+    void outputFailure()
+    {
+        const QString tool =
+            qEnvironmentVariable("VARNIO_BINARY_DIR", VARNIO_BINARY_DIR) + "/tools/play/varnio-play";
+        if (!QFile::exists(tool))
+            QSKIP("varnio-play is not built");
+        const MediaItem item = Cache(TestMedia::AudioOnly);
+        QProcess play;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", "unix:" + folder_.filePath("no-sound-server"));
+        play.setProcessEnvironment(env);
+        play.start(tool, {folder_.filePath(CacheFile::FileName(kId, false)), "--id", QString(kId.toHex()),
+                          "--size", QString::number(item.size[0]), "--seconds", "20"});
+        QVERIFY(play.waitForFinished(60000));
+        const QString out = QString::fromUtf8(play.readAllStandardOutput());
+        QVERIFY2(out.contains(" error 4 "), qPrintable(out));
+        QCOMPARE(play.exitCode(), 1);
+    }
+};
+
+QTEST_MAIN(TestAudio)
+#include "tst_audio.moc"
