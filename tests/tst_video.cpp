@@ -1,0 +1,189 @@
+// The video stage: graph argument strings, raster and OpenGL-view frames, size commands,
+// video-only pacing and another container.
+// ctest: timeout=600
+#include "support/EngineProbe.h"
+#include "support/TempStorage.h"
+#include "support/TestMedia.h"
+
+#include "app/Config.h"
+#include "course/MediaItem.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/Graphs.h"
+#include "player/Player.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+const QByteArray kId = QByteArray::fromHex("b0b1b2b3b4b5b6b7b8b9babb");
+
+} // namespace
+
+class TestVideo : public QObject {
+    Q_OBJECT
+
+    TempStorage storage_;
+    QTemporaryDir folder_;
+
+    MediaItem Cache(TestMedia::Kind kind)
+    {
+        const QByteArray payload = TestMedia::Bytes(kind);
+        TestMedia::WriteCache(folder_.filePath(CacheFile::FileName(kId, false)), payload, 3, kId);
+        MediaItem item;
+        item.id = kId;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        QVERIFY(storage_.OpenDatabase());
+        Config::Get().pcont = false;
+    }
+
+    void init()
+    {
+        Config::Get().vgpu = false;
+        Config::Get().vquality = 1;
+    }
+
+    void arguments_data()
+    {
+        QTest::addColumn<QString>("got");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("vin") << Graphs::VinArgs(1920, 1080, AV_PIX_FMT_YUV420P, 1, 1, 1, 15360)
+                             << "width=1920:height=1080:pix_fmt=0:sar=1/1:time_base=1/15360"
+                                "";
+        QTest::newRow("vscale 1") << Graphs::ScaleArgs(1280, 720, 1)
+                                  << "w=1280:h=720:force_original_aspect_ratio=decrease:flags=bicubic";
+        QTest::newRow("vscale 2") << Graphs::ScaleArgs(640, 360, 2)
+                                  << "w=640:h=360:force_original_aspect_ratio=decrease:flags=bilinear";
+        QTest::newRow("vscale 3") << Graphs::ScaleArgs(10, 20, 3)
+                                  << "w=10:h=20:force_original_aspect_ratio=decrease:flags=neighbor";
+        QTest::newRow("vscale other")
+            << Graphs::ScaleArgs(10, 20, 0) << "w=10:h=20:force_original_aspect_ratio=decrease:flags=bicubic";
+    }
+    void arguments()
+    {
+        QFETCH(QString, got);
+        QFETCH(QString, expected);
+        QCOMPARE(got, expected);
+    }
+
+    void frames_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("gpu");
+        QTest::addColumn<int>("format");
+        QTest::newRow("raster") << int(TestMedia::Movie) << false << int(AV_PIX_FMT_RGB32);
+        QTest::newRow("gpu") << int(TestMedia::Movie) << true << int(AV_PIX_FMT_YUV420P);
+        QTest::newRow("gpu from 4:4:4") << int(TestMedia::Yuv444) << true << int(AV_PIX_FMT_YUV420P);
+        QTest::newRow("raster from 4:4:4") << int(TestMedia::Yuv444) << false << int(AV_PIX_FMT_RGB32);
+        QTest::newRow("mpeg-4 in matroska") << int(TestMedia::Matroska) << false << int(AV_PIX_FMT_RGB32);
+    }
+    // Frames have the source size until Size is called; then the raster frames fit the target box
+    // keeping the aspect ratio, from the same graph, while the OpenGL view's keep the source size.
+    void frames()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, gpu);
+        QFETCH(int, format);
+        Config::Get().vgpu = gpu;
+        const MediaItem item = Cache(TestMedia::Kind(kind));
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 3, 20000);
+        QCOMPARE(probe.started, 1);
+        QCOMPARE(probe.startedSize, QSize(320, 240));
+        QCOMPARE(probe.lastFormat, format);
+        QCOMPARE(probe.lastSize, QSize(320, 240));
+
+        decoder.Size(QSize(160, 100));
+        const QSize expected = gpu ? QSize(320, 240) : QSize(133, 100);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.lastSize, expected, 20000);
+        QCOMPARE(probe.lastFormat, format);
+        decoder.Size(QSize(640, 600));
+        if (!gpu)
+            QTRY_COMPARE_WITH_TIMEOUT(probe.lastSize, QSize(640, 480), 20000);
+        QCOMPARE(probe.started, 1);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void scalingAlgorithm_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("1") << 1;
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+    void scalingAlgorithm()
+    {
+        QFETCH(int, quality);
+        Config::Get().vquality = quality;
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.Size(QSize(100, 100));
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 1, 20000);
+        QCOMPARE(probe.lastSize, QSize(100, 75));
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // Without sound the pictures keep their own pace and the item still ends and rewinds.
+    void videoOnly()
+    {
+        const MediaItem item = Cache(TestMedia::VideoOnly);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 1, 20000);
+        QCOMPARE(probe.startedSize, QSize(320, 240));
+        QTest::qWait(1000);
+        // About 25 pictures a second, not the whole file at once.
+        QVERIFY2(probe.painted >= 5 && probe.painted <= 75, qPrintable(QString::number(probe.painted)));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 20000);
+        decoder.Rate(4.0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 30000);
+        QVERIFY(probe.errors.isEmpty());
+        QVERIFY(decoder.Pause(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(-2) < probe.playing.lastIndexOf(3), 20000);
+    }
+
+    void audioOnly()
+    {
+        const MediaItem item = Cache(TestMedia::AudioOnly);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.started == 1, 20000);
+        QCOMPARE(probe.startedSize, QSize(0, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 1, 20000);
+        // After a seek the sound goes on: with no pictures nothing may hold it back.
+        decoder.Seek(6, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.contains(true), 10000);
+        const long long written = decoder.Presenter()->written;
+        QTRY_VERIFY_WITH_TIMEOUT(decoder.Presenter()->written > written + 48000, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 8, 20000);
+        QCOMPARE(probe.painted, 0);
+        QVERIFY(probe.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestVideo)
+#include "tst_video.moc"
