@@ -131,7 +131,12 @@ void TestPlatform::mprisRegistered()
     MediaKeys keys;
     QVERIFY(keys.ServiceName().isEmpty());
     QVERIFY(keys.Claim(nullptr));
-    QCOMPARE(keys.ServiceName(), QStringLiteral("org.mpris.MediaPlayer2.varnio"));
+    // Tests of other areas may run a main window, and so a player, at the same time.
+    const QString base = QStringLiteral("org.mpris.MediaPlayer2.varnio");
+    QVERIFY2(keys.ServiceName() == base ||
+                 keys.ServiceName() ==
+                     base + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid()),
+             qPrintable(keys.ServiceName()));
     QVERIFY(Client().interface()->isServiceRegistered(keys.ServiceName()));
     QVERIFY(keys.Claim(nullptr)); // claiming twice keeps the one name
 
@@ -242,7 +247,8 @@ void TestPlatform::mprisRelease()
         QVERIFY(keys.ServiceName().isEmpty());
         QTRY_VERIFY(!Client().interface()->isServiceRegistered(name));
         QVERIFY(keys.Claim(nullptr));
-        QCOMPARE(keys.ServiceName(), name);
+        name = keys.ServiceName();
+        QVERIFY(Client().interface()->isServiceRegistered(name));
     }
     // Destruction gives the name back too.
     QTRY_VERIFY(!Client().interface()->isServiceRegistered(name));
