@@ -1,9 +1,11 @@
 // The stand-in course server, content network and help site, driven over loopback with a real
 // HTTP client.
+// ctest: timeout=900
 #include "support/DevServerFixture.h"
 
 #include "app/Build.h"
 #include "player/CacheFile.h"
+#include "tools/devserver/DemoCourse.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -170,6 +172,7 @@ private slots:
     void malformedRequests();
     void rawGarbageAndKeepAlive();
     void concurrentClients();
+    void demoCourse();
 };
 
 void TestDevServer::initTestCase()
@@ -827,6 +830,95 @@ void TestDevServer::concurrentClients()
         QCOMPARE(a.error, QNetworkReply::NoError);
         QVERIFY(a.body == Server().FileBytes(video_).mid(250000));
     }
+}
+
+void TestDevServer::demoCourse()
+{
+    // The media are made once per build folder (the program's default folder too).
+    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
+    if (root.isEmpty())
+        root = VARNIO_BINARY_DIR;
+    QString error;
+    QVERIFY2(
+        DemoCourse::Install(Server(), QString::fromLocal8Bit(root) + QStringLiteral("/demo-media"), &error),
+        qPrintable(error));
+
+    Answer a = Post(QByteArray("\x0c\x01") + DemoCourse::Code);
+    QCOMPARE(a.status, 200);
+    const QJsonObject added = QJsonDocument::fromJson(a.body).object();
+    DevServer::Course demo;
+    demo.lid = QByteArray::fromHex(added.value(QStringLiteral("lid")).toString().toLatin1());
+    demo.cid = QByteArray::fromHex(added.value(QStringLiteral("cid")).toString().toLatin1());
+    demo.access = added.value(QStringLiteral("access")).toString();
+    QCOMPARE(demo.access.size(), 32);
+
+    a = Post(Refresh(demo.lid, demo.cid, 0));
+    QCOMPARE(a.status, 200);
+    const QJsonObject crs = QJsonDocument::fromJson(a.body).object().value(QStringLiteral("crs")).toObject();
+    const QJsonArray data = crs.value(QStringLiteral("data")).toArray();
+    QVERIFY(crs.value(QStringLiteral("sync")).toDouble() > 0);
+
+    // Every feature is there: items before the first segment, several segments, chapters,
+    // an audio picture, text pictures, and the three kinds of exam.
+    QStringList types;
+    int chapters = 0, prerequisites = 0, online = 0, timed = 0;
+    QStringList pictures{
+        crs.value(QStringLiteral("info")).toObject().value(QStringLiteral("img")).toString()};
+    for (const QJsonValue& v : data) {
+        const QJsonObject o = v.toObject();
+        const QString type = o.value(QStringLiteral("type")).toString();
+        types.append(type);
+        if (type == QLatin1String("vid") || type == QLatin1String("aud")) {
+            chapters += o.value(QStringLiteral("items")).toArray().size();
+            const QJsonArray size = o.value(QStringLiteral("size")).toArray();
+            const QByteArray id = QByteArray::fromHex(o.value(QStringLiteral("_id")).toString().toLatin1());
+            for (int low = 0; low < 2; ++low) {
+                if (size[low].toInt() == 0)
+                    continue;
+                const QString name = CacheFile::FileName(id, low == 1);
+                QCOMPARE(Server().FileBytes(name).size(), 184 + size[low].toInt());
+            }
+            QVERIFY(o.value(QStringLiteral("time")).toInt() > 10000);
+        }
+        if (type == QLatin1String("exm")) {
+            const QJsonObject rules = o.value(QStringLiteral("exam")).toObject();
+            prerequisites += rules.value(QStringLiteral("preq")).toInt();
+            online += rules.value(QStringLiteral("online")).toInt();
+            timed += rules.value(QStringLiteral("time")).toInt() > 0 &&
+                     rules.value(QStringLiteral("wait")).toInt() > 0;
+            for (const QJsonValue& q : o.value(QStringLiteral("items")).toArray()) {
+                if (q.toObject().contains(QStringLiteral("img")))
+                    pictures.append(q.toObject().value(QStringLiteral("img")).toString());
+            }
+        }
+        if (o.contains(QStringLiteral("img")))
+            pictures.append(o.value(QStringLiteral("img")).toString());
+        for (const QJsonValue& p : o.value(QStringLiteral("imgs")).toArray())
+            pictures.append(p.toString());
+    }
+    QVERIFY(types.indexOf(QStringLiteral("seg")) > 0);
+    QVERIFY(types.count(QStringLiteral("seg")) >= 2);
+    for (const char* t : {"vid", "aud", "txt", "dls", "exm"})
+        QVERIFY2(types.contains(QLatin1String(t)), t);
+    QVERIFY(chapters >= 3);
+    QCOMPARE(prerequisites, 1);
+    QVERIFY(online >= 1);
+    QVERIFY(timed >= 1);
+    QVERIFY(pictures.size() >= 5);
+    for (const QString& p : qAsConst(pictures)) {
+        const Answer picture = Get(Server().ServiceUrl(QStringLiteral("img/") + p));
+        QCOMPARE(picture.status, 200);
+        QVERIFY(picture.body.startsWith("\x89PNG"));
+    }
+
+    // A video streams from a content host like any other file.
+    const QJsonObject video = data[types.indexOf(QStringLiteral("vid"))].toObject();
+    const QString name = CacheFile::FileName(
+        QByteArray::fromHex(video.value(QStringLiteral("_id")).toString().toLatin1()), false);
+    a = Get(Server().MediaUrl(2, false, demo, name, 0));
+    QCOMPARE(a.status, 200);
+    QVERIFY(a.body == Server().FileBytes(name));
+    QCOMPARE(a.body.mid(184 + 4, 4), QByteArray("ftyp"));
 }
 
 QTEST_GUILESS_MAIN(TestDevServer)

@@ -24,6 +24,8 @@ constexpr int PaceMs = 50;
 // A client that opens a connection and never sends a byte is let go after this long.
 constexpr int SniffTimeoutMs = 30000;
 constexpr int DropDelayMs = 250;
+// A kept-alive connection that carries nothing for this long is closed.
+constexpr int IdleTimeoutMs = 120000;
 
 } // namespace
 
@@ -31,6 +33,16 @@ HttpConnection::HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& 
     : QObject(parent), socket_(socket), tls_(tls), handler_(handler)
 {
     socket_->setParent(this);
+    idle_ = new QTimer(this);
+    idle_->setSingleShot(true);
+    idle_->setInterval(IdleTimeoutMs);
+    connect(idle_, &QTimer::timeout, this, [this] {
+        if (answering_)
+            idle_->start();
+        else
+            socket_->abort();
+    });
+    idle_->start();
     connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::Read);
     connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -89,6 +101,7 @@ QByteArray HttpConnection::Reason(int status)
 
 void HttpConnection::Read()
 {
+    idle_->start();
     buffer_ += socket_->readAll();
     Parse();
 }

@@ -84,6 +84,7 @@ private:
     bool streaming_ = false;
     bool stalled_ = false;
     QTimer* pace_ = nullptr;
+    QTimer* idle_ = nullptr;
 };
 
 // A listener on one address. With sniff set it serves plain HTTP and TLS on the same port,

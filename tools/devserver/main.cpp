@@ -1,5 +1,6 @@
 // varnio-devserver: the stand-in course server, content network and help site on loopback,
 // for the demo and for trying the program by hand.
+#include "tools/devserver/Certificates.h"
 #include "tools/devserver/DemoCourse.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/Log.h"
@@ -43,17 +44,23 @@ void QuitOnSignals(QCoreApplication& app)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-QString Exports(const DevServer& server)
+QString Exports(quint16 servicePort, quint16 cdnPort, const QString& caFile)
 {
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(servicePort);
     QString out;
     QTextStream s(&out);
-    s << "export VARNIO_SERVICE_HOST=" << server.ServiceHost() << '\n'
-      << "export VARNIO_HELP_HOST=" << server.HelpHost() << '\n'
-      << "export VARNIO_WEBSITE=" << server.WebSite() << '\n'
-      << "export VARNIO_CDN_DOMAIN=" << server.CdnDomain() << '\n'
+    s << "export VARNIO_SERVICE_HOST=" << host << '\n'
+      << "export VARNIO_HELP_HOST=" << host << "/help\n"
+      << "export VARNIO_WEBSITE=https://" << host << "/site/\n"
+      << "export VARNIO_CDN_DOMAIN=1:" << cdnPort << '\n'
       << "export VARNIO_CDN_LABEL='" << DevServer::CdnLabel() << "'\n"
-      << "export VARNIO_CA_FILE='" << server.CaFile() << "'\n";
+      << "export VARNIO_CA_FILE='" << caFile << "'\n";
     return out;
+}
+
+QString DefaultCertDir()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("devserver-certs"));
 }
 
 quint16 Port(const QString& text, bool* ok)
@@ -94,8 +101,11 @@ int main(int argc, char** argv)
                                                      "folder)."),
                                       QStringLiteral("dir"));
     const QCommandLineOption printEnv(QStringLiteral("print-env"),
-                                      QStringLiteral("Print the environment lines for the program while "
-                                                     "serving, and nothing else on standard output."));
+                                      QStringLiteral("Print the environment lines for the program and end "
+                                                     "(for eval in scripts; needs fixed ports)."));
+    const QCommandLineOption envFile(QStringLiteral("env-file"),
+                                     QStringLiteral("Write the environment lines to this file once serving."),
+                                     QStringLiteral("file"));
     const QCommandLineOption pidFile(QStringLiteral("pid-file"),
                                      QStringLiteral("Write the process id to this file (removed on exit)."),
                                      QStringLiteral("file"));
@@ -106,8 +116,8 @@ int main(int argc, char** argv)
                                        QStringLiteral("seconds"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log every request on stderr."));
-    parser.addOptions({demo, servicePort, cdnPort, hosts, certDir, mediaDir, printEnv, pidFile, parentDies,
-                       exitAfter, verbose});
+    parser.addOptions({demo, servicePort, cdnPort, hosts, certDir, mediaDir, printEnv, envFile, pidFile,
+                       parentDies, exitAfter, verbose});
     parser.process(app);
 
     if (parser.isSet(parentDies)) {
@@ -127,9 +137,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "varnio-devserver: bad port or host count\n");
         return 2;
     }
-    options.certDir = parser.value(certDir);
+    options.certDir = parser.isSet(certDir) ? parser.value(certDir) : DefaultCertDir();
     options.verbose = parser.isSet(verbose);
     Log::SetVerbose(options.verbose);
+
+    if (parser.isSet(printEnv)) {
+        QString error;
+        if (options.servicePort == 0 || options.cdnPort == 0) {
+            std::fprintf(stderr, "varnio-devserver: --print-env needs fixed ports; use --env-file\n");
+            return 2;
+        }
+        if (!Certificates::Ensure(options.certDir, &error)) {
+            std::fprintf(stderr, "varnio-devserver: %s\n", qPrintable(error));
+            return 1;
+        }
+        const QString env =
+            Exports(options.servicePort, options.cdnPort, Certificates::CaFile(options.certDir));
+        std::fputs(env.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
 
     DevServer server;
     if (!server.Start(options)) {
@@ -161,10 +187,20 @@ int main(int argc, char** argv)
     if (parser.isSet(exitAfter))
         QTimer::singleShot(parser.value(exitAfter).toInt() * 1000, &app, &QCoreApplication::quit);
 
-    const QString env = Exports(server);
-    if (parser.isSet(printEnv)) {
-        std::fputs(env.toLocal8Bit().constData(), stdout);
-    } else {
+    const QString env = Exports(server.ServicePort(), server.CdnPort(), server.CaFile());
+    if (parser.isSet(envFile)) {
+        // Written whole under another name first, so a script that waits for the file never
+        // reads half of it.
+        QFile file(parser.value(envFile) + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(env.toLocal8Bit()) < 0) {
+            std::fprintf(stderr, "varnio-devserver: cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        file.close();
+        QFile::remove(parser.value(envFile));
+        QFile::rename(file.fileName(), parser.value(envFile));
+    }
+    {
         QString text;
         QTextStream s(&text);
         s << "Varnio stand-in servers are running (pid " << QCoreApplication::applicationPid() << ").\n"
