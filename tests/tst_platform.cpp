@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -70,8 +71,10 @@ public slots:
     }
 };
 
-// Stand-ins for the desktop's screen saver and power manager that record what they are asked.
-class FakeInhibitor : public QObject {
+// Stand-ins for the desktop's screen saver and power manager that record what this process
+// asks them. Other tests running at the same time may ask too; those calls are answered but
+// not recorded.
+class FakeInhibitor : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit FakeInhibitor(uint firstCookie) : next_(firstCookie) {}
@@ -79,12 +82,20 @@ public:
 public slots:
     uint Inhibit(const QString& application, const QString& reason)
     {
+        if (!Ours())
+            return 1;
         calls << QStringLiteral("Inhibit %1 %2").arg(!application.isEmpty()).arg(!reason.isEmpty());
         return next_++;
     }
-    void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+    void UnInhibit(uint cookie)
+    {
+        if (Ours())
+            calls << QStringLiteral("UnInhibit %1").arg(cookie);
+    }
 
 private:
+    bool Ours() const { return message().service() == QDBusConnection::sessionBus().baseService(); }
+
     uint next_;
 };
 
