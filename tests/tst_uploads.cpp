@@ -1,0 +1,207 @@
+// The upload queue against the stand-in course server: records are stored before they are
+// posted, deleted only when the post succeeded, and posted again at the next start.
+#include "support/CourseRows.h"
+#include "support/DevServerFixture.h"
+#include "support/TempStorage.h"
+
+#include "app/Win.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QList<QByteArray> Stored()
+{
+    QList<QByteArray> bodies;
+    QSqlQuery query(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+    while (query.next())
+        bodies << query.value(0).toByteArray();
+    return bodies;
+}
+
+QByteArray Record(int kind, const QByteArray& lid, const QByteArray& cid, const QByteArray& payload)
+{
+    QByteArray record;
+    record.append(char(109 - kind)).append(char(1)).append(lid).append(cid).append(payload);
+    return record;
+}
+
+// A watch report of one run, or an exam result of one answer: payloads the server accepts.
+QByteArray Payload(int kind, int n)
+{
+    QByteArray payload = DevServer::RandomId();
+    if (kind == -1)
+        payload.append(char(0)).append(char(n)).append(char(0)).append(char(n + 3));
+    else
+        payload.append(char(1)).append(DevServer::RandomId()).append(char(n % 4));
+    return payload;
+}
+
+void Store(const QByteArray& body)
+{
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
+    insert.addBindValue(body);
+    QVERIFY(insert.exec());
+}
+
+} // namespace
+
+class TestUploads : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void postedExactly_data();
+    void postedExactly();
+    void serverDownKeepsRecord();
+    void storeOnlyWaitsForNextStart();
+    void tenStoredRows();
+    void insertFailsStillPosts();
+};
+
+void TestUploads::postedExactly_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("watch report") << -1;
+    QTest::newRow("exam result") << -2;
+}
+
+void TestUploads::postedExactly()
+{
+    QFETCH(int, kind);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    Win win;
+    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+
+    const QByteArray payload = Payload(kind, 7);
+    win.Upload(kind, payload, false);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads().size(), 1, 20000);
+    QCOMPARE(fx.Server().Uploads()[0], Record(kind, c.lid, c.cid, payload));
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+    const DevServer::ServiceRequest post = fx.Server().ServiceRequests().last();
+    QCOMPARE(post.method, QStringLiteral("POST"));
+    QCOMPARE(post.path, QStringLiteral("/"));
+}
+
+void TestUploads::serverDownKeepsRecord()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServer::Course c;
+    QByteArray record;
+    {
+        DevServerFixture fx;
+        QVERIFY(fx.Ok());
+        c = fx.AddSampleCourse();
+        CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+        Win win;
+        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        fx.Server().Stop();
+        int failedPosts = 0;
+        QObject::connect(win.Network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* reply) {
+            if (reply->operation() == QNetworkAccessManager::PostOperation && reply->error())
+                ++failedPosts;
+        });
+        const QByteArray payload = Payload(-1, 1);
+        record = Record(-1, c.lid, c.cid, payload);
+        win.Upload(-1, payload, false);
+        QTRY_COMPARE_WITH_TIMEOUT(failedPosts, 1, 20000);
+        QTest::qWait(0);
+        QCOMPARE(Stored(), QList<QByteArray>{record});
+    }
+    // The next start posts it and lets it go once the server took it.
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    fx.Server().AddCourse(c);
+    Win win;
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{record}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+}
+
+void TestUploads::storeOnlyWaitsForNextStart()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    const QByteArray kept = Payload(-1, 2);
+    const QByteArray sent = Payload(-1, 3);
+    {
+        Win win;
+        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        win.Upload(-1, kept, true);
+        QCOMPARE(Stored(), QList<QByteArray>{Record(-1, c.lid, c.cid, kept)});
+        // A later record of the same run is posted at once; the stored one is not.
+        win.Upload(-1, sent, false);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Stored(), QList<QByteArray>{Record(-1, c.lid, c.cid, kept)}, 20000);
+        QCOMPARE(fx.Server().UploadAttempts(), QList<QByteArray>{Record(-1, c.lid, c.cid, sent)});
+    }
+    Win win;
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads().size(), 2, 20000);
+    QCOMPARE(fx.Server().Uploads()[1], Record(-1, c.lid, c.cid, kept));
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+}
+
+void TestUploads::tenStoredRows()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    QList<QByteArray> records;
+    for (int i = 0; i < 10; ++i) {
+        records << Record(i % 2 ? -2 : -1, c.lid, c.cid, Payload(i % 2 ? -2 : -1, i));
+        Store(records.last());
+    }
+    // The first four posts that arrive are refused.
+    fx.Server().SetUploadFailure(503, 4);
+    Win win;
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 10, 30000);
+    const QList<QByteArray> attempts = fx.Server().UploadAttempts();
+    QCOMPARE(QSet<QByteArray>(attempts.begin(), attempts.end()),
+             QSet<QByteArray>(records.begin(), records.end()));
+    QTRY_COMPARE_WITH_TIMEOUT(Stored().size(), 4, 20000);
+    const QList<QByteArray> left = Stored();
+    QCOMPARE(QSet<QByteArray>(left.begin(), left.end()),
+             QSet<QByteArray>(attempts.begin(), attempts.begin() + 4));
+    // Each kept row still holds exactly what was stored for it.
+    for (const QByteArray& body : left)
+        QVERIFY(records.contains(body));
+}
+
+void TestUploads::insertFailsStillPosts()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    Win win;
+    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+    QSqlQuery drop;
+    QVERIFY(drop.exec(QStringLiteral("DROP TABLE uploads")));
+    const QByteArray payload = Payload(-1, 4);
+    win.Upload(-1, payload, false);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{Record(-1, c.lid, c.cid, payload)},
+                              20000);
+}
+
+QTEST_MAIN(TestUploads)
+#include "tst_uploads.moc"
