@@ -1,6 +1,8 @@
+#include "app/Activation.h"
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/Instance.h"
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/Win.h"
@@ -28,6 +30,14 @@ int Run(QApplication& app)
     QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
 
+    // One program per data folder: a later start hands its course links and codes to the
+    // running one, so two processes never share the database and the cache files.
+    Instance instance;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (instance.Forward(arguments))
+        return 0;
+    instance.Listen();
+
     // Disabled text without the embossed shadow.
     QPalette palette = QApplication::palette();
     palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
@@ -47,6 +57,18 @@ int Run(QApplication& app)
     int result = 0;
     {
         Win win;
+        const auto activate = [&win](const QStringList& requests) {
+            for (const QString& request : requests)
+                if (Activation::IsRequest(request))
+                    win.Activate(request);
+        };
+        QObject::connect(&instance, &Instance::Received, &win, [&win, activate](const QStringList& requests) {
+            win.showNormal();
+            win.raise();
+            win.activateWindow();
+            activate(requests);
+        });
+        activate(arguments);
         result = QApplication::exec();
     }
     if (translated)
