@@ -44,7 +44,8 @@ QString Code(const QString& input)
         const QUrl url(code);
         code = QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).trimmed();
     }
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9-]{1,64}$"));
+    // A code starts with a letter or digit, so an option such as "--help" is never sent as one.
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9-]{0,63}$"));
     return valid.match(code).hasMatch() ? code : QString();
 }
 
