@@ -2,13 +2,16 @@
 
 #include "app/Database.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 
 namespace {
 constexpr int kTimeoutMs = 1000;
-}
+Instance* g_listening = nullptr;
+} // namespace
 
 Instance::Instance(QObject* parent) : QObject(parent)
 {
@@ -18,7 +21,19 @@ Instance::Instance(QObject* parent) : QObject(parent)
         QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-Instance::~Instance() = default;
+Instance::~Instance()
+{
+    if (g_listening == this)
+        g_listening = nullptr;
+}
+
+void Instance::Restart()
+{
+    if (g_listening && g_listening->server_)
+        g_listening->server_->close();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QCoreApplication::quit();
+}
 
 bool Instance::Forward(const QStringList& arguments)
 {
@@ -40,22 +55,25 @@ bool Instance::Forward(const QStringList& arguments)
 
 bool Instance::Listen()
 {
-    server_ = new QLocalServer(this);
-    // Only the same user may hand us links.
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // The name is taken: by a killed process (a stale socket, removed here) or by an
-        // instance that started meanwhile, which must keep it.
+    // A running instance keeps its name: with access options Qt's listen puts its socket file
+    // in place by renaming, which would silently take the name from the running one.
+    {
         QLocalSocket probe;
         probe.connectToServer(name_);
         if (probe.waitForConnected(kTimeoutMs)) {
             probe.abort();
             return false;
         }
-        QLocalServer::removeServer(name_);
+    }
+    server_ = new QLocalServer(this);
+    // Only the same user may hand us links.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
+        QLocalServer::removeServer(name_); // left over by a killed process
         if (!server_->listen(name_))
             return false;
     }
+    g_listening = this;
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

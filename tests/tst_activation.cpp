@@ -1,0 +1,326 @@
+// Adding a course: the code rules, by the empty library's code field, by argument, by a link
+// handed over by a second start, and the refusals.
+#include "support/CourseRows.h"
+#include "support/DevServerFixture.h"
+#include "support/TempStorage.h"
+
+#include "app/Activation.h"
+#include "app/CourseStore.h"
+#include "app/Database.h"
+#include "app/Instance.h"
+#include "app/WDialog.h"
+#include "app/Win.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
+#include "course/WSide.h"
+#include "library/SWelcome.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+int Activations(DevServer& server)
+{
+    int n = 0;
+    for (const DevServer::ServiceRequest& r : server.ServiceRequests())
+        if (r.method == QLatin1String("POST") && r.body.startsWith('\x0c'))
+            ++n;
+    return n;
+}
+
+bool Opened(Win& win, const DevServer::Course& c)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return win.IsCourseOpen() && !win.IsOpening() && win.Side()->Content() &&
+                   win.Side()->Content()->isVisible() &&
+                   !win.Side()->Content()->findChildren<WContent*>().isEmpty() &&
+                   CourseRows::Read(c.lid, c.cid).last.toLongLong() > 0;
+        },
+        20000);
+}
+
+QStringList DialogTexts()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                texts << QString(label->text())
+                             .remove(QStringLiteral("<div>"))
+                             .remove(QStringLiteral("</div>"));
+    return texts;
+}
+
+void CloseDialogs()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<WDialog*>(w))
+            delete w;
+}
+
+} // namespace
+
+class TestActivation : public QObject {
+    Q_OBJECT
+private slots:
+    void code_data();
+    void code();
+    void byCodeField();
+    void byArgument_data();
+    void byArgument();
+    void courseAlreadyInLibrary();
+    void refused_data();
+    void refused();
+    void refusedWithCourses();
+    void instanceHandsOver();
+    void instanceGarbage();
+    void linkToRunningInstance();
+};
+
+void TestActivation::code_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("bare") << QStringLiteral("SAMPLE-1A2B") << QStringLiteral("SAMPLE-1A2B");
+    QTest::newRow("spaces around") << QStringLiteral("  ab-12 \n") << QStringLiteral("ab-12");
+    QTest::newRow("link") << QStringLiteral("varnio:add?code=AB-12") << QStringLiteral("AB-12");
+    QTest::newRow("link upper scheme") << QStringLiteral("VARNIO:add?code=AB-12") << QStringLiteral("AB-12");
+    QTest::newRow("link encoded") << QStringLiteral("varnio:add?code=%41B-12") << QStringLiteral("AB-12");
+    QTest::newRow("link more keys") << QStringLiteral("varnio:add?x=1&code=Q7") << QStringLiteral("Q7");
+    QTest::newRow("64 characters") << QString(64, QLatin1Char('a')) << QString(64, QLatin1Char('a'));
+    QTest::newRow("65 characters") << QString(65, QLatin1Char('a')) << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("inner space") << QStringLiteral("ab 12") << QString();
+    QTest::newRow("quote") << QStringLiteral("ab'12") << QString();
+    QTest::newRow("path") << QStringLiteral("../ab") << QString();
+    QTest::newRow("non-ASCII letter") << QStringLiteral("ab\u06F1") << QString();
+    QTest::newRow("link without code") << QStringLiteral("varnio:add?x=1") << QString();
+    QTest::newRow("link with bad code") << QStringLiteral("varnio:add?code=a;b") << QString();
+}
+
+void TestActivation::code()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, code);
+    QCOMPARE(Activation::Code(input), code);
+}
+
+void TestActivation::byCodeField()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course c = fx.AddSampleCourse();
+    Win win;
+    SWelcome* welcome = win.Side()->Welcome();
+    QVERIFY(welcome && welcome->isVisible());
+
+    welcome->CodeField()->setText(c.code);
+    QTest::mouseClick(welcome->AddButton(), Qt::LeftButton);
+    QVERIFY(Opened(win, c));
+    QCOMPARE(Activations(fx.Server()), 1);
+    QByteArray body;
+    body.append(char(12)).append(char(1)).append(c.code.toUtf8());
+    QCOMPARE(fx.Server().Refreshes().size(), 1);
+
+    // The row: the course's info, a storage folder of its own under the data folder.
+    const CourseRows::Row row = CourseRows::Read(c.lid, c.cid);
+    QVERIFY(row.found);
+    QCOMPARE(QJsonDocument::fromJson(row.info).object(), c.info);
+    QVERIFY(row.path.startsWith(Database::StorageFolder()));
+    QVERIFY(QDir(row.path).exists());
+    QVERIFY(QDir(row.path).absolutePath() != QDir(Database::StorageFolder()).absolutePath());
+    QCOMPARE(CourseStore::Access(c.lid, c.cid), c.access);
+    QVERIFY(welcome->CodeField()->isEnabled());
+}
+
+void TestActivation::byArgument_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("code") << false;
+    QTest::newRow("link") << true;
+}
+
+void TestActivation::byArgument()
+{
+    QFETCH(bool, link);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course c = fx.AddSampleCourse();
+    Win win;
+    win.Activate(link ? QStringLiteral("varnio:add?code=") + c.code : c.code);
+    QVERIFY(Opened(win, c));
+    QCOMPARE(CourseRows::Count(), 1);
+}
+
+void TestActivation::courseAlreadyInLibrary()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course c = fx.AddSampleCourse();
+    const QString folder = CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    const CourseRows::Row before = CourseRows::Read(c.lid, c.cid);
+    Win win;
+    win.Activate(c.code);
+    QVERIFY(Opened(win, c));
+    const CourseRows::Row after = CourseRows::Read(c.lid, c.cid);
+    QCOMPARE(after.path, folder);
+    QCOMPARE(after.data, before.data);
+    QCOMPARE(after.sync, before.sync);
+    QCOMPARE(CourseRows::Count(), 1);
+}
+
+void TestActivation::refused_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("malformed") << QStringLiteral("no;such code") << QStringLiteral("Code Invalid.") << 0;
+    QTest::newRow("malformed link") << QStringLiteral("varnio:add?code=") << QStringLiteral("Code Invalid.")
+                                    << 0;
+    QTest::newRow("unknown") << QStringLiteral("NOPE-0000") << QStringLiteral("Code Unknown.") << 1;
+}
+
+void TestActivation::refused()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    fx.AddSampleCourse();
+    Win win;
+    SWelcome* welcome = win.Side()->Welcome();
+    win.Activate(input);
+    QTRY_VERIFY_WITH_TIMEOUT(welcome->Message()->isVisible(), 20000);
+    QCOMPARE(welcome->Message()->text(), message);
+    QVERIFY(welcome->AddButton()->isEnabled());
+    QCOMPARE(Activations(fx.Server()), requests);
+    QCOMPARE(CourseRows::Count(), 0);
+    QVERIFY(!win.IsCourseOpen());
+}
+
+void TestActivation::refusedWithCourses()
+{
+    // With courses in the library the code field is not on screen: a dialog tells.
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    Win win;
+    QVERIFY(!win.Side()->Welcome()->isVisible());
+    win.Activate(QStringLiteral("NOPE-1111"));
+    QTRY_VERIFY_WITH_TIMEOUT(DialogTexts().contains(QStringLiteral("Code Unknown.")), 20000);
+    CloseDialogs();
+    QCOMPARE(CourseRows::Count(), 1);
+}
+
+void TestActivation::instanceHandsOver()
+{
+    TempStorage storage;
+    Instance running;
+    QSignalSpy received(&running, &Instance::Received);
+    {
+        Instance second;
+        QVERIFY(!second.Forward({QStringLiteral("x")})); // nobody listens yet
+    }
+    QVERIFY(running.Listen());
+    // Only one may listen per data folder.
+    Instance rival;
+    QVERIFY(!rival.Listen());
+
+    const QStringList arguments{QStringLiteral("varnio:add?code=AB-12"), QStringLiteral("two words"),
+                                QStringLiteral("line\nbreak")};
+    bool forwarded = false;
+    std::thread start([&] {
+        Instance second;
+        forwarded = second.Forward(arguments);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    start.join();
+    QVERIFY(forwarded);
+    QCOMPARE(received[0][0].toStringList(),
+             (QStringList{QStringLiteral("varnio:add?code=AB-12"), QStringLiteral("two words"),
+                          QStringLiteral("line break")}));
+
+    // A start without arguments still reaches the running one (to bring it forward).
+    std::thread bare([] { Instance().Forward({}); });
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 2, 20000);
+    bare.join();
+    QCOMPARE(received[1][0].toStringList(), QStringList());
+}
+
+void TestActivation::instanceGarbage()
+{
+    TempStorage storage;
+    Instance running;
+    QVERIFY(running.Listen());
+    QSignalSpy received(&running, &Instance::Received);
+    const QString name = QStringLiteral("varnio-") +
+                         QString::fromLatin1(QCryptographicHash::hash(Database::StorageFolder().toUtf8(),
+                                                                      QCryptographicHash::Sha256)
+                                                 .toHex()
+                                                 .left(16));
+    // Endless bytes without the end mark: the connection is dropped, nothing is taken.
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    QVERIFY(socket.waitForConnected(5000));
+    const QByteArray junk(8192, 'x');
+    for (int i = 0; i < 12 && socket.state() == QLocalSocket::ConnectedState; ++i) {
+        socket.write(junk);
+        socket.flush();
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 20000);
+    QCOMPARE(received.size(), 0);
+    // And the next start is heard as before.
+    std::thread start([] { Instance().Forward({QStringLiteral("ok")}); });
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 20000);
+    start.join();
+}
+
+void TestActivation::linkToRunningInstance()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course c = fx.AddSampleCourse();
+    Win win;
+    Instance running;
+    QVERIFY(running.Listen());
+    // As the program wires it: every course argument of a later start goes to the window.
+    connect(&running, &Instance::Received, &win, [&win](const QStringList& arguments) {
+        for (const QString& argument : arguments)
+            if (Activation::IsRequest(argument))
+                win.Activate(argument);
+    });
+    std::thread start([&c] { Instance().Forward({QStringLiteral("varnio:add?code=") + c.code}); });
+    QVERIFY(Opened(win, c));
+    start.join();
+}
+
+QTEST_MAIN(TestActivation)
+#include "tst_activation.moc"
