@@ -354,12 +354,13 @@ void Decoder::OpenInput()
     io_.reset(io);
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // On failure FFmpeg frees the context itself.
+    // On failure FFmpeg frees the context itself and nulls the pointer. An open that succeeded
+    // while a callback recorded a failure (a stop) must still be owned before it is raised.
     int ret = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    format_.reset(format);
     if (failed_)
         Raise();
     Check(ret, 602);
-    format_.reset(format);
     ret = avformat_find_stream_info(format, nullptr);
     if (failed_)
         Raise();
