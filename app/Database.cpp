@@ -1,10 +1,11 @@
 #include "app/Database.h"
 
+#include "app/Instance.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -118,8 +119,7 @@ void Reset()
 {
     Close();
     QFile::remove(StorageFolder() + QStringLiteral("kl5.db"));
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-    QCoreApplication::quit();
+    Instance::Restart();
 }
 
 } // namespace Database

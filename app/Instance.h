@@ -19,6 +19,10 @@ public:
     // Starts answering later starts; false when the local socket cannot be created.
     bool Listen();
 
+    // Starts a new detached copy of the program without arguments and quits this one. The
+    // listening socket is closed first, so the new copy does not hand itself to this one.
+    static void Restart();
+
 signals:
     // One message per later start: its arguments (possibly none).
     void Received(const QStringList& arguments);

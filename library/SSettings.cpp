@@ -1,5 +1,7 @@
 #include "library/SSettings.h"
 
+#include "app/Instance.h"
+
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
@@ -60,16 +62,10 @@ void Select(QComboBox* box, const QString& text)
         box->setCurrentIndex(index);
 }
 
-void Restart()
-{
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
-    QCoreApplication::quit();
-}
-
 } // namespace
 
 SSettings::SSettings(SDownloads* downloads, QWidget* parent)
-    : WPane(parent), downloads_(downloads), restart_(Restart), reset_(Database::Reset)
+    : WPane(parent), downloads_(downloads), restart_(Instance::Restart), reset_(Database::Reset)
 {
     title_->setText(tr("Settings"));
     auto* help = new BButton(QStringLiteral("help"), tr("Settings Help"), 18, 30, 30, 0, titleRow_);
