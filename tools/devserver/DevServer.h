@@ -76,7 +76,8 @@ public:
         // offset reaches dropAt. Qt 5.15's client reports such a cut mostly as
         // RemoteHostClosedError, but now and then as a short successful reply, and now and
         // then it sends the same request again by itself (served normally, the fault being
-        // used up). Code that downloads must cope with all three, as on a real network.
+        // used up). Code that downloads must cope with all three, as on a real network. For
+        // a network error every time, stall longer than the client's transfer timeout.
         qint64 dropAfter = -1;
         qint64 dropAt = -1;
         int stallMs = 0;        // wait this long after the headers before the first body byte
