@@ -163,6 +163,7 @@ private slots:
     void dropAfterBytes();
     void slowAndStalled_data();
     void slowAndStalled();
+    void stallBeyondTimeout();
     void wrongIdAndOlderVersion_data();
     void wrongIdAndOlderVersion();
     void resumeKeepsClientLayout();
@@ -666,6 +667,18 @@ void TestDevServer::slowAndStalled()
     QVERIFY(Server().MediaRequests().at(before).faulted);
     QCOMPARE(a.error, QNetworkReply::NoError);
     QVERIFY(a.body == Server().FileBytes(video_).mid(from));
+}
+
+void TestDevServer::stallBeyondTimeout()
+{
+    // The certain network error: a stall longer than the client's transfer timeout.
+    Server().ScriptMedia(video_, {DevServer::Fault::Stall(5000)});
+    QNetworkRequest request = Request(Server().MediaUrl(6, false, course_, video_, 0), Server().CaFile());
+    request.setTransferTimeout(500);
+    const Answer a = Wait(net_.get(request));
+    QCOMPARE(a.error, QNetworkReply::OperationCanceledError);
+    QVERIFY(a.body.isEmpty());
+    QCOMPARE(Get(Server().MediaUrl(6, false, course_, video_, 0)).status, 200);
 }
 
 void TestDevServer::wrongIdAndOlderVersion_data()
