@@ -23,6 +23,93 @@ check_win32_syntax() {
   done
 }
 
+# ---- Sanitizers and fuzzing -------------------------------------------------------------------
+# Each sanitizer has one build folder below the build folder, reused between runs.
+jobs=${VARNIO_JOBS:-$(nproc)}
+export LSAN_OPTIONS="suppressions=$root/tests/support/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# The tests need the X server, session bus and sound server; scripts/test.sh has them running
+# already, a run of this script on its own starts them.
+ensure_services() {
+  if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
+    # shellcheck source=services.sh
+    source "$root/scripts/services.sh"
+    varnio_start_services
+  fi
+}
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
+check_asan() {
+  local dir="$build/asan"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_SANITIZE=ON \
+    -DVARNIO_BENCH=OFF >/dev/null || return 1
+  cmake --build "$dir" -j "$jobs" || return 1
+  ensure_services
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1200
+}
+
+# The engine and the two downloaders under ThreadSanitizer: the tests whose threads meet.
+tsan_tests=(decoder downloads cachefile audio faults)
+check_tsan() {
+  local dir="$build/tsan"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
+    -DVARNIO_BENCH=OFF >/dev/null || return 1
+  local targets=() t
+  for t in "${tsan_tests[@]}"; do
+    [ -f "tests/tst_$t.cpp" ] && targets+=("tst_$t")
+  done
+  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" || return 1
+  ensure_services
+  local regex
+  regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
+  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1" \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex"
+}
+
+# libFuzzer targets: replays every stored regression input, then fuzzes each target for a
+# bounded time (VARNIO_FUZZ_SECONDS, default 30) from the stored corpus.
+fuzz_targets=(document cacheheader updatecheck refresh media)
+check_fuzz() {
+  local dir="$build/fuzz" seconds=${VARNIO_FUZZ_SECONDS:-30}
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang -DVARNIO_FUZZ=ON -DVARNIO_TESTS=OFF -DVARNIO_BENCH=OFF >/dev/null || return 1
+  local targets=() t
+  for t in "${fuzz_targets[@]}"; do targets+=("fuzz_$t"); done
+  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" fuzz-seeds || return 1
+  ensure_services
+  local work="$dir/work"
+  mkdir -p "$work"
+  VARNIO_BINARY_DIR="$dir" "$dir/fuzz/fuzz-seeds" "$work/media-seeds" >/dev/null || return 1
+  local status=0
+  for t in "${fuzz_targets[@]}"; do
+    local options="detect_leaks=1"
+    [ "$t" = media ] && options="detect_leaks=0" # the engine's threads outlive single inputs
+    local lsan="$LSAN_OPTIONS"
+    [ -f "fuzz/lsan-$t.supp" ] && lsan="suppressions=$root/fuzz/lsan-$t.supp:print_suppressions=0"
+    local regressions=(fuzz/regressions/$t/*)
+    if [ -e "${regressions[0]}" ]; then
+      ASAN_OPTIONS="$options" LSAN_OPTIONS="$lsan" "$dir/fuzz/fuzz_$t" -runs=1 "${regressions[@]}" \
+        >"$work/$t-replay.log" 2>&1 || { echo "fuzz_$t: a regression input fails again (see $work/$t-replay.log)" >&2; status=1; }
+    fi
+    mkdir -p "$work/$t-corpus" "$work/$t-artifacts"
+    local seeds="fuzz/corpus/$t"
+    [ "$t" = media ] && seeds="$work/media-seeds"
+    ASAN_OPTIONS="$options" LSAN_OPTIONS="$lsan" "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" \
+      -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$work/$t-artifacts/" \
+      "$work/$t-corpus" "$seeds" >"$work/$t.log" 2>&1
+    local rc=$?
+    echo "fuzz_$t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$t.log" | grep -o '[0-9]*$') inputs, exit $rc"
+    if [ $rc -ne 0 ]; then
+      echo "fuzz_$t: finding in $work/$t-artifacts (log $work/$t.log); add the input to fuzz/regressions/$t once fixed" >&2
+      tail -n 40 "$work/$t.log" >&2
+      status=1
+    fi
+  done
+  return $status
+}
+
 run_check() {
   echo "ci-extra: $1"
   if ! "$1"; then
@@ -32,6 +119,11 @@ run_check() {
 }
 
 run_check check_win32_syntax
+if [ "${VARNIO_SANITIZERS:-1}" = 1 ]; then
+  run_check check_asan
+  run_check check_tsan
+  run_check check_fuzz
+fi
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "ci-extra: failed: ${failed[*]}" >&2
