@@ -259,8 +259,9 @@ bool Install(DevServer& server, const QString& mediaDir, QString* error)
         QJsonObject{{QStringLiteral("_id"), QLatin1String(Cid)},
                     {QStringLiteral("name"), QStringLiteral("دوره نمایشی · Demo course")},
                     {QStringLiteral("img"), QStringLiteral("cover.png")},
-                    {QStringLiteral("desc"), QStringLiteral("همه امکانات پخش‌کننده در یک دوره · Every "
-                                                            "feature of the player in one course")}};
+                    {QStringLiteral("desc"),
+                     QStringLiteral("همه امکانات پخش‌کننده در یک دوره · Every "
+                                    "feature of the player in one course")}};
 
     // Media items: id, clip, type; the size, duration and hosts are filled from the files.
     struct Media {
