@@ -35,12 +35,10 @@ int IdOffset(int version)
 
 QByteArray MakeHeader(int version, const QByteArray& id)
 {
-    const int size = HeaderSize(version);
-    if (size < 0)
-        return {};
-    QByteArray header(size, '\0');
+    const bool known = HeaderSize(version) >= 0;
+    QByteArray header(known ? HeaderSize(version) : 184, '\0');
     header[0] = static_cast<char>(version);
-    const int offset = IdOffset(version);
+    const int offset = known ? IdOffset(version) : 13;
     if (offset >= 0)
         header.replace(offset, std::min(12, static_cast<int>(id.size())), id.left(12));
     return header;

@@ -15,8 +15,8 @@ int HeaderSize(int version);
 int IdOffset(int version);
 
 // A header of the given version as the content network sends it: the version byte, the item id
-// at its offset (versions 1 to 3), zeros elsewhere, HeaderSize(version) bytes in all. Empty
-// for a version without a size.
+// at its offset, zeros elsewhere, HeaderSize(version) bytes in all. A version the player does
+// not know (what a newer server might send) gets 184 bytes with the id at 13.
 QByteArray MakeHeader(int version, const QByteArray& id);
 
 // What the reader learns from the first bytes of a cache file about to be played.

@@ -1,7 +1,7 @@
-#include "support/TestMedia.h"
 #include "player/CacheFile.h"
 #include "player/Downloader.h"
 #include "player/EX.h"
+#include "support/TestMedia.h"
 
 #include <QFile>
 #include <QMutex>
@@ -29,7 +29,7 @@ private slots:
         QTest::newRow("2") << 2 << 186 << 15;
         QTest::newRow("3") << 3 << 184 << 13;
         QTest::newRow("4") << 4 << -1 << -1;
-        QTest::newRow("-1") << -1 << -1 << -1;
+        QTest::newRow("255") << 255 << -1 << -1;
     }
     void headers()
     {
@@ -38,15 +38,14 @@ private slots:
         QFETCH(int, idOffset);
         QCOMPARE(CacheFile::HeaderSize(version), size);
         QCOMPARE(CacheFile::IdOffset(version), idOffset);
+        // Unknown versions still get a header, so tests can serve what a newer server would.
         const QByteArray header = CacheFile::MakeHeader(version, kId);
-        QCOMPARE(header.size(), std::max(size, 0));
-        if (size > 0) {
-            QCOMPARE(int(header.at(0)), version);
-            if (idOffset >= 0)
-                QCOMPARE(header.mid(idOffset, 12), kId);
-            else
-                QCOMPARE(header.count('\0'), size - (version == 0 ? 0 : 1));
-        }
+        QCOMPARE(header.size(), size < 0 ? 184 : size);
+        QCOMPARE(int(static_cast<unsigned char>(header.at(0))), version);
+        if (version == 0)
+            QCOMPARE(header.count('\0'), 186);
+        else
+            QCOMPARE(header.mid(idOffset < 0 ? 13 : idOffset, 12), kId);
     }
 
     void names()

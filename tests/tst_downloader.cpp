@@ -1,0 +1,308 @@
+// The player's downloads against the stand-in content network: resuming, restarting, host order,
+// fatal answers, the header checks, free space, and buffering with seeks and stops.
+// ctest: timeout=600
+#include "support/DevServerFixture.h"
+#include "support/EngineProbe.h"
+#include "support/TempStorage.h"
+#include "support/TestMedia.h"
+
+#include "app/Config.h"
+#include "course/MediaItem.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/Downloader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+Q_DECLARE_METATYPE(DevServer::Fault)
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDownloader : public QObject {
+    Q_OBJECT
+
+    TempStorage storage_;
+    std::unique_ptr<DevServerFixture> fixture_;
+    DevServer::Course course_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QByteArray id_;
+    QString name_;
+
+    DevServer& Server() { return fixture_->Server(); }
+    QString Local() const { return folder_->filePath(name_); }
+
+    // The media on the server (header of `version`), and the first `part` of it (with a header of
+    // `localVersion`) on disk.
+    MediaItem Media(TestMedia::Kind kind, double part, int localVersion = 3, int mask = 1, int version = 3)
+    {
+        const QByteArray payload = TestMedia::Bytes(kind);
+        Server().AddMedia(course_.lid, course_.cid, name_, payload, version);
+        if (part > 0)
+            TestMedia::WriteCache(Local(), payload.left(int(payload.size() * part)), localVersion, id_);
+        MediaItem item;
+        item.id = id_;
+        item.size[0] = payload.size();
+        item.cdn[0] = mask;
+        return item;
+    }
+
+    void Course(Decoder& decoder)
+    {
+        decoder.Course(QDir(folder_->path()),
+                       CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid));
+    }
+
+    QList<DevServer::MediaRequest> Requests() { return Server().MediaRequests(); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        QVERIFY(storage_.OpenDatabase());
+        Config::Get().pcont = false;
+        fixture_ = std::make_unique<DevServerFixture>();
+        QVERIFY2(fixture_->Ok(), qPrintable(Server().ErrorString()));
+        course_ = fixture_->AddSampleCourse();
+        QVERIFY2(!TestMedia::Path(TestMedia::Movie).isEmpty(), qPrintable(TestMedia::Error()));
+    }
+
+    void init()
+    {
+        folder_ = std::make_unique<QTemporaryDir>();
+        id_ = DevServer::RandomId();
+        name_ = CacheFile::FileName(id_, false);
+        Server().ClearMediaRequests();
+    }
+
+    void cleanupTestCase() { fixture_.reset(); }
+
+    void completeFilePlaysWithoutNetwork()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 1.0);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QCOMPARE(probe.downloading, QList<int>{12});
+        QVERIFY(!probe.loading.contains(0.0));
+        QTest::qWait(300);
+        QVERIFY(Requests().isEmpty());
+    }
+
+    // A partial version-3 file plays at once while the rest arrives from its end on.
+    void partialStartsAtOnce()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 0.4);
+        const qint64 local = QFileInfo(Local()).size();
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(!probe.loading.contains(0.0));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.downloading.contains(12), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests[0].bytes, local);
+        QCOMPARE(requests[0].format, 3);
+        QCOMPARE(requests[0].attempt, 0);
+        QVERIFY(requests[0].playerForm);
+        QVERIFY(!requests[0].tls);
+        QCOMPARE(requests[0].path,
+                 CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid)
+                         .mid(CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid).indexOf('/')) +
+                     name_);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // An empty file waits for its header (Loading 0) and then plays from the download.
+    void emptyFileWaitsForHeader()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 0);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        Server().ScriptMedia(name_, {DevServer::Fault::Stall(400)});
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.loading.contains(0.0));
+        QCOMPARE(Requests().value(0).bytes, qint64(0));
+        QCOMPARE(Requests().value(0).format, 3);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // An older partial file is resumed with its own version; a 500 restarts it as version 3.
+    void olderVersionResumedThenRestarted()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 0.5, 1);
+        const qint64 local = QFileInfo(Local()).size();
+        Server().ScriptMedia(name_, {DevServer::Fault::Status(500)});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests[0].bytes, local);
+        QCOMPARE(requests[0].format, 1);
+        QCOMPARE(requests[0].status, 500);
+        QCOMPARE(requests[1].bytes, qint64(0));
+        QCOMPARE(requests[1].format, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A connection lost midway resumes from the bytes stored; nothing on disk is written twice.
+    void droppedConnectionResumes()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 0.1);
+        Server().ScriptMedia(name_, {DevServer::Fault::Drop(50000)});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 2);
+        // Bytes that came with the failure itself may be dropped and asked for again.
+        QVERIFY(requests[1].bytes >= requests[0].bytes);
+        QVERIFY(requests[1].bytes <= requests[0].bytes + 50000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // Hosts for the first four attempts when every attempt fails with a 404.
+    void hostOrder_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("0") << 0;
+        QTest::newRow("1") << 1;
+        QTest::newRow("5") << 5;
+    }
+    void hostOrder()
+    {
+        QFETCH(int, mask);
+        const MediaItem item = Media(TestMedia::Movie, 0, 3, mask);
+        DevServer::Fault fault = DevServer::Fault::Status(404);
+        fault.times = 4;
+        Server().ScriptMedia(name_, {fault});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 30000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 5);
+        QList<int> hosts;
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(requests[i].attempt, i);
+            hosts.push_back(requests[i].host);
+        }
+        if (mask == 5) {
+            QVERIFY(hosts == (QList<int>{0, 4, 1, 5}) || hosts == (QList<int>{4, 0, 5, 1}));
+        } else {
+            QCOMPARE(hosts, (QList<int>{0, 1, 0, 1}));
+        }
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    void fatal_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<DevServer::Fault>("fault");
+        QTest::addColumn<int>("code");
+        DevServer::Fault moved = DevServer::Fault::Status(302);
+        moved.times = -1;
+        QTest::newRow("every host moved") << 5 << moved << 580;
+        QTest::newRow("refused") << 1 << DevServer::Fault::Status(584) << 584;
+        QTest::newRow("newer format") << 1 << DevServer::Fault::Version(7) << 581;
+        QTest::newRow("other item") << 1 << DevServer::Fault::WrongId(DevServer::RandomId()) << 15;
+    }
+    void fatal()
+    {
+        QFETCH(int, mask);
+        QFETCH(DevServer::Fault, fault);
+        QFETCH(int, code);
+        const MediaItem item = Media(TestMedia::Movie, 0, 3, mask);
+        Server().ScriptMedia(name_, {fault});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 20000);
+        QCOMPARE(probe.errors[0].code, code);
+        QCOMPARE(probe.started, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(!decoder.Fetcher()->busy);
+    }
+
+    void noSpace()
+    {
+        const MediaItem item = Media(TestMedia::Movie, 0.2);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.Fetcher()->SetSpace([](const QString&) {
+            return Downloader::Space{1000, QStringLiteral("Data")};
+        });
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 20000);
+        QCOMPARE(probe.errors[0].code, 14);
+        QCOMPARE(probe.errors[0].sub, 0); // less than one MiB short
+        QCOMPARE(probe.errors[0].message, QString("Data") + QChar(0x200E));
+        QVERIFY(Requests().isEmpty());
+    }
+
+    // While the network trickles, the reader buffers; a seek back ends the wait at once, and a
+    // stop ends it with no error.
+    void bufferingSeekAndStop()
+    {
+        const MediaItem item = Media(TestMedia::Long, 0.3);
+        DevServer::Fault slow = DevServer::Fault::Slow(4000);
+        slow.times = -1;
+        Server().ScriptMedia(name_, {slow});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Available() >= 20, 20000);
+        // Jump to the end of what is there, so the reader soon runs dry.
+        decoder.Seek(decoder.Available() - 1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(probe.loading.begin(), probe.loading.end(), [](double p) { return p < 1.0; }), 30000);
+        probe.Clear();
+        decoder.Seek(0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.contains(true), 10000);
+        // Reported when the second differs from the last one reported, which may have been 0.
+        QVERIFY(probe.playing[probe.seeked.indexOf(true)] <= 1);
+        QVERIFY(probe.loading.contains(1.0));
+
+        probe.Clear();
+        decoder.Seek(decoder.Available() - 1, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(probe.loading.begin(), probe.loading.end(), [](double p) { return p < 1.0; }), 60000);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 2000);
+        QVERIFY(!decoder.Fetcher()->busy);
+        QVERIFY(probe.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDownloader)
+#include "tst_downloader.moc"
