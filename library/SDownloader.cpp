@@ -29,8 +29,8 @@ SDownloader::~SDownloader() = default;
 
 void SDownloader::run()
 {
-    QMetaObject::invokeMethod(
-        this, [this] { Init(); }, Qt::QueuedConnection);
+    // Before the event loop, so that a Start the pane queued early never finds no file object.
+    Init();
     exec();
     // The manager and the file belong to this thread: let them go here.
     if (reply_) {

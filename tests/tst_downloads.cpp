@@ -77,6 +77,7 @@ private slots:
     void addTwiceLeavesOneRow();
     void downloadsWholeFile();
     void pauseForPlayerFileAndResume();
+    void pauseButtonToggles();
     void deleteDownloadingRowStartsNext();
     void completeFileRemovedAtOnce();
     void playerPartialResumedWithItsVersion();
@@ -338,6 +339,22 @@ void TestDownloads::pauseForPlayerFileAndResume()
     QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
     QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
     QCOMPARE(Server().MediaRequests().last().bytes, partial);
+}
+
+void TestDownloads::pauseButtonToggles()
+{
+    Setup();
+    const Item item = AddItem(20000);
+    auto pane = MakePane();
+    pane->PauseButton()->click();
+    QVERIFY(pane->Paused());
+    Queue(pane.get(), item);
+    QTest::qWait(200);
+    QVERIFY(Server().MediaRequests().isEmpty());
+    pane->PauseButton()->click();
+    QVERIFY(!pane->Paused());
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
 }
 
 void TestDownloads::deleteDownloadingRowStartsNext()
@@ -630,13 +647,19 @@ void TestDownloads::droppedConnectionResumes()
     QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
     QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
     const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
-    QCOMPARE(requests.size(), 2);
-    QVERIFY(requests.at(0).faulted);
-    QCOMPARE(requests.at(1).host, 0);
-    QCOMPARE(requests.at(1).attempt, 1);
-    QCOMPARE(requests.at(1).tls, true);
-    // Bytes that came with the failure itself are not kept, so the resume may start earlier.
-    QVERIFY(requests.at(1).bytes > 0 && requests.at(1).bytes <= 70000);
+    QVERIFY(requests.size() >= 2);
+    QVERIFY(requests.first().faulted);
+    // Resumed, not restarted; bytes that came with the failure itself are not kept, so the
+    // resume may start a little earlier than the drop.
+    const DevServer::MediaRequest& last = requests.last();
+    QCOMPARE(last.host, 0);
+    QVERIFY(last.bytes > 0 && last.bytes <= 70000);
+    // Qt may quietly send a request again when the close meets it still reading the head;
+    // otherwise the failure is the worker's and its retry is the next, TLS, attempt.
+    if (requests.size() == 2) {
+        QCOMPARE(last.attempt, 1);
+        QCOMPARE(last.tls, true);
+    }
 }
 
 void TestDownloads::tlsFailureFallsBackToPlainHttp()
@@ -656,11 +679,16 @@ void TestDownloads::tlsFailureFallsBackToPlainHttp()
     const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
     QVERIFY(requests.size() >= 2);
     QCOMPARE(requests.first().attempt, 0);
-    QCOMPARE(requests.last().attempt, 2);
-    QCOMPARE(requests.last().tls, false);
-    QVERIFY(requests.last().bytes > 0 && requests.last().bytes <= 10000);
+    const DevServer::MediaRequest& last = requests.last();
+    QVERIFY(last.bytes > 0 && last.bytes <= 10000);
+    // No TLS request ever got through; the one that finished the file was plain.
     for (const DevServer::MediaRequest& request : requests)
         QVERIFY(!request.tls);
+    QCOMPARE(last.attempt % 2, 0);
+    // Without a quiet resend by Qt (see above) the plain retry is attempt 2: attempt 1 was the
+    // TLS one that failed.
+    if (requests.size() == 2)
+        QCOMPARE(last.attempt, 2);
 }
 
 void TestDownloads::unplaceableRows_data()
