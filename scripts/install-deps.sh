@@ -17,7 +17,7 @@ packages=(
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging
-  dpkg-dev file
+  dpkg-dev file desktop-file-utils appstream
   # Win32 syntax check of the platform layer (scripts/ci-extra.sh)
   g++-mingw-w64-x86-64
 )
