@@ -187,6 +187,29 @@ private slots:
         QVERIFY(probe.errors.isEmpty());
     }
 
+    // A response that ends well but short of the whole file is followed by a request for the rest.
+    void shortSuccessAsksForTheRest()
+    {
+        const QByteArray payload = TestMedia::Bytes(TestMedia::Movie);
+        Server().AddMedia(course_.lid, course_.cid, name_, payload.left(payload.size() / 2));
+        MediaItem item;
+        item.id = id_;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        const qint64 served = Server().FileBytes(name_).size();
+        QTRY_VERIFY_WITH_TIMEOUT(Requests().size() >= 2, 20000);
+        QCOMPARE(Requests()[0].bytes, qint64(0));
+        QCOMPARE(Requests()[1].bytes, served);
+        QCOMPARE(QFileInfo(Local()).size(), served);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
     // Hosts for the first four attempts when every attempt fails with a 404.
     void hostOrder_data()
     {
