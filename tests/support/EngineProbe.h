@@ -37,9 +37,9 @@ public:
     QSize startedSize;
     int painted = 0;
     int paintedAtEnd = -1; // painted when Playing reported -2
-    QSize lastSize;      // of the last painted frame
-    int lastFormat = -1; // FFmpeg pixel format of the last painted frame
-    QList<QSize> sizes;  // of every painted frame
+    QSize lastSize;        // of the last painted frame
+    int lastFormat = -1;   // FFmpeg pixel format of the last painted frame
+    QList<QSize> sizes;    // of every painted frame
 
     int LastPosition() const; // last non-negative Playing report, -1 when none
     bool Ended() const { return playing.contains(-2); }
