@@ -104,6 +104,7 @@ void SDownloader::Start(const QString& address, const QString& path, int size)
         End(0, SDownloads::CodeVersion, 0);
         return;
     }
+    version_ = version;
     total_ = header + static_cast<qint64>(size);
     if (present >= total_) {
         End(1.0, 0, 0);
@@ -160,7 +161,10 @@ void SDownloader::Received()
     const QByteArray data = reply_->readAll();
     if (data.isEmpty())
         return;
+    const qint64 at = file_->pos();
     const qint64 written = file_->write(data);
+    if (at == 0 && written > 0)
+        version_ = static_cast<signed char>(data.at(0));
     if (written == data.size()) {
         Report(Fraction(), 0, 0, false);
         return;
@@ -180,6 +184,10 @@ void SDownloader::Finished(int version, int server, int attempt)
     reply_->deleteLater();
     reply_ = nullptr;
 
+    // A resumed request names the layout the file holds, which after a restart from byte 0 is
+    // the one the server sent then, not the one asked for.
+    if (file_->pos() > 0)
+        version = version_;
     // An unfollowed 3xx finishes without a network error in Qt 5, yet it is no data either.
     if (running && (e != QNetworkReply::NoError || status >= 300)) {
         if (status >= 300 && status <= 399) {

@@ -52,6 +52,8 @@ private:
 
     SDownloads* pane_;
     qint64 total_ = 0;
+    // The format version of what the file holds: a restart from byte 0 takes the server's.
+    int version_ = 3;
     int error_ = -1;
     int fileError_ = 0;
     QString address_;
