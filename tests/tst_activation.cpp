@@ -2,6 +2,7 @@
 // handed over by a second start, and the refusals.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/Dialogs.h"
 #include "support/TempStorage.h"
 
 #include "app/Activation.h"
@@ -50,25 +51,6 @@ bool Opened(Win& win, const DevServer::Course& c)
                    CourseRows::Read(c.lid, c.cid).last.toLongLong() > 0;
         },
         20000);
-}
-
-QStringList DialogTexts()
-{
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                texts << QString(label->text())
-                             .remove(QStringLiteral("<div>"))
-                             .remove(QStringLiteral("</div>"));
-    return texts;
-}
-
-void CloseDialogs()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<WDialog*>(w))
-            delete w;
 }
 
 } // namespace
@@ -232,8 +214,8 @@ void TestActivation::refusedWithCourses()
     Win win;
     QVERIFY(!win.Side()->Welcome()->isVisible());
     win.Activate(QStringLiteral("NOPE-1111"));
-    QTRY_VERIFY_WITH_TIMEOUT(DialogTexts().contains(QStringLiteral("Code Unknown.")), 20000);
-    CloseDialogs();
+    QTRY_VERIFY_WITH_TIMEOUT(Dialogs::Texts().contains(QStringLiteral("Code Unknown.")), 20000);
+    Dialogs::CloseAll();
     QCOMPARE(CourseRows::Count(), 1);
 }
 

@@ -1,0 +1,52 @@
+#include "Dialogs.h"
+
+#include "app/WDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+QList<WDialog*> Open()
+{
+    QList<WDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<WDialog*>(widget); dialog && dialog->isVisible())
+            dialogs << dialog;
+    return dialogs;
+}
+
+} // namespace
+
+namespace Dialogs {
+
+QStringList Texts()
+{
+    QStringList texts;
+    for (WDialog* dialog : Open())
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            texts << QString(label->text()).remove(QStringLiteral("<div>")).remove(QStringLiteral("</div>"));
+    return texts;
+}
+
+bool Click(const QString& caption)
+{
+    for (WDialog* dialog : Open())
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == caption && button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+    return false;
+}
+
+void CloseAll()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<WDialog*>(widget))
+            delete widget;
+}
+
+} // namespace Dialogs

@@ -1,0 +1,635 @@
+// The main window: sidebar placement, keys and mouse, items and their guards, watched runs
+// and their report, the rate notice; then the real engine against the stand-in server.
+// ctest: timeout=600
+#include "support/CourseRows.h"
+#include "support/DevServerFixture.h"
+#include "support/Dialogs.h"
+#include "support/EngineProbe.h"
+#include "support/TempStorage.h"
+#include "support/TestMedia.h"
+
+#include "app/Config.h"
+#include "app/Win.h"
+#include "course/MError.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
+#include "course/WSide.h"
+#include "library/SCourses.h"
+#include "player/CacheFile.h"
+#include "player/Decoder.h"
+#include "player/Player.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QSizeGrip>
+#include <QSqlQuery>
+#include <QTest>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+QString Hex(const QByteArray& id)
+{
+    return QString::fromLatin1(id.toHex());
+}
+
+QJsonObject Item(const char* type, const char* name, const QByteArray& id)
+{
+    return QJsonObject{{QStringLiteral("_id"), Hex(id)},
+                       {QStringLiteral("type"), QLatin1String(type)},
+                       {QStringLiteral("name"), QLatin1String(name)},
+                       {QStringLiteral("stat"), 1}};
+}
+
+QJsonObject Media(const char* type, const char* name, const QByteArray& id, int seconds, int size)
+{
+    QJsonObject media = Item(type, name, id);
+    media.insert(QStringLiteral("time"), seconds * 1000);
+    media.insert(QStringLiteral("size"), QJsonArray{size, 0});
+    media.insert(QStringLiteral("cdn"), QJsonArray{1, 0});
+    return media;
+}
+
+// A course of a segment holding a video, an audio lecture, a text page, a prerequisite exam and
+// a video behind it; the stand-in server knows it, the library holds it.
+struct Setup {
+    TempStorage storage;
+    std::unique_ptr<DevServerFixture> fx;
+    std::unique_ptr<Win> win;
+    DevServer::Course course;
+    QByteArray video = DevServer::RandomId();
+    QByteArray audio = DevServer::RandomId();
+    QByteArray text = DevServer::RandomId();
+    QByteArray exam = DevServer::RandomId();
+    QByteArray locked = DevServer::RandomId();
+
+    // With payload the video's media is served by the content network.
+    bool Start(const QByteArray& payload = QByteArray())
+    {
+        if (!storage.OpenDatabase())
+            return false;
+        Config::Get().pratea = true; // no rate notice unless a test asks for it
+        fx = std::make_unique<DevServerFixture>();
+        if (!fx->Ok())
+            return false;
+        course = DevServer::SampleCourse();
+        QJsonObject gate = Item("exm", "Gate", exam);
+        gate.insert(QStringLiteral("exam"), QJsonObject{{QStringLiteral("mark"), 50},
+                                                        {QStringLiteral("time"), 0},
+                                                        {QStringLiteral("wait"), 0},
+                                                        {QStringLiteral("preq"), 1},
+                                                        {QStringLiteral("online"), 0}});
+        gate.insert(QStringLiteral("items"),
+                    QJsonArray{QJsonObject{
+                        {QStringLiteral("_id"), Hex(DevServer::RandomId())},
+                        {QStringLiteral("desc"), QStringLiteral("One?")},
+                        {QStringLiteral("opts"), QJsonArray{QStringLiteral("a"), QStringLiteral("b")}}}});
+        QJsonObject page = Item("txt", "Page", text);
+        page.insert(QStringLiteral("text"), QStringLiteral("<p>Hello</p>"));
+        course.data = QJsonArray{Item("seg", "Part", DevServer::RandomId()),
+                                 Media("vid", "Video", video, 120, payload.size()),
+                                 Media("aud", "Audio", audio, 12, 1000),
+                                 page,
+                                 gate,
+                                 Media("vid", "Locked", locked, 12, 1000)};
+        fx->Server().AddCourse(course);
+        if (!payload.isEmpty())
+            fx->Server().AddMedia(course.lid, course.cid, CacheFile::FileName(video, false), payload);
+        CourseRows::Add(course.lid, course.cid, course.info, &course.data, course.sync);
+        win = std::make_unique<Win>();
+        return CourseRows::Open(*win, course.lid, course.cid) && win->IsCourseOpen();
+    }
+
+    WContent* Row(const QByteArray& id) const
+    {
+        for (WContent* row : win->Side()->Content()->findChildren<WContent*>())
+            if (row->id == id)
+                return row;
+        return nullptr;
+    }
+
+    ~Setup()
+    {
+        Dialogs::CloseAll();
+        win.reset();
+        fx.reset();
+    }
+};
+
+// Keeps the engine's thread busy, so item opens queue up behind it and nothing plays; the
+// window hears only what the test emits in the engine's name.
+class EngineHold {
+public:
+    explicit EngineHold(Decoder* decoder)
+    {
+        QMetaObject::invokeMethod(
+            decoder, [this] { gate_.acquire(); }, Qt::QueuedConnection);
+    }
+    ~EngineHold() { gate_.release(); }
+
+private:
+    QSemaphore gate_;
+};
+
+int GridRow(Win& win)
+{
+    auto* grid = qobject_cast<QGridLayout*>(win.layout());
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(win.Side()), &row, &column, &rows, &columns);
+    return row * 10 + column;
+}
+
+QString ErrorText(Win& win)
+{
+    MError* error = win.Main()->Error();
+    return error->isVisible() ? error->MessageLabel()->text() : QString();
+}
+
+void Deliver(Win& win)
+{
+    QCoreApplication::sendPostedEvents(&win, QEvent::MetaCall);
+}
+
+QList<QByteArray> Stored()
+{
+    QList<QByteArray> bodies;
+    QSqlQuery query(QStringLiteral("SELECT body FROM uploads ORDER BY id"));
+    while (query.next())
+        bodies << query.value(0).toByteArray();
+    return bodies;
+}
+
+QVariant StoredPosition(const QByteArray& id)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
+    query.addBindValue(id);
+    return query.exec() && query.next() ? query.value(0) : QVariant();
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, const QPoint& global)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), global, button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void placement_data();
+    void placement();
+    void sliderKeys_data();
+    void sliderKeys();
+    void fullScreenKeys();
+    void mouse();
+    void watchedRuns_data();
+    void watchedRuns();
+    void rateNotice();
+    void examGuard();
+    void prerequisite();
+    void pendingOpens();
+    void engineError();
+    void playing();
+};
+
+void TestWindow::placement_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("cell"); // row * 10 + column
+    QTest::addColumn<int>("maxWidth");
+    QTest::newRow("640: under") << 640 << 10 << QWIDGETSIZE_MAX;
+    QTest::newRow("650: under") << 650 << 10 << QWIDGETSIZE_MAX;
+    QTest::newRow("651: beside") << 651 << 1 << 350;
+    QTest::newRow("900: beside") << 900 << 1 << 350;
+}
+
+void TestWindow::placement()
+{
+    QFETCH(int, width);
+    QFETCH(int, cell);
+    QFETCH(int, maxWidth);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Win win;
+    QCOMPARE(win.size(), QSize(900, 600));
+    QCOMPARE(GridRow(win), 1);
+    // From the other placement, so the change is what is tested.
+    win.resize(width > 650 ? 640 : 900, 500);
+    win.resize(width, 500);
+    QTRY_COMPARE(win.width(), width);
+    QCOMPARE(GridRow(win), cell);
+    QCOMPARE(win.Side()->maximumWidth(), maxWidth);
+    // The size grip stays in the bottom-right corner.
+    auto* grip = win.findChild<QSizeGrip*>();
+    QVERIFY(grip);
+    QCOMPARE(grip->geometry().bottomRight(), win.rect().bottomRight());
+}
+
+void TestWindow::sliderKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("rate"); // the rate slider, else the volume slider
+    QTest::addColumn<int>("change");
+    QTest::newRow("[") << int(Qt::Key_BracketLeft) << true << -1;
+    QTest::newRow("]") << int(Qt::Key_BracketRight) << true << 1;
+    QTest::newRow("Up") << int(Qt::Key_Up) << false << 1;
+    QTest::newRow("Down") << int(Qt::Key_Down) << false << -1;
+}
+
+void TestWindow::sliderKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, rate);
+    QFETCH(int, change);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().pratea = true;
+    Win win;
+    WFoot* foot = win.Main()->Foot();
+    QSlider* slider = rate ? static_cast<QSlider*>(foot->RateControl()->Slider())
+                           : static_cast<QSlider*>(foot->Gain()->Slider());
+    const int before = slider->value();
+    QTest::keyClick(&win, Qt::Key(key));
+    QCOMPARE(slider->value(), before + change);
+    QCOMPARE(rate ? Config::Get().prate : Config::Get().pgain, before + change);
+    if (rate)
+        QCOMPARE(foot->RateControl()->Label()->text(), WRate::Text(before + change));
+}
+
+void TestWindow::fullScreenKeys()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Win win;
+    QTest::keyClick(&win, Qt::Key_Escape);
+    QVERIFY(!win.isFullScreen());
+    QTest::keyClick(&win, Qt::Key_Return);
+    QVERIFY(win.isFullScreen());
+    QTest::keyClick(&win, Qt::Key_Return);
+    QVERIFY(!win.isFullScreen());
+    QTest::keyClick(&win, Qt::Key_Enter);
+    QVERIFY(win.isFullScreen());
+    QTest::keyClick(&win, Qt::Key_Escape);
+    QVERIFY(!win.isFullScreen());
+}
+
+void TestWindow::mouse()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Win win;
+    WMain* area = win.Main();
+
+    // Middle click toggles full screen.
+    QTest::mouseClick(area, Qt::MiddleButton);
+    QVERIFY(win.isFullScreen());
+    QTest::mouseClick(area, Qt::MiddleButton);
+    QVERIFY(!win.isFullScreen());
+
+    // A left drag moves a normal window.
+    win.move(100, 100);
+    QTRY_COMPARE(win.pos(), QPoint(100, 100));
+    const QPoint start = area->mapToGlobal(QPoint(50, 50));
+    SendMouse(area, QEvent::MouseButtonPress, Qt::LeftButton, start);
+    SendMouse(area, QEvent::MouseMove, Qt::LeftButton, start + QPoint(30, 20));
+    SendMouse(area, QEvent::MouseMove, Qt::LeftButton, start + QPoint(40, 25));
+    SendMouse(area, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(40, 25));
+    QTRY_COMPARE(win.pos(), QPoint(140, 125));
+    // Moves after the release do nothing.
+    SendMouse(area, QEvent::MouseMove, Qt::NoButton, start + QPoint(90, 90));
+    QCOMPARE(win.pos(), QPoint(140, 125));
+
+    // Not a maximised one.
+    win.showMaximized();
+    QTRY_VERIFY(win.isMaximized());
+    const QPoint maximised = win.pos();
+    const QPoint from = area->mapToGlobal(QPoint(50, 50));
+    SendMouse(area, QEvent::MouseButtonPress, Qt::LeftButton, from);
+    SendMouse(area, QEvent::MouseMove, Qt::LeftButton, from + QPoint(30, 20));
+    SendMouse(area, QEvent::MouseButtonRelease, Qt::LeftButton, from + QPoint(30, 20));
+    QCOMPARE(win.pos(), maximised);
+    win.showNormal();
+
+    // The wheel steps the volume.
+    WSlider* gain = area->Foot()->Gain()->Slider();
+    const int volume = gain->value();
+    for (const int delta : {120, 120, -120}) {
+        QWheelEvent wheel(QPointF(50, 50), QPointF(area->mapToGlobal(QPoint(50, 50))), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(area, &wheel);
+    }
+    QCOMPARE(gain->value(), volume + 1);
+}
+
+void TestWindow::watchedRuns_data()
+{
+    // Stretches watched one second at a time; each begins with a jump, except one from 0 at the
+    // start.
+    QTest::addColumn<QList<int>>("stretches"); // from, to, from, to, ...
+    QTest::addColumn<QList<int>>("runs");      // start, end, ... as reported (units of 5 s)
+    QTest::newRow("0-47, jump to 120, on to 200") << QList<int>{0, 47, 120, 200} << QList<int>{0, 9, 24, 40};
+    QTest::newRow("5 s stretches only") << QList<int>{0, 5, 100, 105} << QList<int>{};
+    QTest::newRow("6 s, then 3 s") << QList<int>{0, 6, 50, 53} << QList<int>{0, 1};
+    QTest::newRow("rounding") << QList<int>{3, 13, 37, 48} << QList<int>{1, 3, 7, 10};
+    QTest::newRow("jump back") << QList<int>{100, 130, 20, 40} << QList<int>{20, 26, 4, 8};
+}
+
+void TestWindow::watchedRuns()
+{
+    QFETCH(QList<int>, stretches);
+    QFETCH(QList<int>, runs);
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    EngineHold hold(win.Engine());
+    WContent* video = s.Row(s.video);
+    QVERIFY(video);
+    win.OpenItem(video);
+    QCOMPARE(win.CurrentItem(), video);
+
+    emit win.Engine()->Playing(-1);
+    for (int i = 0; i < stretches.size(); i += 2)
+        for (int t = stretches[i]; t <= stretches[i + 1]; ++t)
+            emit win.Engine()->Playing(t, t == stretches[i] && (i > 0 || t != 0));
+    Deliver(win);
+
+    win.CloseItem(false, false);
+    QCOMPARE(win.CurrentItem(), nullptr);
+    QCOMPARE(StoredPosition(s.video).toInt(), stretches.last());
+    QVERIFY(win.WatchedRuns().isEmpty());
+    if (runs.isEmpty()) {
+        QVERIFY(Stored().isEmpty());
+        return;
+    }
+    QByteArray record;
+    record.append(char(110)).append(char(1)).append(s.course.lid).append(s.course.cid).append(s.video);
+    for (const int bound : runs) {
+        char bytes[2];
+        qToBigEndian<qint16>(static_cast<qint16>(bound), bytes);
+        record.append(bytes, 2);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(s.fx->Server().Uploads(), QList<QByteArray>{record}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+}
+
+void TestWindow::rateNotice()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    {
+        Win win;
+        WRate* rate = win.Main()->Foot()->RateControl();
+        rate->Change(6, false);
+        QCOMPARE(rate->Label()->text(), QStringLiteral("1.1x"));
+        QVERIFY(Dialogs::Texts().contains(QStringLiteral("Rate Computation.")));
+        Dialogs::CloseAll();
+        // Every rise above 1.0x until the learner understands.
+        rate->Change(5, false);
+        QVERIFY(Dialogs::Texts().isEmpty());
+        rate->Change(7, false);
+        QVERIFY(Dialogs::Texts().contains(QStringLiteral("Rate Computation.")));
+        QVERIFY(Dialogs::Click(QStringLiteral("Understand")));
+        QVERIFY(Config::Get().pratea);
+        QTRY_VERIFY(Dialogs::Texts().isEmpty());
+        rate->Change(5, false);
+        rate->Change(9, false);
+        QVERIFY(Dialogs::Texts().isEmpty());
+        win.close();
+    }
+    // After a restart the choice holds, and the stored rate is back.
+    storage.CloseDatabase();
+    QVERIFY(storage.OpenDatabase());
+    QVERIFY(Config::Get().pratea);
+    QCOMPARE(Config::Get().prate, 9);
+    Win win;
+    WRate* rate = win.Main()->Foot()->RateControl();
+    QCOMPARE(rate->Slider()->value(), 9);
+    QCOMPARE(rate->Label()->text(), QStringLiteral("1.4x"));
+    rate->Change(12, false);
+    QVERIFY(Dialogs::Texts().isEmpty());
+}
+
+void TestWindow::examGuard()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    auto* exam = qobject_cast<WExam*>(s.Row(s.exam));
+    QVERIFY(exam);
+    win.OpenItem(exam);
+    QCOMPARE(win.CurrentItem(), exam);
+    QVERIFY(!win.ExamGuard());
+    exam->running = true;
+
+    const QStringList refused{QStringLiteral("Exam Active."), QStringLiteral("Close")};
+    const auto dialogShown = [] {
+        const bool shown = Dialogs::Texts().contains(QStringLiteral("Exam Active.")) &&
+                           Dialogs::Click(QStringLiteral("Close"));
+        QTest::qWait(0);
+        return shown;
+    };
+    win.OpenItem(s.Row(s.text));
+    QVERIFY(dialogShown());
+    QCOMPARE(win.CurrentItem(), exam);
+
+    win.CloseCourse();
+    QVERIFY(dialogShown());
+    QVERIFY(win.IsCourseOpen());
+    QCOMPARE(win.CurrentItem(), exam);
+
+    win.close();
+    QVERIFY(dialogShown());
+    QVERIFY(win.isVisible());
+    QCOMPARE(win.CurrentItem(), exam);
+
+    // Over: everything goes again.
+    exam->running = false;
+    win.OpenItem(s.Row(s.text));
+    QVERIFY(Dialogs::Texts().isEmpty());
+    QCOMPARE(win.CurrentItem(), s.Row(s.text));
+    win.CloseCourse();
+    QVERIFY(!win.IsCourseOpen());
+    QVERIFY(win.Side()->Courses()->isVisible());
+}
+
+void TestWindow::prerequisite()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    WContent* locked = s.Row(s.locked);
+    QVERIFY(locked && locked->preq == s.Row(s.exam));
+    win.OpenItem(locked);
+    QCOMPARE(ErrorText(win), QStringLiteral("App Exam."));
+    QCOMPARE(win.CurrentItem(), nullptr);
+    QCOMPARE(win.Engine()->Pending(), 0);
+    QVERIFY(Stored().isEmpty());
+
+    // "Go to Exam" opens the exam that blocked it.
+    QPushButton* go = win.Main()->Error()->ButtonOf(MError::ExamButton);
+    QVERIFY(go && go->isVisible());
+    QTest::mouseClick(go, Qt::LeftButton);
+    QCOMPARE(win.CurrentItem(), s.Row(s.exam));
+}
+
+void TestWindow::pendingOpens()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    EngineHold hold(win.Engine());
+    win.OpenItem(s.Row(s.video));
+    QCOMPARE(win.Engine()->Pending(), 1);
+    win.OpenItem(s.Row(s.audio));
+    QCOMPARE(win.CurrentItem(), s.Row(s.audio));
+    QCOMPARE(win.Engine()->Pending(), 2);
+    // Two opens wait already: a third request is ignored.
+    win.OpenItem(s.Row(s.text));
+    QCOMPARE(win.CurrentItem(), s.Row(s.audio));
+    win.OpenItem(s.Row(s.video));
+    QCOMPARE(win.CurrentItem(), s.Row(s.audio));
+    QCOMPARE(win.Engine()->Pending(), 2);
+}
+
+void TestWindow::engineError()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    EngineHold hold(win.Engine());
+    win.OpenItem(s.Row(s.video));
+    emit win.Engine()->Playing(12);
+    win.Side()->hide();
+    emit win.Engine()->Error(584, 0, QString());
+    Deliver(win);
+    QCOMPARE(win.CurrentItem(), nullptr);
+    QVERIFY(win.Side()->isVisible());
+    QCOMPARE(ErrorText(win), QStringLiteral("DL Limited."));
+    QCOMPARE(StoredPosition(s.video).toInt(), 12);
+
+    // "Retry" opens the item again.
+    QPushButton* retry = win.Main()->Error()->ButtonOf(MError::RetryButton);
+    QVERIFY(retry);
+    emit win.Main()->Error()->Retry();
+    QCOMPARE(win.CurrentItem(), s.Row(s.video));
+}
+
+void TestWindow::playing()
+{
+    const QByteArray media = TestMedia::Bytes(TestMedia::Long);
+    QVERIFY2(!media.isEmpty(), qPrintable(TestMedia::Error()));
+    Setup s;
+    QVERIFY(s.Start(media));
+    Win& win = *s.win;
+    // What the engine tells the window, heard beside it (the window keeps the frames).
+    struct {
+        int started = 0;
+        QList<int> playing;
+        QList<bool> seeked;
+        QList<int> downloading;
+        QList<EngineProbe::Failure> errors;
+        int LastPosition() const
+        {
+            for (int i = playing.size() - 1; i >= 0; --i)
+                if (playing[i] >= 0)
+                    return playing[i];
+            return -1;
+        }
+    } probe;
+    QObject hear;
+    Decoder* engine = win.Engine();
+    connect(
+        engine, &Decoder::Started, &hear, [&probe](WMedia*, int, int) { ++probe.started; },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Playing, &hear,
+        [&probe](int seconds, bool seeked) {
+            probe.playing << seconds;
+            probe.seeked << seeked;
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Downloading, &hear, [&probe](int seconds) { probe.downloading << seconds; },
+        Qt::QueuedConnection);
+    connect(
+        engine, &Decoder::Error, &hear,
+        [&probe](int code, int sub, const QString& text) {
+            probe.errors << EngineProbe::Failure{code, sub, text};
+        },
+        Qt::QueuedConnection);
+    Player* player = win.Engine()->Presenter();
+
+    win.OpenItem(s.Row(s.video));
+    QTRY_VERIFY2_WITH_TIMEOUT(probe.started > 0 || !probe.errors.isEmpty(), qPrintable(ErrorText(win)),
+                              60000);
+    QVERIFY2(probe.errors.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3")
+                                                    .arg(probe.errors.value(0).code)
+                                                    .arg(probe.errors.value(0).sub)
+                                                    .arg(probe.errors.value(0).message)));
+    QTRY_VERIFY_WITH_TIMEOUT(!probe.downloading.isEmpty() && probe.downloading.last() >= 100, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing, 20000);
+
+    // Space and a double click on the video pause and play.
+    QTest::keyClick(&win, Qt::Key_Space);
+    QVERIFY(!player->playing);
+    QTest::mouseDClick(win.Main(), Qt::LeftButton);
+    QVERIFY(player->playing);
+
+    // Watch more than five seconds, then jump forward and back with the arrow keys.
+    QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 7, 60000);
+    Deliver(win);
+    const int before = win.Main()->Foot()->Slider()->value();
+    const int seeks = probe.seeked.count(true);
+    QTest::keyClick(&win, Qt::Key_Right);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.count(true) > seeks, 30000);
+    const int ahead = probe.playing[probe.seeked.lastIndexOf(true)];
+    QVERIFY2(ahead >= before + 9 && ahead <= before + 12,
+             qPrintable(QStringLiteral("%1 %2").arg(before).arg(ahead)));
+    Deliver(win);
+    QTest::keyClick(&win, Qt::Key_Left);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.count(true) > seeks + 1, 30000);
+    const int back = probe.playing[probe.seeked.lastIndexOf(true)];
+    QVERIFY2(back >= ahead - 11 && back <= ahead - 8,
+             qPrintable(QStringLiteral("%1 %2").arg(ahead).arg(back)));
+    QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() > back, 30000);
+    Deliver(win);
+
+    const int position = win.Main()->Foot()->Slider()->value();
+    win.CloseItem(false, false);
+    QCOMPARE(StoredPosition(s.video).toInt(), position);
+    QTRY_COMPARE_WITH_TIMEOUT(s.fx->Server().Uploads().size(), 1, 20000);
+    const QByteArray report = s.fx->Server().Uploads()[0];
+    QByteArray head;
+    head.append(char(110)).append(char(1)).append(s.course.lid).append(s.course.cid).append(s.video);
+    QVERIFY(report.startsWith(head));
+    QVERIFY(report.size() >= head.size() + 4 && (report.size() - head.size()) % 4 == 0);
+    QCOMPARE(qFromBigEndian<qint16>(report.constData() + head.size()),
+             qint16(0)); // the first run starts at 0
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+
+    // Closing the window ends playback and keeps rate and volume.
+    win.Main()->Foot()->Gain()->Change(33, false);
+    win.close();
+    QVERIFY(!win.isVisible());
+    QSqlQuery gain(QStringLiteral("SELECT val FROM configs WHERE key = 'pgain'"));
+    QVERIFY(gain.next());
+    QCOMPARE(gain.value(0).toInt(), 33);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
