@@ -1,0 +1,293 @@
+// Crash consistency of the real program: varnio runs as a child process with its own data
+// folder against the stand-in servers, is killed (SIGKILL) at random moments while the download
+// list fills cache files and stored uploads are being sent, and is started again. After the
+// kills an unkilled run finishes the work; then every cache file equals the server's, every
+// stored record reached the server at least once, and the database and library are intact.
+// ctest: platform=xcb
+// ctest: timeout=1200
+// ctest: labels=slow
+#include "support/DevServerFixture.h"
+
+#include "app/CourseStore.h"
+#include "app/Database.h"
+#include "player/CacheFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kKills = 20;
+constexpr quint32 kSeed = 20261220;
+
+QByteArray Payload(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.generate());
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A short-lived connection of its own to the program's database, read-only.
+class Peek {
+public:
+    explicit Peek(const QString& file)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+            ok_ = db.open();
+        }
+    }
+    ~Peek() { QSqlDatabase::removeDatabase(name_); }
+    bool Ok() const { return ok_; }
+    QSqlDatabase Db() const { return QSqlDatabase::database(name_, false); }
+    int Count(const QString& table) const
+    {
+        QSqlQuery query(Db());
+        if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !query.next())
+            return -1;
+        return query.value(0).toInt();
+    }
+    QString Integrity() const
+    {
+        QSqlQuery query(Db());
+        if (!query.exec(QStringLiteral("PRAGMA integrity_check")) || !query.next())
+            return query.lastError().text();
+        return query.value(0).toString();
+    }
+
+private:
+    const QString name_ = QStringLiteral("peek");
+    bool ok_ = false;
+};
+
+} // namespace
+
+class TestCrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedAtRandomLosesNothing();
+
+private:
+    bool Prefill();
+    void Start(const QStringList& arguments = {});
+    void Kill();
+
+    QTemporaryDir home_;
+    std::unique_ptr<DevServerFixture> fx_;
+    std::unique_ptr<QProcess> program_;
+    DevServer::Course course_;
+    DevServer::Course added_;
+    QString storage_;
+    QString folder_;
+    QStringList files_;
+    QList<QByteArray> records_;
+};
+
+bool TestCrash::Prefill()
+{
+    // The child's data folder is named after the program, not after this test.
+    const QString name = QCoreApplication::applicationName();
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    QCoreApplication::setApplicationName(QStringLiteral("Varnio"));
+    qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+    storage_ = Database::StorageFolder();
+    bool ok = Database::Open();
+    if (ok) {
+        folder_ = storage_ + QStringLiteral("course");
+        QDir().mkpath(folder_);
+        QSqlQuery query;
+        query.prepare(
+            QStringLiteral("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
+        query.addBindValue(course_.lid);
+        query.addBindValue(course_.cid);
+        query.addBindValue(QJsonDocument(course_.info).toJson(QJsonDocument::Compact));
+        query.addBindValue(folder_);
+        query.addBindValue(1);
+        ok = query.exec();
+        CourseStore::SetAccess(course_.lid, course_.cid, course_.access);
+        // English without the first-run choice; the download window open all day.
+        for (const auto& config : {qMakePair(QStringLiteral("plang"), QByteArray("English")),
+                                   qMakePair(QStringLiteral("dlfrom"), QByteArray("0")),
+                                   qMakePair(QStringLiteral("dltill"), QByteArray("24"))}) {
+            QSqlQuery write;
+            write.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
+            write.addBindValue(config.first);
+            write.addBindValue(config.second);
+            ok = ok && write.exec();
+        }
+        for (int i = 0; i < files_.size(); ++i) {
+            QSqlQuery insert;
+            insert.prepare(QStringLiteral(
+                "INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
+            insert.addBindValue(course_.lid);
+            insert.addBindValue(course_.cid);
+            insert.addBindValue(QByteArray::fromHex(files_[i].left(24).toLatin1()));
+            insert.addBindValue(0);
+            insert.addBindValue(fx_->Server().FileBytes(files_[i]).size() - 184);
+            insert.addBindValue(QStringLiteral("Video %1").arg(i + 1));
+            ok = ok && insert.exec();
+        }
+        for (const QByteArray& record : qAsConst(records_)) {
+            QSqlQuery insert;
+            insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
+            insert.addBindValue(record);
+            ok = ok && insert.exec();
+        }
+    }
+    Database::Close();
+    qputenv("XDG_DATA_HOME", previous);
+    QCoreApplication::setApplicationName(name);
+    return ok;
+}
+
+void TestCrash::Start(const QStringList& arguments)
+{
+    program_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program_->setProcessEnvironment(env);
+    program_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program_->setStandardOutputFile(QProcess::nullDevice());
+    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
+    if (root.isEmpty())
+        root = VARNIO_BINARY_DIR;
+    program_->start(QString::fromLocal8Bit(root) + QStringLiteral("/varnio"), arguments);
+    QVERIFY2(program_->waitForStarted(30000), qPrintable(program_->errorString()));
+}
+
+void TestCrash::Kill()
+{
+    if (!program_)
+        return;
+    if (program_->state() != QProcess::NotRunning) {
+        program_->kill();
+        program_->waitForFinished(30000);
+    }
+    program_.reset();
+}
+
+void TestCrash::killedAtRandomLosesNothing()
+{
+    fx_ = std::make_unique<DevServerFixture>();
+    QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
+    DevServer& server = fx_->Server();
+    course_ = fx_->AddSampleCourse();
+    added_ = fx_->AddSampleCourse();
+
+    // Files trickle in, so that most kills land in the middle of one; a third of the requests
+    // are cut as well.
+    QRandomGenerator random(kSeed);
+    qInfo("seed %u", kSeed);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = CacheFile::FileName(DevServer::RandomId(), false);
+        server.AddMedia(course_.lid, course_.cid, name, Payload(600000 + 100000 * i, kSeed + i));
+        DevServer::Fault slow = DevServer::Fault::Slow(60000);
+        slow.times = -1;
+        server.ScriptMedia(name, {DevServer::Fault::Drop(150000), slow});
+        files_ << name;
+    }
+    // Stored records of both kinds; the server refuses the first attempts, so some stay queued
+    // across kills.
+    for (int i = 0; i < 6; ++i) {
+        QByteArray record;
+        record.append(char(i % 2 ? 111 : 110)).append(char(1)).append(course_.lid).append(course_.cid);
+        record.append(DevServer::RandomId());
+        if (i % 2) // exam result: correct count, then one answered question
+            record.append(char(1)).append(DevServer::RandomId()).append(char(i));
+        else // watch report: one run
+            record.append(char(0)).append(char(i)).append(char(0)).append(char(10 + i));
+        records_ << record;
+    }
+    server.SetUploadFailure(500, 9);
+    QVERIFY(Prefill());
+    const QString db = storage_ + QStringLiteral("kl5.db");
+
+    for (int kill = 0; kill < kKills; ++kill) {
+        // The first start also adds a second course by its activation code.
+        Start(kill == 0 ? QStringList{added_.code} : QStringList());
+        if (kill == 0) {
+            // The added course is part of the library that must survive.
+            QElapsedTimer added;
+            added.start();
+            while (Peek(db).Count(QStringLiteral("courses")) < 2) {
+                QVERIFY2(added.elapsed() < 60000, "the activation code added no course");
+                QTest::qWait(100);
+            }
+        }
+        const int ms = 300 + random.bounded(2700);
+        QTest::qWait(ms);
+        QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
+        Kill();
+        Peek peek(db);
+        QVERIFY(peek.Ok());
+        QCOMPARE(peek.Integrity(), QStringLiteral("ok"));
+        qInfo("kill %d after %d ms: %d downloads, %d uploads queued", kill + 1, ms,
+              peek.Count(QStringLiteral("downloads")), peek.Count(QStringLiteral("uploads")));
+    }
+
+    // One run that is not killed finishes the work.
+    Start();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QTest::qWait(500);
+        Peek peek(db);
+        if (peek.Ok() && peek.Count(QStringLiteral("downloads")) == 0 &&
+            peek.Count(QStringLiteral("uploads")) == 0)
+            break;
+        QVERIFY2(clock.elapsed() < 300000, "the last run did not finish the queued work");
+        QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
+    }
+    Kill();
+
+    for (const QString& name : qAsConst(files_))
+        QVERIFY2(ReadFile(QDir(folder_).filePath(name)) == server.FileBytes(name), qPrintable(name));
+    const QList<QByteArray> uploads = server.Uploads();
+    for (const QByteArray& record : qAsConst(records_))
+        QVERIFY(uploads.contains(record));
+
+    Peek peek(db);
+    QVERIFY(peek.Ok());
+    QCOMPARE(peek.Integrity(), QStringLiteral("ok"));
+    QSqlQuery courses(peek.Db());
+    QVERIFY(courses.exec(QStringLiteral("SELECT lid, cid, info, path FROM courses")));
+    int found = 0;
+    while (courses.next()) {
+        const QByteArray lid = courses.value(0).toByteArray();
+        QVERIFY(!courses.value(3).toString().isEmpty());
+        QVERIFY(QJsonDocument::fromJson(courses.value(2).toByteArray()).isObject());
+        if (lid == course_.lid || lid == added_.lid)
+            ++found;
+    }
+    QCOMPARE(found, 2);
+    QSqlQuery ver(peek.Db());
+    QVERIFY(ver.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && ver.next());
+    QCOMPARE(ver.value(0).toByteArray(), QByteArray("1"));
+}
+
+QTEST_MAIN(TestCrash)
+#include "tst_crash.moc"
