@@ -154,6 +154,12 @@ Win::Win()
     });
     connect(keys_, &MediaKeys::Play, this, [this] { PlayPause(1); });
     connect(keys_, &MediaKeys::Pause, this, [this] { PlayPause(0); });
+    connect(keys_, &MediaKeys::Raise, this, [this] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+    });
     Platform::KeepAwake(false);
 
     startTimer(1000, Qt::CoarseTimer);
@@ -466,6 +472,8 @@ void Win::CloseItem(bool keepView, bool wait)
             runs_.clear();
         }
         decoder_->Stop(wait);
+        if (keys_)
+            keys_->SetStopped();
         side_->Downloads()->SetPaused(false, QByteArray());
     }
     current_ = nullptr;
