@@ -3,6 +3,7 @@
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
+#include "support/ScriptedService.h"
 #include "support/TempStorage.h"
 
 #include "app/Activation.h"
@@ -67,6 +68,8 @@ private slots:
     void refused_data();
     void refused();
     void refusedWithCourses();
+    void badReplies_data();
+    void badReplies();
     void instanceHandsOver();
     void instanceGarbage();
     void linkToRunningInstance();
@@ -217,6 +220,44 @@ void TestActivation::refusedWithCourses()
     QTRY_VERIFY_WITH_TIMEOUT(Dialogs::Texts().contains(QStringLiteral("Code Unknown.")), 20000);
     Dialogs::CloseAll();
     QCOMPARE(CourseRows::Count(), 1);
+}
+
+void TestActivation::badReplies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray lid(24, 'a');
+    QTest::newRow("array") << 200 << QByteArray("[]");
+    QTest::newRow("ids of wrong type") << 200 << QByteArray(R"({"lid":5,"cid":[],"access":{}})");
+    QTest::newRow("ids not hexadecimal")
+        << 200
+        << QByteArray(R"({"lid":"../../../../../../tmp/x","cid":"zzzzzzzzzzzzzzzzzzzzzzzz","access":"0"})");
+    QTest::newRow("access with a path") << 200
+                                        << QByteArray(R"({"lid":")" + lid + R"(","cid":")" + lid +
+                                                      R"(","access":"../../aaaaaaaaaaaaaaaaaaaaaaaaaaa"})");
+    QTest::newRow("truncated") << 200 << QByteArray(R"({"lid":")" + lid.left(10));
+    QTest::newRow("huge") << 200 << QByteArray(8 * 1024 * 1024, '{');
+    QTest::newRow("server error") << 500 << QByteArray("oops");
+}
+
+void TestActivation::badReplies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    ScriptedService service([status, body](HttpConnection* connection, const HttpRequest& request) {
+        connection->Reply(request.body.startsWith('\x0c') ? status : 404, body);
+    });
+    QVERIFY(service.Ok());
+    Win win;
+    SWelcome* welcome = win.Side()->Welcome();
+    win.Activate(QStringLiteral("GOOD-CODE"));
+    QTRY_VERIFY_WITH_TIMEOUT(welcome->Message()->isVisible(), 20000);
+    QVERIFY(welcome->Message()->text().startsWith(QStringLiteral("Code Failed ")));
+    QVERIFY(welcome->AddButton()->isEnabled());
+    QCOMPARE(CourseRows::Count(), 0);
+    QVERIFY(!win.IsCourseOpen());
 }
 
 void TestActivation::instanceHandsOver()

@@ -98,7 +98,8 @@ private slots:
     void examCheck();
     void badReplies_data();
     void badReplies();
-    void examCheckWithoutHeader();
+    void examCheckHeader_data();
+    void examCheckHeader();
 };
 
 void TestSync::refreshWithoutCrs()
@@ -405,24 +406,39 @@ void TestSync::badReplies()
     QVERIFY(CourseRows::Open(win, lid, cid));
 }
 
-void TestSync::examCheckWithoutHeader()
+void TestSync::examCheckHeader_data()
 {
+    QTest::addColumn<QByteArray>("header"); // null: none sent
+    QTest::addColumn<int>("wait");
+    QTest::newRow("absent") << QByteArray() << 0;
+    QTest::newRow("90") << QByteArray("90") << 90;
+    QTest::newRow("not a number") << QByteArray("soon") << 0;
+    QTest::newRow("beyond int") << QByteArray("99999999999") << 0;
+}
+
+void TestSync::examCheckHeader()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(int, wait);
     TempStorage storage;
     QVERIFY(storage.OpenDatabase());
-    ScriptedService service([](HttpConnection* connection, const HttpRequest& request) {
-        connection->Reply(request.body.startsWith('\x32') ? 200 : 404, QByteArray());
+    ScriptedService service([header](HttpConnection* connection, const HttpRequest& request) {
+        HttpHeaders headers;
+        if (!header.isNull())
+            headers.append({"x-wait", header});
+        connection->Reply(request.body.startsWith('\x32') ? 200 : 404, QByteArray(), headers);
     });
     QVERIFY(service.Ok());
     Win win;
     int error = -1;
-    int wait = -1;
+    int waited = -1;
     win.ExamCheck(DevServer::RandomId(), [&](int e, int w) {
         error = e;
-        wait = w;
+        waited = w;
     });
     QTRY_VERIFY_WITH_TIMEOUT(error >= 0, 20000);
     QCOMPARE(error, 0);
-    QCOMPARE(wait, 0);
+    QCOMPARE(waited, wait);
 }
 
 QTEST_MAIN(TestSync)
