@@ -14,6 +14,8 @@ packages=(
   # tests, demo and benchmarks
   ffmpeg openssl xvfb xauth pulseaudio pulseaudio-utils dbus-daemon
   libgl1-mesa-dri mesa-utils fonts-dejavu-core xdotool sox imagemagick curl
+  # peer players of the benchmarks
+  mpv
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging

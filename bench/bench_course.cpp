@@ -1,0 +1,135 @@
+// Listing and searching a large course in the content pane, on the real display.
+//   bench_course [--items N] [--runs N]
+// Listing: SCourse::Load of a document with N items in 50 segments until the pane has been
+// laid out and painted. Searching: what the search field does once its pause is over (the
+// pane's Search with the lower-cased text, then the list shown again), until painted.
+#include "app/Config.h"
+#include "bench/BenchUtil.h"
+#include "course/SCourse.h"
+#include "support/TempStorage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QString HexId(int n)
+{
+    return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
+}
+
+QJsonArray Document(int items)
+{
+    const int segments = 50;
+    const int perSegment = (items + segments - 1) / segments;
+    QJsonArray data;
+    int n = 0;
+    int id = 1;
+    for (int s = 0; s < segments && n < items; ++s) {
+        data.append(QJsonObject{{QStringLiteral("_id"), HexId(id++)},
+                                {QStringLiteral("type"), QStringLiteral("seg")},
+                                {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
+                                {QStringLiteral("desc"), QStringLiteral("Lectures of week %1").arg(s + 1)},
+                                {QStringLiteral("stat"), 1}});
+        for (int i = 0; i < perSegment && n < items; ++i, ++n) {
+            const int kind = n % 10;
+            const QString type = kind < 8    ? QStringLiteral("vid")
+                                 : kind == 8 ? QStringLiteral("aud")
+                                             : QStringLiteral("txt");
+            QJsonObject item{
+                {QStringLiteral("_id"), HexId(id++)},
+                {QStringLiteral("type"), type},
+                {QStringLiteral("name"), QStringLiteral("Lesson %1 on topic %2").arg(n + 1).arg(n % 97)},
+                {QStringLiteral("desc"), QStringLiteral("What lesson %1 covers, in a line.").arg(n + 1)},
+                {QStringLiteral("stat"), 1}};
+            if (type != QLatin1String("txt")) {
+                item.insert(QStringLiteral("time"), 600000 + n);
+                item.insert(QStringLiteral("size"), QJsonArray{50000000 + n, 0});
+                item.insert(QStringLiteral("cdn"), QJsonArray{1, 0});
+            } else {
+                item.insert(QStringLiteral("body"), QStringLiteral("<p>Notes of lesson %1.</p>").arg(n + 1));
+            }
+            data.append(item);
+        }
+    }
+    return data;
+}
+
+// Runs the event loop until every pending layout and paint is done.
+void Settle(QWidget& widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    widget.repaint();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int items = 5000;
+    int runs = 5;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--items"))
+            items = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = args[i + 1].toInt();
+    }
+    TempStorage storage;
+    if (!storage.OpenDatabase()) {
+        std::fprintf(stderr, "cannot open the database\n");
+        return 1;
+    }
+    Config::Get().ltr = true;
+    QTemporaryDir folder;
+    const QJsonArray data = Document(items);
+    const QJsonObject info{{QStringLiteral("name"), QStringLiteral("A large course")}};
+
+    SCourse pane;
+    pane.resize(350, 900);
+    pane.show();
+    Settle(pane);
+
+    QVector<double> load;
+    QVector<double> listed;
+    QVector<double> search;
+    QVector<double> clear;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        pane.Load(QDir(folder.path()), info, data, {});
+        load.push_back(clock.nsecsElapsed() / 1e6);
+        Settle(pane);
+        listed.push_back(clock.nsecsElapsed() / 1e6);
+
+        const QString queries[] = {QStringLiteral("topic 42"), QStringLiteral("lesson 4999"),
+                                   QStringLiteral("no such words")};
+        for (const QString& q : queries) {
+            clock.restart();
+            pane.Search(q.toLower());
+            Settle(pane);
+            search.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        clock.restart();
+        pane.Search(QString());
+        Settle(pane);
+        clear.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    Bench::Note(QStringLiteral("%1 items, %2 runs").arg(items).arg(runs));
+    Bench::Result(QStringLiteral("course_load_median_ms"), Bench::Median(load));
+    Bench::Result(QStringLiteral("course_listed_median_ms"), Bench::Median(listed));
+    Bench::Result(QStringLiteral("course_listed_worst_ms"), Bench::Worst(listed));
+    Bench::Result(QStringLiteral("course_search_median_ms"), Bench::Median(search));
+    Bench::Result(QStringLiteral("course_search_worst_ms"), Bench::Worst(search));
+    Bench::Result(QStringLiteral("course_search_clear_median_ms"), Bench::Median(clear));
+    Bench::Result(QStringLiteral("course_peak_mib"), Bench::PeakKiB() / 1024.0);
+    return 0;
+}

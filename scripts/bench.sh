@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Benchmarks against peer programs measured in the same run (not part of CI):
+#   bash scripts/bench.sh              everything
+#   bash scripts/bench.sh play seek    only some groups: play limit seek startup course fill memory
+# Builds Release into build-bench, starts the private X server, sound server and session bus of
+# scripts/services.sh, makes the media with ffmpeg once, runs each benchmark pinned to a few
+# cores and prints every figure with its ratio to the peer.
+# Environment: BENCH_CORES (default 10-13), BENCH_REPEAT (runs of each playback, default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+cores=${BENCH_CORES:-10-13}
+repeat=${BENCH_REPEAT:-3}
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(play limit seek startup course fill memory)
+want() { local g; for g in "${groups[@]}"; do [ "$g" = "$1" ] && return 0; done; return 1; }
+
+bash scripts/install-deps.sh
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNIO_BENCH=ON >/dev/null
+cmake --build "$build" -j8 --target bench_player bench_startup bench_course bench_fill >/dev/null
+bin="$root/$build/bench"
+
+# Media, made once: a 1080p30 H.264/AAC video with some grain (about 6 Mbit/s), the same at
+# 720p, and a speech-like mono lecture.
+media="$root/$build/bench-media"
+mkdir -p "$media"
+make_media() {
+  local name=$1; shift
+  [ -s "$media/$name" ] && return 0
+  ffmpeg -hide_banner -loglevel error -y "$@" "$media/part-$name"
+  mv "$media/part-$name" "$media/$name"
+}
+make_media hd1080.mp4 -f lavfi -i "testsrc2=size=1920x1080:rate=30" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 24 -vf "noise=alls=2:allf=t" \
+  -c:v libx264 -preset veryfast -crf 23 -g 60 -pix_fmt yuv420p -c:a aac -ac 2 -b:a 128k -movflags +faststart
+make_media hd720.mp4 -i "$media/hd1080.mp4" -vf scale=1280:720 -c:v libx264 -preset veryfast -crf 23 \
+  -g 60 -pix_fmt yuv420p -c:a copy -movflags +faststart
+make_media lecture.m4a -f lavfi -i "sine=frequency=220:sample_rate=44100,volume=0.5" -t 24 \
+  -c:a aac -ac 1 -b:a 64k -movflags +faststart
+
+source scripts/services.sh
+varnio_start_services
+
+out=$(mktemp -d /tmp/varnio-bench.XXXXXX)
+declare -A fig
+
+# Runs a command pinned to the cores under /usr/bin/time; records CPU seconds (user + system)
+# and peak resident memory (MiB) as <key>_cpu and <key>_mib, the best (lowest CPU) of the repeats,
+# and the spread of the CPU figures.
+measure() {
+  local key=$1 media_s=$2; shift 2
+  local cpus=() best_cpu="" best_mib="" i t
+  for i in $(seq "$repeat"); do
+    t="$out/$key.$i"
+    /usr/bin/time -o "$t.time" -f "%U %S %M %e" taskset -c "$cores" "$@" >"$t.out" 2>"$t.err" </dev/null || {
+      echo "  $key: run $i failed (see $t.err)"; tail -3 "$t.err"; continue; }
+    read -r u s m e <"$t.time"
+    local c
+    c=$(awk -v u="$u" -v s="$s" -v d="$media_s" 'BEGIN { printf "%.4f", (u + s) / d }')
+    cpus+=("$c")
+    if [ -z "$best_cpu" ] || awk -v a="$c" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then
+      best_cpu=$c; best_mib=$(awk -v m="$m" 'BEGIN { printf "%.1f", m / 1024 }')
+    fi
+  done
+  fig[${key}_cpu]=$best_cpu
+  fig[${key}_mib]=$best_mib
+  fig[${key}_spread]="${cpus[*]}"
+}
+
+# Collects the "result name value" lines of a benchmark program's output.
+collect() {
+  local file=$1 name value
+  while read -r tag name value; do
+    [ "$tag" = result ] && fig[$name]=$value
+  done <"$file"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+line() { printf '  %-44s %s\n' "$1" "$2"; }
+
+echo "Varnio benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, pinned to cores $cores, $repeat runs each"
+
+duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
+
+if want play; then
+  echo "Playback (CPU seconds per media second, whole process; peak resident MiB; best of $repeat)"
+  for m in hd1080 hd720 lecture; do
+    f="$media/$m.mp4"; [ "$m" = lecture ] && f="$media/lecture.m4a"
+    d=$(duration "$f")
+    measure "${m}_varnio" "$d" "$bin/bench_player" play "$f"
+    [ "$m" != lecture ] && measure "${m}_varnio_gl" "$d" "$bin/bench_player" play "$f" --gpu
+    if [ "$m" = lecture ]; then
+      measure "${m}_mpv" "$d" mpv --no-config --vo=null --ao=pulse --keep-open=no --really-quiet "$f"
+      measure "${m}_ffplay" "$d" env SDL_AUDIODRIVER=pulseaudio ffplay -hide_banner -loglevel error -autoexit -nodisp "$f"
+    else
+      measure "${m}_mpv" "$d" mpv --no-config --vo=x11 --ao=pulse --geometry=960x540 --autofit=960x540 \
+        --keep-open=no --really-quiet "$f"
+      measure "${m}_mpv_gl" "$d" mpv --no-config --vo=gpu --ao=pulse --geometry=960x540 --autofit=960x540 \
+        --keep-open=no --really-quiet "$f"
+      measure "${m}_ffplay" "$d" env SDL_AUDIODRIVER=pulseaudio ffplay -hide_banner -loglevel error -autoexit \
+        -x 960 -y 540 "$f"
+    fi
+    # Figures the engine reports for the playback alone (after start-up) in the last run.
+    collect "$out/${m}_varnio.$repeat.out"
+    fig[${m}_varnio_inside]=${fig[play_cpu_per_media_s]:-}
+    fig[${m}_varnio_dropped]=${fig[play_dropped]:-}
+  done
+fi
+
+if want limit; then
+  echo "Limit: ffmpeg with one decoding thread, as fast as possible"
+  for m in hd1080 hd720; do
+    f="$media/$m.mp4"; d=$(duration "$f")
+    measure "${m}_decode" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$f" -f null -
+    measure "${m}_scale" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$f" \
+      -vf scale=960:540:force_original_aspect_ratio=decrease,format=rgb32 -f null -
+  done
+fi
+
+if want play || want limit; then
+  for m in hd1080 hd720 lecture; do
+    [ -n "${fig[${m}_varnio_cpu]:-}" ] || [ -n "${fig[${m}_decode_cpu]:-}" ] || continue
+    echo "  $m:"
+    for k in varnio varnio_gl mpv mpv_gl ffplay decode scale; do
+      [ -n "${fig[${m}_${k}_cpu]:-}" ] || continue
+      line "$k" "cpu/s ${fig[${m}_${k}_cpu]}  peak ${fig[${m}_${k}_mib]} MiB  (runs: ${fig[${m}_${k}_spread]})"
+    done
+    v=${fig[${m}_varnio_cpu]:-}
+    if [ -n "$v" ]; then
+      [ -n "${fig[${m}_mpv_cpu]:-}" ] && line "varnio / mpv (target <= 0.9)" "$(ratio "$v" "${fig[${m}_mpv_cpu]}")"
+      [ -n "${fig[${m}_ffplay_cpu]:-}" ] && line "varnio / ffplay" "$(ratio "$v" "${fig[${m}_ffplay_cpu]}")"
+      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio / decode limit" "$(ratio "$v" "${fig[${m}_decode_cpu]}")"
+      [ -n "${fig[${m}_scale_cpu]:-}" ] && line "varnio / decode+scale limit (target <= 1.15)" \
+        "$(ratio "$v" "${fig[${m}_scale_cpu]}")"
+      [ -n "${fig[${m}_varnio_inside]:-}" ] && line "varnio playback only (after start-up)" \
+        "cpu/s ${fig[${m}_varnio_inside]}, pictures dropped ${fig[${m}_varnio_dropped]}"
+    fi
+    g=${fig[${m}_varnio_gl_cpu]:-}
+    if [ -n "$g" ]; then
+      [ -n "${fig[${m}_mpv_gl_cpu]:-}" ] && line "varnio OpenGL / mpv OpenGL (software GL)" \
+        "$(ratio "$g" "${fig[${m}_mpv_gl_cpu]}")"
+      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio OpenGL / decode limit" "$(ratio "$g" "${fig[${m}_decode_cpu]}")"
+    fi
+    [ "$m" = hd1080 ] && [ -n "$v" ] && line "peak memory at 1080p (target <= 150 MiB)" \
+      "raster ${fig[hd1080_varnio_mib]} MiB, OpenGL ${fig[hd1080_varnio_gl_mib]:-n/a} MiB, mpv ${fig[hd1080_mpv_mib]:-n/a} MiB"
+  done
+fi
+
+if want seek; then
+  echo "Seek latency on a complete 1080p file (request to the first new picture painted)"
+  taskset -c "$cores" "$bin/bench_player" seek "$media/hd1080.mp4" --count 25 >"$out/seek.out" 2>"$out/seek.err" || true
+  collect "$out/seek.out"
+  for k in fwd_key back_key fwd_exact back_exact; do
+    line "$k (target median < 150 ms)" \
+      "median ${fig[seek_${k}_median_ms]:-?} ms, worst ${fig[seek_${k}_worst_ms]:-?} ms, missed ${fig[seek_${k}_missed]:-?}"
+  done
+fi
+
+if want startup; then
+  echo "Start-up to the course list painted, 50 courses"
+  taskset -c "$cores" "$bin/bench_startup" --runs 15 >"$out/startup.out" 2>"$out/startup.err" || true
+  collect "$out/startup.out"
+  line "process start to painted (target < 500 ms)" \
+    "median ${fig[startup_median_ms]:-?} ms, best ${fig[startup_best_ms]:-?}, worst ${fig[startup_worst_ms]:-?}"
+  line "from main() to painted" "median ${fig[startup_in_process_median_ms]:-?} ms"
+fi
+
+if want course; then
+  echo "Course of 5000 items"
+  taskset -c "$cores" "$bin/bench_course" --items 5000 --runs 5 >"$out/course.out" 2>"$out/course.err" || true
+  collect "$out/course.out"
+  line "SCourse::Load" "median ${fig[course_load_median_ms]:-?} ms"
+  line "listed: Load + layout + paint (target < 1000 ms)" \
+    "median ${fig[course_listed_median_ms]:-?} ms, worst ${fig[course_listed_worst_ms]:-?} ms"
+  line "search + paint (after the field's pause)" \
+    "median ${fig[course_search_median_ms]:-?} ms, worst ${fig[course_search_worst_ms]:-?} ms"
+  line "clearing the search" "median ${fig[course_search_clear_median_ms]:-?} ms"
+fi
+
+if want fill; then
+  echo "Cache fill from the stand-in content network on loopback (best of 5 runs, MiB/s)"
+  taskset -c "$cores" "$bin/bench_fill" --mib 512 --runs 5 >"$out/fill.out" 2>"$out/fill.err" || true
+  collect "$out/fill.out"
+  c=${fig[fill_curl_mib_s]:-0}
+  line "curl" "${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
+  line "player Downloader / curl (target >= 0.9)" \
+    "${fig[fill_player_mib_s]:-?} (median ${fig[fill_player_median_mib_s]:-?}) -> $(ratio "${fig[fill_player_mib_s]:-0}" "$c")"
+  line "download list / curl (target >= 0.9)" \
+    "${fig[fill_list_mib_s]:-?} (median ${fig[fill_list_median_mib_s]:-?}) -> $(ratio "${fig[fill_list_mib_s]:-0}" "$c")"
+fi
+
+if want memory; then
+  echo "Resident memory across 100 item opens and closes (1080p, 720p, lecture in turn)"
+  taskset -c "$cores" "$bin/bench_player" memory "$media/hd1080.mp4" "$media/hd720.mp4" "$media/lecture.m4a" \
+    --opens 100 >"$out/memory.out" 2>"$out/memory.err" || true
+  collect "$out/memory.out"
+  line "RSS after 1 / 10 / 50 / 100 opens (must not grow)" \
+    "${fig[memory_rss_after_1_mib]:-?} / ${fig[memory_rss_after_10_mib]:-?} / ${fig[memory_rss_after_50_mib]:-?} / ${fig[memory_rss_after_100_mib]:-?} MiB"
+fi
+
+echo "Raw outputs: $out"
