@@ -1,0 +1,72 @@
+#include "SinkRecorder.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+SinkRecorder::SinkRecorder()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        error_ = QStringLiteral("no sound server: run scripts/services.sh (varnio_start_services) first");
+        return;
+    }
+    sink_ = QStringLiteral("varnio_e2e_%1").arg(QCoreApplication::applicationPid());
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=") + sink_, QStringLiteral("rate=48000")});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+        error_ = QStringLiteral("pactl load-module: ") + QString::fromLocal8Bit(pactl.readAllStandardError());
+        return;
+    }
+    module_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    QObject::connect(&recorder_, &QProcess::readyReadStandardOutput,
+                     [this] { raw_ += recorder_.readAllStandardOutput(); });
+}
+
+SinkRecorder::~SinkRecorder()
+{
+    Stop();
+    if (!module_.isEmpty())
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module_});
+}
+
+void SinkRecorder::Start()
+{
+    Stop();
+    raw_.clear();
+    recorder_.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink_ + QStringLiteral(".monitor"),
+                                              QStringLiteral("--format=s16le"),
+                                              QStringLiteral("--rate=48000"), QStringLiteral("--channels=1"),
+                                              QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
+    recorder_.waitForStarted(10000);
+}
+
+QByteArray SinkRecorder::Take()
+{
+    raw_ += recorder_.readAllStandardOutput();
+    QByteArray taken;
+    taken.swap(raw_);
+    return taken;
+}
+
+void SinkRecorder::Stop()
+{
+    if (recorder_.state() == QProcess::NotRunning)
+        return;
+    recorder_.terminate();
+    recorder_.waitForFinished(5000);
+    raw_ += recorder_.readAllStandardOutput();
+}
+
+double SinkRecorder::LoudSeconds(const QByteArray& raw)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const int count = raw.size() / 2;
+    int loud = 0;
+    for (int i = 0; i < count; ++i)
+        if (std::abs(samples[i]) > 1000)
+            ++loud;
+    // A 440 Hz tone is loud in most of its samples; count them as stretches of time.
+    return loud / 48000.0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// A PulseAudio null sink of one test's own (so sound of tests running beside it stays out),
+// and a recorder of its monitor: 48 kHz mono 16-bit samples through parec.
+class SinkRecorder {
+public:
+    SinkRecorder();
+    ~SinkRecorder(); // unloads the sink
+    SinkRecorder(const SinkRecorder&) = delete;
+    SinkRecorder& operator=(const SinkRecorder&) = delete;
+
+    // False without a sound server (PULSE_SERVER) or when the sink cannot be made.
+    bool Ok() const { return !module_.isEmpty(); }
+    QString Error() const { return error_; }
+    // The sink's name, which is also the device name Qt lists for it (the adevice setting).
+    QString Sink() const { return sink_; }
+
+    void Start();
+    // What was recorded since Start (or the last Take), and goes on recording.
+    QByteArray Take();
+    void Stop();
+
+    // Seconds of loud samples (magnitude above 1000 of 32768) in a recording.
+    static double LoudSeconds(const QByteArray& raw);
+
+private:
+    QString sink_;
+    QString module_;
+    QString error_;
+    QProcess recorder_;
+    QByteArray raw_;
+};

@@ -1,0 +1,295 @@
+// The built program as a learner meets it: started with an activation code on the real X
+// display against the stand-in servers, a course link handed to the running copy by a second
+// start, a video played with the mouse, its sound on a null sink of this test, the system's
+// media control pausing and resuming it over the session bus, and the window closed with its
+// own button, after which the server holds the watch report.
+// ctest: timeout=600
+// ctest: labels=slow;e2e
+#include "support/DevServerFixture.h"
+#include "support/E2eCourse.h"
+#include "support/SinkRecorder.h"
+#include "support/TempStorage.h"
+
+#include "app/Build.h"
+#include "app/Config.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char* const kPath = "/org/mpris/MediaPlayer2";
+const char* const kPlayer = "org.mpris.MediaPlayer2.Player";
+
+QString Program()
+{
+    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
+    if (root.isEmpty())
+        root = VARNIO_BINARY_DIR;
+    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+}
+
+// Runs xdotool to its end; its standard output, trimmed.
+QString Xdotool(const QStringList& arguments, int timeoutMs = 10000)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+int Count(const QList<DevServer::ServiceRequest>& requests, char kind,
+          const QByteArray& inBody = QByteArray())
+{
+    int n = 0;
+    for (const DevServer::ServiceRequest& r : requests)
+        if (r.method == QLatin1String("POST") && r.body.startsWith(kind) &&
+            (inBody.isEmpty() || r.body.contains(inBody)))
+            ++n;
+    return n;
+}
+
+QList<QByteArray> Reports(DevServer& server, const QByteArray& item)
+{
+    QList<QByteArray> found;
+    for (const QByteArray& u : server.Uploads())
+        if (u.startsWith(char(110)) && u.mid(26, 12) == item)
+            found << u;
+    return found;
+}
+
+bool Requested(DevServer& server, const QString& file)
+{
+    for (const DevServer::MediaRequest& r : server.MediaRequests())
+        if (r.fileName == file)
+            return true;
+    return false;
+}
+
+// The MPRIS name the process owns on the session bus, or empty.
+QString PlayerName(qint64 pid)
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    const QStringList names = bus->registeredServiceNames().value();
+    for (const QString& name : names) {
+        if (!name.startsWith(QLatin1String("org.mpris.MediaPlayer2.varnio")))
+            continue;
+        if (bus->servicePid(name).value() == uint(pid))
+            return name;
+    }
+    return QString();
+}
+
+QString Status(const QString& service)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QLatin1String(kPath),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QLatin1String(kPlayer) << QStringLiteral("PlaybackStatus");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return QString();
+    return reply.arguments().first().value<QDBusVariant>().variant().toString();
+}
+
+bool PlayPause(const QString& service)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        service, QLatin1String(kPath), QLatin1String(kPlayer), QStringLiteral("PlayPause"));
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+}
+
+// Waits until the sink has heard this many seconds of sound since the call.
+bool Heard(SinkRecorder& sink, double seconds, int timeoutMs = 30000)
+{
+    sink.Take();
+    double loud = 0;
+    return QTest::qWaitFor(
+        [&] {
+            loud += SinkRecorder::LoudSeconds(sink.Take());
+            return loud >= seconds;
+        },
+        timeoutMs);
+}
+
+// Sound that reached the sink over a stretch of time that starts now.
+double LoudFor(SinkRecorder& sink, int ms)
+{
+    sink.Take();
+    QTest::qWait(ms);
+    return SinkRecorder::LoudSeconds(sink.Take());
+}
+
+} // namespace
+
+class TestE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void learnerJourney();
+};
+
+void TestE2e::initTestCase()
+{
+    // The data folder is named after the application, so this process prepares the
+    // program's own.
+    QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
+    QVERIFY2(QFileInfo(Program()).isExecutable(), qPrintable(Program()));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"),
+             "no X display: run scripts/services.sh (varnio_start_services) first");
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run scripts/services.sh first");
+    QVERIFY2(!Xdotool({QStringLiteral("version")}).isEmpty(), "xdotool is missing (scripts/install-deps.sh)");
+}
+
+void TestE2e::learnerJourney()
+{
+    SinkRecorder sink;
+    QVERIFY2(sink.Ok(), qPrintable(sink.Error()));
+
+    // The learner's data folder, set up as a first run that chose English and the output
+    // device this test listens to.
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    Config::Get().Write(QStringLiteral("adevice"), sink.Sink().toUtf8());
+    storage.CloseDatabase();
+
+    DevServerFixture fx;
+    QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
+    E2eCourse e;
+    QString error;
+    QVERIFY2(E2eCourse::Install(fx.Server(), &e, &error), qPrintable(error));
+    const DevServer::Course second = fx.AddSampleCourse();
+    DevServer& server = fx.Server();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcess varnio;
+    varnio.setProcessEnvironment(environment);
+    varnio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    varnio.start(Program(), {e.course.code});
+    QVERIFY2(varnio.waitForStarted(30000), qPrintable(varnio.errorString()));
+    const auto kill = qScopeGuard([&varnio] {
+        if (varnio.state() != QProcess::NotRunning) {
+            varnio.kill();
+            varnio.waitForFinished(10000);
+        }
+    });
+
+    // The window shows; the code went to the course server and the first refresh followed.
+    // The main window is the program's 900x600 one (Qt keeps a few small helper windows too).
+    QString window;
+    QString seen;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QStringList found = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--pid"), QString::number(varnio.processId())})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            seen.clear();
+            for (const QString& id : found) {
+                const QString geometry = Xdotool({QStringLiteral("getwindowgeometry"), id});
+                seen += geometry + QLatin1Char(';');
+                if (geometry.contains(QStringLiteral("900x600")))
+                    window = id;
+            }
+            return !window.isEmpty();
+        },
+        60000);
+    QVERIFY2(shown, qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, e.course.code.toUtf8()) == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 11, e.course.cid) >= 1, 30000);
+    // The pictures of the course are fetched once it is open.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const DevServer::ServiceRequest& r : server.ServiceRequests())
+                if (r.path == QLatin1String("/img/cover.png"))
+                    return true;
+            return false;
+        }(),
+        30000);
+    QTest::qWait(500); // the pane settles after the opening
+    const QString screens = qEnvironmentVariable("VARNIO_SCREENS");
+    if (!screens.isEmpty())
+        QProcess::execute(QStringLiteral("import"),
+                          {QStringLiteral("-window"), window, screens + QStringLiteral("/e2e-program.png")});
+
+    // The video is the course's first row, at the top of the sidebar on the right; a click
+    // there plays it, which the content network sees.
+    sink.Start();
+    for (int attempt = 0; attempt < 3 && !Requested(server, E2eCourse::File(e.video)); ++attempt) {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("725"),
+                 QString::number(77 + attempt * 6), QStringLiteral("click"), QStringLiteral("1")});
+        if (QTest::qWaitFor([&] { return Requested(server, E2eCourse::File(e.video)); }, 8000))
+            break;
+    }
+    QVERIFY2(Requested(server, E2eCourse::File(e.video)), "a click on the first row played nothing");
+
+    // Sound reaches the sink while it plays, and the program tells the session bus.
+    QVERIFY(Heard(sink, 1.0));
+    QString player;
+    QTRY_VERIFY_WITH_TIMEOUT(!(player = PlayerName(varnio.processId())).isEmpty(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Playing"), 20000);
+
+    // The media key pauses: the status says so and the sink falls silent.
+    QVERIFY(PlayPause(player));
+    QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Paused"), 20000);
+    QTest::qWait(1000); // what the device had buffered
+    QVERIFY(LoudFor(sink, 1500) < 0.05);
+    // And resumes.
+    QVERIFY(PlayPause(player));
+    QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Playing"), 20000);
+    QVERIFY(Heard(sink, 1.0));
+    QTest::qWait(7000); // a watched run longer than the shortest one reported
+    sink.Stop();
+
+    // A later start hands a course link to the running copy and ends; the running one adds
+    // the course and opens it.
+    {
+        QProcess later;
+        later.setProcessEnvironment(environment);
+        later.start(Program(), {QStringLiteral("varnio:add?code=") + second.code});
+        QVERIFY(later.waitForFinished(30000));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, second.code.toUtf8()) == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 11, second.cid) >= 1, 30000);
+    QCOMPARE(varnio.state(), QProcess::Running);
+    // Opening the second course closed the video: its position and watched stretch went up.
+    QTRY_VERIFY_WITH_TIMEOUT(!Reports(server, e.video).isEmpty(), 30000);
+    const QByteArray report = Reports(server, e.video).first();
+    QCOMPARE(report.mid(2, 12), e.course.lid);
+    QCOMPARE(report.mid(14, 12), e.course.cid);
+    QVERIFY(report.size() >= 42 && (report.size() - 38) % 4 == 0);
+
+    // The close button of the head bar, which shows when the pointer moves over the main
+    // area, ends the program normally.
+    for (int attempt = 0; attempt < 3 && varnio.state() == QProcess::Running; ++attempt) {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
+                 QStringLiteral("300")});
+        QTest::qWait(300);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("520"),
+                 QString::number(30 + attempt * 3), QStringLiteral("click"), QStringLiteral("1")});
+        varnio.waitForFinished(10000);
+    }
+    QCOMPARE(varnio.state(), QProcess::NotRunning);
+    QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(varnio.exitCode(), 0);
+    QVERIFY(PlayerName(varnio.processId()).isEmpty());
+}
+
+QTEST_MAIN(TestE2e)
+#include "tst_e2e.moc"
