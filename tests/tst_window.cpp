@@ -132,13 +132,14 @@ class EngineHold {
 public:
     explicit EngineHold(Decoder* decoder)
     {
+        // The engine's thread holds the gate too: it may still be leaving it after the release.
         QMetaObject::invokeMethod(
-            decoder, [this] { gate_.acquire(); }, Qt::QueuedConnection);
+            decoder, [gate = gate_] { gate->acquire(); }, Qt::QueuedConnection);
     }
-    ~EngineHold() { gate_.release(); }
+    ~EngineHold() { gate_->release(); }
 
 private:
-    QSemaphore gate_;
+    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
 };
 
 int GridRow(Win& win)
@@ -204,6 +205,7 @@ private slots:
     void prerequisite();
     void pendingOpens();
     void engineError();
+    void closeWithItemOpen();
     void playing();
 };
 
@@ -527,6 +529,35 @@ void TestWindow::engineError()
     QVERIFY(retry);
     emit win.Main()->Error()->Retry();
     QCOMPARE(win.CurrentItem(), s.Row(s.video));
+}
+
+void TestWindow::closeWithItemOpen()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    auto hold = std::make_unique<EngineHold>(win.Engine());
+    win.OpenItem(s.Row(s.video));
+    for (int t = 0; t <= 20; ++t)
+        emit win.Engine()->Playing(t);
+    Deliver(win);
+    win.Main()->Foot()->Gain()->Change(61, false);
+    // The queued open is cancelled first, so the engine's thread can end when the window waits.
+    win.Engine()->Stop(false);
+    hold.reset();
+
+    win.close();
+    QVERIFY(!win.isVisible());
+    QCOMPARE(StoredPosition(s.video).toInt(), 20);
+    // The report is kept for the next start, not posted now.
+    QByteArray record;
+    record.append(char(110)).append(char(1)).append(s.course.lid).append(s.course.cid).append(s.video);
+    record.append(QByteArray::fromHex("00000004"));
+    QCOMPARE(Stored(), QList<QByteArray>{record});
+    QSqlQuery gain(QStringLiteral("SELECT val FROM configs WHERE key = 'pgain'"));
+    QVERIFY(gain.next());
+    QCOMPARE(gain.value(0).toInt(), 61);
+    QVERIFY(s.fx->Server().UploadAttempts().isEmpty());
 }
 
 void TestWindow::playing()
