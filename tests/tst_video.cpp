@@ -164,6 +164,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(-2) < probe.playing.lastIndexOf(3), 20000);
     }
 
+    // A 1080p30 file plays with its sound: pictures keep coming while the audio clock runs (the
+    // bound is loose so a loaded machine passes; varnio-play prints the real figures).
+    void fullHd()
+    {
+        const MediaItem item = Cache(TestMedia::Hd);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.Size(QSize(1280, 720));
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 5, 60000);
+        QCOMPARE(probe.startedSize, QSize(1920, 1080));
+        QCOMPARE(probe.lastSize, QSize(1280, 720));
+        QVERIFY2(probe.painted >= 40, qPrintable(QString::number(probe.painted)));
+        QVERIFY(decoder.Presenter()->written > 0);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
     void audioOnly()
     {
         const MediaItem item = Cache(TestMedia::AudioOnly);
