@@ -4,6 +4,7 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "player/WSlider.h"
+#include "support/EnvVar.h"
 #include "support/TempStorage.h"
 
 #include <QAbstractButton>
@@ -392,7 +393,7 @@ void TestSettings::storedChoicesShown()
 
 void TestSettings::languageChange()
 {
-    qputenv("VARNIO_LANGUAGES", "English&Farsi&Arabic");
+    EnvVar languages("VARNIO_LANGUAGES", "English&Farsi&Arabic");
     Build({{"plang", "Farsi"}});
     QComboBox* box = settings_->Language();
     QCOMPARE(Items(box), (QStringList{"English", "Farsi", "Arabic"}));
@@ -409,7 +410,6 @@ void TestSettings::languageChange()
     QCOMPARE(Value("plang"), QByteArray("English"));
     QVERIFY(Answer(settings_.get(), QStringLiteral("Restart")));
     QCOMPARE(restarts_, 1);
-    qunsetenv("VARNIO_LANGUAGES");
 }
 
 void TestSettings::databaseReset()

@@ -1,5 +1,6 @@
 // The shell shared by every part: style sheet, addresses, direction mark, icons, title metrics
 // and the extra CA file.
+#include "support/EnvVar.h"
 #include "support/TempStorage.h"
 
 #include "app/Build.h"
@@ -15,32 +16,6 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
-
-} // namespace
 
 class TestShell : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
+#include "support/EnvVar.h"
 #include "support/TempStorage.h"
 
 #include "app/Config.h"
@@ -21,27 +22,6 @@
 #include <functional>
 
 namespace {
-
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name))
-    {
-        old_ = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 // Runs act on the next modal WDialog once its modal loop is running.
 void WhenModal(std::function<void(WDialog*)> act)

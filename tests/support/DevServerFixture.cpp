@@ -18,22 +18,14 @@ DevServerFixture::DevServerFixture(DevServer::Options options)
         {"VARNIO_WEBSITE", server_.WebSite()},          {"VARNIO_CDN_DOMAIN", server_.CdnDomain()},
         {"VARNIO_CDN_LABEL", DevServer::CdnLabel()},    {"VARNIO_CA_FILE", server_.CaFile()},
     };
-    for (const auto& s : settings) {
-        saved_.append({s.first, qgetenv(s.first), qEnvironmentVariableIsSet(s.first)});
-        qputenv(s.first, s.second.toUtf8());
-    }
+    for (const auto& s : settings)
+        env_.emplace_back(s.first, s.second.toUtf8());
     Shell::InstallCaFile();
 }
 
 DevServerFixture::~DevServerFixture()
 {
     server_.Stop();
-    for (const Saved& s : qAsConst(saved_)) {
-        if (s.wasSet)
-            qputenv(s.name.constData(), s.value);
-        else
-            qunsetenv(s.name.constData());
-    }
 }
 
 DevServer::Course DevServerFixture::AddSampleCourse()

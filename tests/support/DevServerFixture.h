@@ -1,9 +1,9 @@
 #pragma once
 
+#include "EnvVar.h"
 #include "tools/devserver/DevServer.h"
 
-#include <QByteArray>
-#include <QList>
+#include <deque>
 
 // Starts a DevServer on ephemeral loopback ports and points the program at it for the life of
 // the fixture: sets VARNIO_SERVICE_HOST, VARNIO_HELP_HOST, VARNIO_WEBSITE, VARNIO_CDN_DOMAIN,
@@ -33,10 +33,5 @@ public:
 private:
     DevServer server_;
     bool ok_ = false;
-    struct Saved {
-        QByteArray name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> saved_;
+    std::deque<EnvVar> env_;
 };

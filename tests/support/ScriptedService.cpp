@@ -33,10 +33,8 @@ ScriptedService::ScriptedService(HttpHandler handler)
         {"VARNIO_SERVICE_HOST", QStringLiteral("127.0.0.1:%1").arg(listener_->serverPort())},
         {"VARNIO_CA_FILE", Certificates::CaFile(dir)},
     };
-    for (const auto& s : settings) {
-        saved_.append({s.first, {qgetenv(s.first), qEnvironmentVariableIsSet(s.first)}});
-        qputenv(s.first, s.second.toUtf8());
-    }
+    for (const auto& s : settings)
+        env_.emplace_back(s.first, s.second.toUtf8());
     Shell::InstallCaFile();
     ok_ = true;
 }
@@ -44,10 +42,4 @@ ScriptedService::ScriptedService(HttpHandler handler)
 ScriptedService::~ScriptedService()
 {
     delete listener_;
-    for (const auto& s : qAsConst(saved_)) {
-        if (s.second.second)
-            qputenv(s.first.constData(), s.second.first);
-        else
-            qunsetenv(s.first.constData());
-    }
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "EnvVar.h"
 #include "tools/devserver/HttpServer.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-
+#include <deque>
 #include <functional>
+#include <memory>
 
 // A course server whose answers the test writes itself, for replies the stand-in never gives
 // (wrong types, cut bodies, missing headers). HTTPS on an ephemeral loopback port with the
@@ -29,5 +28,5 @@ private:
     std::shared_ptr<int> requests_;
     HttpListener* listener_ = nullptr;
     bool ok_ = false;
-    QList<QPair<QByteArray, QPair<QByteArray, bool>>> saved_;
+    std::deque<EnvVar> env_;
 };

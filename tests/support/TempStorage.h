@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "EnvVar.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -22,7 +23,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray previous_;
-    bool hadPrevious_ = false;
+    EnvVar home_{"XDG_DATA_HOME", dir_.path().toUtf8()};
     bool open_ = false;
 };
