@@ -1,6 +1,7 @@
 #include "course/MError.h"
 
 #include "app/Shell.h"
+#include "course/OverlayBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace {
 const QString UpdateAnchor = QStringLiteral("../#p%1").arg(1);
@@ -36,28 +36,17 @@ MError::MError(QWidget* parent)
     : QFrame(parent), error_(Render(QStringLiteral(":/img/error.svg"))),
       warningIcon_(Render(QStringLiteral(":/img/errory.svg")))
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* box = new QWidget(this);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    box->setMaximumSize(350, 210);
-    layout->addWidget(box);
-
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setSpacing(15);
-    boxLayout->setContentsMargins(8, 8, 8, 8);
-    boxLayout->addStretch();
+    auto* box = new OverlayBox(this);
     icon_ = new QLabel(box);
     icon_->setAlignment(Qt::AlignHCenter);
-    boxLayout->addWidget(icon_);
+    box->Add(icon_);
     message_ = new QLabel(box);
     message_->setWordWrap(true);
     message_->setStyleSheet(QStringLiteral("font-size: 14px"));
     message_->setAlignment(Qt::AlignCenter);
     // Messages carry texts from the engine and the server; never interpret them as markup.
     message_->setTextFormat(Qt::PlainText);
-    boxLayout->addWidget(message_);
+    box->Add(message_);
 
     foot_ = new QWidget(box);
     foot_->setObjectName(QStringLiteral("Foot"));
@@ -70,8 +59,7 @@ MError::MError(QWidget* parent)
     buttonsLayout->setContentsMargins(0, 0, 0, 0);
     buttonsLayout->setSpacing(1);
     footLayout->addWidget(buttons);
-    boxLayout->addWidget(foot_);
-    boxLayout->addStretch();
+    box->Add(foot_);
 
     redownload_ = new QPushButton(tr("Redownload"), buttons);
     retry_ = new QPushButton(tr("Retry"), buttons);

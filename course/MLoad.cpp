@@ -1,42 +1,29 @@
 #include "course/MLoad.h"
 
 #include "app/Shell.h"
+#include "course/OverlayBox.h"
 #include "player/WLoad.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 MLoad::MLoad(QWidget* parent) : QFrame(parent)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* box = new QWidget(this);
-    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    box->setMaximumSize(350, 210);
-    layout->addWidget(box);
-
-    auto* boxLayout = new QVBoxLayout(box);
-    boxLayout->setSpacing(15);
-    boxLayout->setContentsMargins(8, 8, 8, 8);
-    boxLayout->addStretch();
+    auto* box = new OverlayBox(this);
     spinner_ = new WLoad(box, 80, 9, 14, QColor(Theme::Accent));
-    boxLayout->addWidget(spinner_, 0, Qt::AlignCenter);
+    box->Add(spinner_, Qt::AlignCenter);
     label_ = new QLabel(box);
     label_->setAlignment(Qt::AlignCenter);
     label_->setStyleSheet(QStringLiteral("font-size: 14px"));
     label_->setTextFormat(Qt::PlainText);
     label_->hide();
-    boxLayout->addWidget(label_);
+    box->Add(label_);
     help_ = new QPushButton(tr("Network Help"), box);
     help_->setCursor(Qt::PointingHandCursor);
     help_->hide();
-    boxLayout->addWidget(help_);
-    boxLayout->addStretch();
+    box->Add(help_);
 
     connect(help_, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(

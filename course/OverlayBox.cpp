@@ -1,0 +1,25 @@
+#include "course/OverlayBox.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+OverlayBox::OverlayBox(QWidget* overlay) : QWidget(overlay)
+{
+    auto* layout = new QHBoxLayout(overlay);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setMaximumSize(350, 210);
+    layout->addWidget(this);
+
+    column_ = new QVBoxLayout(this);
+    column_->setSpacing(15);
+    column_->setContentsMargins(8, 8, 8, 8);
+    column_->addStretch();
+    column_->addStretch();
+}
+
+void OverlayBox::Add(QWidget* widget, Qt::Alignment alignment)
+{
+    column_->insertWidget(column_->count() - 1, widget, 0, alignment);
+}
