@@ -35,39 +35,43 @@ QAudioFormat Format(int rate, QAudioFormat::SampleType type, int size, int chann
     return format;
 }
 
-// What the null sink's monitor heard: 48 kHz mono 16-bit samples.
+// What the null sink's monitor heard: 48 kHz mono 16-bit samples. Only the 10 ms blocks that
+// carry sound count, so gaps from a loaded machine's underruns change neither the pitch nor the
+// length of what was played.
 struct Heard {
-    double seconds = 0; // from the first to the last loud sample
-    double hertz = 0;   // rising zero crossings per second in that stretch
+    double seconds = 0; // sounding time
+    double hertz = 0;   // rising zero crossings per sounding second
     double rms = 0;
 };
 
 Heard Measure(const QByteArray& raw)
 {
+    constexpr int kBlock = 480;
     const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
-    const int count = raw.size() / 2;
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < count; ++i) {
-        if (std::abs(samples[i]) > 1000) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
+    const int blocks = raw.size() / 2 / kBlock;
     Heard heard;
-    if (first < 0)
-        return heard;
+    int loud = 0;
     int crossings = 0;
     double sum = 0;
-    for (int i = first + 1; i <= last; ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0)
-            ++crossings;
-        sum += double(samples[i]) * samples[i];
+    for (int b = 0; b < blocks; ++b) {
+        const qint16* block = samples + b * kBlock;
+        double energy = 0;
+        for (int i = 0; i < kBlock; ++i)
+            energy += double(block[i]) * block[i];
+        if (std::sqrt(energy / kBlock) < 300)
+            continue;
+        ++loud;
+        sum += energy;
+        for (int i = 1; i < kBlock; ++i)
+            if (block[i - 1] < 0 && block[i] >= 0)
+                ++crossings;
     }
-    heard.seconds = double(last - first) / 48000;
-    heard.hertz = heard.seconds > 0 ? crossings / heard.seconds : 0;
-    heard.rms = std::sqrt(sum / std::max(last - first, 1));
+    if (loud == 0)
+        return heard;
+    heard.seconds = double(loud) * kBlock / 48000;
+    // Crossings between blocks are not counted: one per block boundary at most.
+    heard.hertz = crossings / (heard.seconds * (kBlock - 1) / kBlock);
+    heard.rms = std::sqrt(sum / (double(loud) * kBlock));
     return heard;
 }
 
