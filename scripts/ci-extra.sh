@@ -39,12 +39,14 @@ ensure_services() {
   fi
 }
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, leaks included.
+# One clang build with AddressSanitizer and UndefinedBehaviorSanitizer serves both the whole
+# suite (leaks included) and the libFuzzer targets, so the program is compiled once for both.
+asan_dir="$build/asan"
+fuzz_targets=(document cacheheader updatecheck refresh media)
 check_asan() {
-  local dir="$build/asan"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_SANITIZE=ON \
-    -DVARNIO_BENCH=OFF >/dev/null || return 1
-  cmake --build "$dir" -j "$jobs" || return 1
+  cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang -DVARNIO_SANITIZE=ON -DVARNIO_FUZZ=ON -DVARNIO_BENCH=OFF >/dev/null || return 1
+  cmake --build "$asan_dir" -j "$jobs" || return 1
   ensure_services
   # Mesa's software driver is unloaded before the leak check, which leaves its allocations
   # without a module name to suppress by; kept loaded, they carry its name.
@@ -55,7 +57,7 @@ check_asan() {
   done
   LD_PRELOAD="$preload" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1200
+    ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 1200
 }
 
 # The engine and the two downloaders under ThreadSanitizer: the tests whose threads meet.
@@ -85,18 +87,17 @@ check_tsan() {
   return $rc
 }
 
-# libFuzzer targets: replays every stored regression input, then fuzzes each target for a
-# bounded time (VARNIO_FUZZ_SECONDS, default 20) from the stored corpus.
-fuzz_targets=(document cacheheader updatecheck refresh media)
+# libFuzzer targets (built by check_asan): replays every stored regression input, then fuzzes
+# each target for a bounded time (VARNIO_FUZZ_SECONDS, default 20) from the stored corpus.
 check_fuzz() {
-  local dir="$build/fuzz" seconds=${VARNIO_FUZZ_SECONDS:-20}
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_COMPILER=clang -DVARNIO_FUZZ=ON -DVARNIO_TESTS=OFF -DVARNIO_BENCH=OFF >/dev/null || return 1
-  local targets=() t
-  for t in "${fuzz_targets[@]}"; do targets+=("fuzz_$t"); done
-  cmake --build "$dir" -j "$jobs" --target "${targets[@]}" fuzz-seeds || return 1
+  local dir="$asan_dir" seconds=${VARNIO_FUZZ_SECONDS:-20} t
+  for t in "${fuzz_targets[@]}" seeds; do
+    local exe="$dir/fuzz/fuzz_$t"
+    [ "$t" = seeds ] && exe="$dir/fuzz/fuzz-seeds"
+    [ -x "$exe" ] || { echo "fuzz: $exe is missing (check_asan builds it)" >&2; return 1; }
+  done
   ensure_services
-  local work="$dir/work"
+  local work="$dir/fuzz-work"
   mkdir -p "$work"
   VARNIO_BINARY_DIR="$dir" "$dir/fuzz/fuzz-seeds" "$work/media-seeds" >/dev/null || return 1
   local status=0
