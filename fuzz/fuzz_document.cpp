@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QStringList images = Doc::Images(data);
     for (const QString& name : images) {
         FUZZ_CHECK(Doc::SafeImageName(name));
-        FUZZ_CHECK(
-            !QDir::cleanPath(QStringLiteral("/d/data/") + name).startsWith(QLatin1String("/d/data/..")));
-        FUZZ_CHECK(QDir::cleanPath(QStringLiteral("/d/data/") + name).startsWith(QLatin1String("/d/data")));
+        // Components such as "..x" are names; only a ".." component climbs.
+        const QString clean = QDir::cleanPath(QStringLiteral("/d/data/") + name);
+        FUZZ_CHECK(clean == QLatin1String("/d/data") || clean.startsWith(QLatin1String("/d/data/")));
     }
     return 0;
 }
