@@ -93,16 +93,16 @@ int main(int argc, char** argv)
     const QJsonArray data = Document(items);
     const QJsonObject info{{QStringLiteral("name"), QStringLiteral("A large course")}};
 
-    SCourse pane;
-    pane.resize(350, 900);
-    pane.show();
-    Settle(pane);
-
     QVector<double> load;
     QVector<double> listed;
     QVector<double> search;
     QVector<double> clear;
     for (int r = 0; r < runs; ++r) {
+        // A fresh pane each time, as the first course opened after start-up finds it.
+        SCourse pane;
+        pane.resize(350, 900);
+        pane.show();
+        Settle(pane);
         QElapsedTimer clock;
         clock.start();
         pane.Load(QDir(folder.path()), info, data, {});

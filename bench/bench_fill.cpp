@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -63,7 +64,7 @@ double PlayerFill(const Setup& s)
     clock.start();
     downloader.Prepare(s.name.left(s.name.size() - 5), s.payload, 1);
     while (downloader.busy && clock.elapsed() < 120000)
-        QThread::usleep(200);
+        QThread::msleep(1);
     const double seconds = clock.nsecsElapsed() / 1e9;
     thread.quit();
     thread.wait();
@@ -100,12 +101,13 @@ double ListFill(const Setup& s)
     return s.total / seconds;
 }
 
-// curl into /dev/null, timed by curl itself, from the player's URL form.
-double CurlFill(const Setup& s, const QUrl& url)
+// curl into /dev/null (or into a file beside the cache files), timed by curl itself, from the
+// player's URL form.
+double CurlFill(const Setup& s, const QUrl& url, const QString& target = QStringLiteral("/dev/null"))
 {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+               {QStringLiteral("-s"), QStringLiteral("-o"), target, QStringLiteral("-w"),
                 QStringLiteral("%{size_download} %{time_total}"), url.toString()});
     // The server lives on its own thread; this one only waits.
     if (!curl.waitForFinished(120000))
@@ -115,6 +117,8 @@ double CurlFill(const Setup& s, const QUrl& url)
         std::fprintf(stderr, "curl: %s\n", curl.readAllStandardError().constData());
         return -1;
     }
+    if (target != QLatin1String("/dev/null"))
+        QFile::remove(target);
     return parts[0].toDouble() / parts[1].toDouble();
 }
 
@@ -151,7 +155,11 @@ int main(int argc, char** argv)
     fixture.Server().AddMedia(s.course.lid, s.course.cid, s.name, payload);
     payload.clear();
     s.total = s.payload + CacheFile::HeaderSize(3);
-    s.folder = storage.Root() + QStringLiteral("/course");
+    // The course folder on a memory file system where there is one, so that the disk's write-back
+    // does not decide the figures; --disk puts it in the data folder instead.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/varnio-bench-XXXXXX"));
+    const bool disk = args.contains(QStringLiteral("--disk")) || !memory.isValid();
+    s.folder = disk ? storage.Root() + QStringLiteral("/course") : memory.path();
     QDir().mkpath(s.folder);
     QSqlQuery query;
     query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
@@ -166,22 +174,28 @@ int main(int argc, char** argv)
     QVector<double> player;
     QVector<double> list;
     QVector<double> curl;
+    QVector<double> curlFile;
     for (int r = 0; r < runs; ++r) {
         curl.push_back(CurlFill(s, url));
+        curlFile.push_back(CurlFill(s, url, s.folder + QStringLiteral("/curl.part")));
         player.push_back(PlayerFill(s));
         list.push_back(ListFill(s));
         fixture.Server().ClearMediaRequests();
     }
-    for (const QVector<double>* v : {&player, &list, &curl}) {
+    for (const QVector<double>* v : {&player, &list, &curl, &curlFile}) {
         if (v->contains(-1))
             return 1;
     }
     const double mb = 1048576;
-    Bench::Note(QStringLiteral("%1 MiB file, %2 runs each, best run counts").arg(mib).arg(runs));
+    Bench::Note(QStringLiteral("%1 MiB file, %2 runs each, best run counts, files on %3")
+                    .arg(mib)
+                    .arg(runs)
+                    .arg(disk ? QStringLiteral("disk") : QStringLiteral("a memory file system")));
     const auto best = [](const QVector<double>& v) { return Bench::Worst(v); };
     Bench::Result(QStringLiteral("fill_player_mib_s"), best(player) / mb);
     Bench::Result(QStringLiteral("fill_list_mib_s"), best(list) / mb);
     Bench::Result(QStringLiteral("fill_curl_mib_s"), best(curl) / mb);
+    Bench::Result(QStringLiteral("fill_curl_file_mib_s"), best(curlFile) / mb);
     Bench::Result(QStringLiteral("fill_player_median_mib_s"), Bench::Median(player) / mb);
     Bench::Result(QStringLiteral("fill_list_median_mib_s"), Bench::Median(list) / mb);
     Bench::Result(QStringLiteral("fill_curl_median_mib_s"), Bench::Median(curl) / mb);

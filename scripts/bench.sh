@@ -51,7 +51,7 @@ declare -A fig
 # and the spread of the CPU figures.
 measure() {
   local key=$1 media_s=$2; shift 2
-  local cpus=() best_cpu="" best_mib="" i t
+  local cpus=() best_cpu="" best_mib="" i t u s m e
   for i in $(seq "$repeat"); do
     t="$out/$key.$i"
     /usr/bin/time -o "$t.time" -f "%U %S %M %e" taskset -c "$cores" "$@" >"$t.out" 2>"$t.err" </dev/null || {
@@ -91,13 +91,16 @@ if want play; then
     d=$(duration "$f")
     measure "${m}_varnio" "$d" "$bin/bench_player" play "$f"
     [ "$m" != lecture ] && measure "${m}_varnio_gl" "$d" "$bin/bench_player" play "$f" --gpu
+    # The same raster run without the X server's OpenGL integration: what loading the software
+    # OpenGL driver at start-up costs in memory.
+    [ "$m" = hd1080 ] && measure "${m}_varnio_nogl" "$d" env QT_XCB_GL_INTEGRATION=none "$bin/bench_player" play "$f"
     if [ "$m" = lecture ]; then
       measure "${m}_mpv" "$d" mpv --no-config --vo=null --ao=pulse --keep-open=no --really-quiet "$f"
       measure "${m}_ffplay" "$d" env SDL_AUDIODRIVER=pulseaudio ffplay -hide_banner -loglevel error -autoexit -nodisp "$f"
     else
       measure "${m}_mpv" "$d" mpv --no-config --vo=x11 --ao=pulse --geometry=960x540 --autofit=960x540 \
         --keep-open=no --really-quiet "$f"
-      measure "${m}_mpv_gl" "$d" mpv --no-config --vo=gpu --ao=pulse --geometry=960x540 --autofit=960x540 \
+      measure "${m}_mpv_gl" "$d" mpv --no-config --vo=gpu --gpu-context=x11egl --ao=pulse --geometry=960x540 --autofit=960x540 \
         --keep-open=no --really-quiet "$f"
       measure "${m}_ffplay" "$d" env SDL_AUDIODRIVER=pulseaudio ffplay -hide_banner -loglevel error -autoexit \
         -x 960 -y 540 "$f"
@@ -116,6 +119,10 @@ if want limit; then
     measure "${m}_decode" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$f" -f null -
     measure "${m}_scale" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$f" \
       -vf scale=960:540:force_original_aspect_ratio=decrease,format=rgb32 -f null -
+    # The same work paced in real time (-re), as a player does it: not the limit, but it shows
+    # what pacing alone costs (cold caches, a wake-up per picture).
+    measure "${m}_scale_rt" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -re -i "$f" \
+      -vf scale=960:540:force_original_aspect_ratio=decrease,format=rgb32 -f null -
   done
 fi
 
@@ -123,7 +130,7 @@ if want play || want limit; then
   for m in hd1080 hd720 lecture; do
     [ -n "${fig[${m}_varnio_cpu]:-}" ] || [ -n "${fig[${m}_decode_cpu]:-}" ] || continue
     echo "  $m:"
-    for k in varnio varnio_gl mpv mpv_gl ffplay decode scale; do
+    for k in varnio varnio_gl varnio_nogl mpv mpv_gl ffplay decode scale scale_rt; do
       [ -n "${fig[${m}_${k}_cpu]:-}" ] || continue
       line "$k" "cpu/s ${fig[${m}_${k}_cpu]}  peak ${fig[${m}_${k}_mib]} MiB  (runs: ${fig[${m}_${k}_spread]})"
     done
@@ -134,6 +141,8 @@ if want play || want limit; then
       [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio / decode limit" "$(ratio "$v" "${fig[${m}_decode_cpu]}")"
       [ -n "${fig[${m}_scale_cpu]:-}" ] && line "varnio / decode+scale limit (target <= 1.15)" \
         "$(ratio "$v" "${fig[${m}_scale_cpu]}")"
+      [ -n "${fig[${m}_scale_rt_cpu]:-}" ] && line "varnio / decode+scale paced in real time" \
+        "$(ratio "$v" "${fig[${m}_scale_rt_cpu]}")"
       [ -n "${fig[${m}_varnio_inside]:-}" ] && line "varnio playback only (after start-up)" \
         "cpu/s ${fig[${m}_varnio_inside]}, pictures dropped ${fig[${m}_varnio_dropped]}"
     fi
@@ -144,7 +153,7 @@ if want play || want limit; then
       [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio OpenGL / decode limit" "$(ratio "$g" "${fig[${m}_decode_cpu]}")"
     fi
     [ "$m" = hd1080 ] && [ -n "$v" ] && line "peak memory at 1080p (target <= 150 MiB)" \
-      "raster ${fig[hd1080_varnio_mib]} MiB, OpenGL ${fig[hd1080_varnio_gl_mib]:-n/a} MiB, mpv ${fig[hd1080_mpv_mib]:-n/a} MiB"
+      "raster ${fig[hd1080_varnio_mib]} MiB (${fig[hd1080_varnio_nogl_mib]:-n/a} without GL integration), OpenGL ${fig[hd1080_varnio_gl_mib]:-n/a} MiB, mpv ${fig[hd1080_mpv_mib]:-n/a} MiB"
   done
 fi
 
@@ -180,11 +189,12 @@ if want course; then
 fi
 
 if want fill; then
-  echo "Cache fill from the stand-in content network on loopback (best of 5 runs, MiB/s)"
-  taskset -c "$cores" "$bin/bench_fill" --mib 512 --runs 5 >"$out/fill.out" 2>"$out/fill.err" || true
+  echo "Cache fill from the stand-in content network on loopback, 256 MiB, files on /dev/shm (best of 5 runs, MiB/s)"
+  taskset -c "$cores" "$bin/bench_fill" --mib 256 --runs 5 >"$out/fill.out" 2>"$out/fill.err" || true
   collect "$out/fill.out"
   c=${fig[fill_curl_mib_s]:-0}
-  line "curl" "${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
+  line "curl -o /dev/null" "${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
+  line "curl into a file beside the cache files" "${fig[fill_curl_file_mib_s]:-?}"
   line "player Downloader / curl (target >= 0.9)" \
     "${fig[fill_player_mib_s]:-?} (median ${fig[fill_player_median_mib_s]:-?}) -> $(ratio "${fig[fill_player_mib_s]:-0}" "$c")"
   line "download list / curl (target >= 0.9)" \
