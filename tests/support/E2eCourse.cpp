@@ -152,12 +152,12 @@ bool E2eCourse::Install(DevServer& server, E2eCourse* out, QString* error)
     server.AddMedia(c.lid, c.cid, File(e.locked), movie);
     server.AddMedia(c.lid, c.cid, File(e.night1), movie);
     server.AddMedia(c.lid, c.cid, File(e.night2), sound);
-    server.SetPicture(QStringLiteral("cover.png"), Picture(QColor(0x0c, 0x2c, 0x96), QSize(1280, 720),
-                                                           QStringLiteral("Learning with Varnio")));
+    server.SetPicture(QStringLiteral("cover.png"),
+                      Picture(QColor(0x0c, 0x2c, 0x96), QSize(720, 720), QStringLiteral("Varnio")));
     server.SetPicture(QStringLiteral("welcome.png"),
                       Picture(QColor(0x00, 0x69, 0x5c), QSize(960, 400), QStringLiteral("Welcome")));
     server.SetPicture(QStringLiteral("lecture.png"),
-                      Picture(QColor(0x4a, 0x14, 0x8c), QSize(1280, 720), QStringLiteral("Audio lecture")));
+                      Picture(QColor(0x4a, 0x14, 0x8c), QSize(720, 720), QStringLiteral("Lecture")));
     *out = e;
     return true;
 }
