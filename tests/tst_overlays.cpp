@@ -3,8 +3,8 @@
 #include "course/MError.h"
 #include "course/MLoad.h"
 #include "player/WLoad.h"
+#include "support/Browser.h"
 
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -15,25 +15,6 @@
 #include <memory>
 
 namespace {
-// Catches the URLs that the overlays hand to the system browser.
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Open");
-    }
-    ~Browser() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
-
 // Something like a paused video frame for the overlays to sit on.
 QPixmap Backdrop(const QSize& size)
 {

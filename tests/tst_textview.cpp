@@ -3,9 +3,9 @@
 #include "app/Shell.h"
 #include "course/MText.h"
 #include "course/WContent.h"
+#include "support/Browser.h"
 #include "support/TempStorage.h"
 
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QImage>
 #include <QJsonObject>
@@ -18,24 +18,6 @@
 #include <memory>
 
 namespace {
-class Browser : public QObject {
-    Q_OBJECT
-public:
-    Browser()
-    {
-        for (const char* scheme : {"https", "http", "file", "javascript", "ftp"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "Open");
-    }
-    ~Browser() override
-    {
-        for (const char* scheme : {"https", "http", "file", "javascript", "ftp"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl& url) { opened.append(url); }
-};
-
 // Each block as "t:<text>" or, for a centred picture paragraph, "p:<number of pictures>".
 QStringList Blocks(const QTextDocument* doc)
 {
