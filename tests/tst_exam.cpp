@@ -7,11 +7,11 @@
 #include "course/WContent.h"
 #include "course/WQuestion.h"
 #include "support/DevServerFixture.h"
+#include "support/Screens.h"
 #include "support/TempStorage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -939,19 +938,14 @@ void TestExam::questionHtml()
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.
 void TestExam::screens()
 {
-    const QString folder = qEnvironmentVariable("VARNIO_SCREENS");
+    const QString folder = Screens::Folder();
     if (folder.isEmpty())
         QSKIP("VARNIO_SCREENS is not set");
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    qApp->setStyleSheet(Shell::StyleSheet());
-    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
-        QTranslator translator;
-        translator.load(QStringLiteral(":/qm/") + language);
-        qApp->installTranslator(&translator);
-        const bool english = language == QLatin1String("English");
-        qApp->setLayoutDirection(english ? Qt::LeftToRight : Qt::RightToLeft);
-        const QString suffix = language.left(2).toLower();
+    const Screens::Look look;
+    for (const QString& name : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+        const Screens::Language language(name);
+        const bool english = language.English();
+        const QString suffix = language.Suffix();
 
         Env env(Data());
         env.host.resize(560, 760);
@@ -990,10 +984,7 @@ void TestExam::screens()
         QVERIFY(exam->passed);
         Settle();
         QVERIFY(env.host.grab().save(folder + "/exam-passed-" + suffix + ".png"));
-        qApp->removeTranslator(&translator);
     }
-    qApp->setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestExam)

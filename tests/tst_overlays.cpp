@@ -4,12 +4,11 @@
 #include "course/MLoad.h"
 #include "player/WLoad.h"
 #include "support/Browser.h"
+#include "support/Screens.h"
 
-#include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -292,18 +291,13 @@ void TestOverlays::networkHelp()
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.
 void TestOverlays::screens()
 {
-    const QString folder = qEnvironmentVariable("VARNIO_SCREENS");
+    const QString folder = Screens::Folder();
     if (folder.isEmpty())
         QSKIP("VARNIO_SCREENS is not set");
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    qApp->setStyleSheet(Shell::StyleSheet());
-    for (const QString& language : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
-        QTranslator translator;
-        translator.load(QStringLiteral(":/qm/") + language);
-        qApp->installTranslator(&translator);
-        qApp->setLayoutDirection(language == QLatin1String("English") ? Qt::LeftToRight : Qt::RightToLeft);
-        const QString suffix = language.left(2).toLower();
+    const Screens::Look look;
+    for (const QString& name : {QStringLiteral("English"), QStringLiteral("Farsi")}) {
+        const Screens::Language language(name);
+        const QString suffix = language.Suffix();
         {
             QLabel back;
             back.setPixmap(Backdrop(QSize(640, 360)));
@@ -320,17 +314,13 @@ void TestOverlays::screens()
             back.resize(640, 360);
             MLoad load(&back);
             load.resize(back.size());
-            load.Progress(0.42, language == QLatin1String("English")
-                                    ? QStringLiteral("Waiting for the network")
-                                    : QStringLiteral("در انتظار شبکه"));
+            load.Progress(0.42, language.English() ? QStringLiteral("Waiting for the network")
+                                                   : QStringLiteral("در انتظار شبکه"));
             back.show();
             QTest::qWait(700); // let the arc turn into a typical pose; pictures only, no check
             QVERIFY(back.grab().save(folder + "/exam-loading-" + suffix + ".png"));
         }
-        qApp->removeTranslator(&translator);
     }
-    qApp->setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestOverlays)

@@ -1,12 +1,11 @@
 // The text view: heading, paragraph breaks around pictures, picture widths that follow the view,
 // and course HTML that can neither fetch remote resources nor navigate on its own.
-#include "app/Shell.h"
 #include "course/MText.h"
 #include "course/WContent.h"
 #include "support/Browser.h"
+#include "support/Screens.h"
 #include "support/TempStorage.h"
 
-#include <QFontDatabase>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
@@ -314,12 +313,10 @@ void TestTextView::links()
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.
 void TestTextView::screens()
 {
-    const QString folder = qEnvironmentVariable("VARNIO_SCREENS");
+    const QString folder = Screens::Folder();
     if (folder.isEmpty())
         QSKIP("VARNIO_SCREENS is not set");
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    qApp->setStyleSheet(Shell::StyleSheet());
+    const Screens::Look look;
     const QString english = QStringLiteral(
         "<p>Every picture of a page sits in a centred paragraph of its own and shrinks with the view.</p>"
         "<img src='/img/wide.png'><p>Two pictures side by side share one paragraph:</p>"
@@ -349,8 +346,6 @@ void TestTextView::screens()
         view.Show(text.get());
         QVERIFY(back.grab().save(folder + "/exam-text-" + page.first + ".png"));
     }
-    qApp->setLayoutDirection(Qt::LeftToRight);
-    qApp->setStyleSheet(QString());
 }
 
 // Like the program, at the screen's own DPI: QTEST_MAIN would force 96 DPI, and the document
