@@ -171,6 +171,8 @@ class TestE2eWin : public QObject {
     {
         if (screens_.isEmpty())
             return;
+        // The bars show as they do when the pointer moves, so the controls are in the picture.
+        win_->Main()->Activity(true);
         QTest::qWait(400); // repaints after the last change
         QVERIFY(win_->grab().save(screens_ + QStringLiteral("/e2e-") + name + QStringLiteral(".png")));
     }
