@@ -143,6 +143,13 @@ if [ "${VARNIO_SANITIZERS:-1}" = 1 ]; then
   run_check check_fuzz
 fi
 
+# The Debian package: built from the test build, extracted, validated and started once
+# (scripts/check-package.sh; about ten seconds).
+check_package() {
+  VARNIO_BUILD_DIR="$build" bash scripts/check-package.sh
+}
+run_check check_package
+
 if [ ${#failed[@]} -gt 0 ]; then
   echo "ci-extra: failed: ${failed[*]}" >&2
   exit 1
