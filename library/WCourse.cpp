@@ -174,17 +174,22 @@ void WCourse::SetPath(const QString& folder)
     query.exec();
 }
 
-void WCourse::DeleteFiles()
+void WCourse::Confirm(const QString& question, const QString& button, void (WCourse::*run)())
 {
     QPointer<WCourse> self(this);
     (new WDialog(this))
         ->AddButton(tr("Cancel"))
-        ->AddButton(tr("Delete Files"),
-                    [self] {
+        ->AddButton(button,
+                    [self, run] {
                         if (self)
-                            self->RemoveFiles();
+                            (self.data()->*run)();
                     })
-        ->SetText(tr("Delete %1 Files?").arg(name), true);
+        ->SetText(question, true);
+}
+
+void WCourse::DeleteFiles()
+{
+    Confirm(tr("Delete %1 Files?").arg(name), tr("Delete Files"), &WCourse::RemoveFiles);
 }
 
 void WCourse::RemoveFiles()
@@ -212,15 +217,7 @@ void WCourse::RemoveFiles()
 
 void WCourse::DeleteCourse()
 {
-    QPointer<WCourse> self(this);
-    (new WDialog(this))
-        ->AddButton(tr("Cancel"))
-        ->AddButton(tr("Delete Course"),
-                    [self] {
-                        if (self)
-                            self->RemoveCourse();
-                    })
-        ->SetText(tr("Delete %1 Course?").arg(name), true);
+    Confirm(tr("Delete %1 Course?").arg(name), tr("Delete Course"), &WCourse::RemoveCourse);
 }
 
 void WCourse::RemoveCourse()

@@ -40,4 +40,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+
+private:
+    // Asks with "Cancel" and button; run only when the learner picks button and the row still exists.
+    void Confirm(const QString& question, const QString& button, void (WCourse::*run)());
 };
