@@ -209,6 +209,14 @@ void TestE2e::learnerJourney()
         },
         60000);
     QVERIFY2(shown, qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    // Other tests' windows open at the top left of the same display: this one moves aside and
+    // stays on top, so the clicks below land on it.
+    const auto front = [&window] {
+        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("1000"),
+                 QStringLiteral("460")});
+        Xdotool({QStringLiteral("windowraise"), window});
+    };
+    front();
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, e.course.code.toUtf8()) == 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 11, e.course.cid) >= 1, 30000);
     // The pictures of the course are fetched once it is open.
@@ -230,6 +238,7 @@ void TestE2e::learnerJourney()
     // there plays it, which the content network sees.
     sink.Start();
     for (int attempt = 0; attempt < 3 && !Requested(server, E2eCourse::File(e.video)); ++attempt) {
+        front();
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("725"),
                  QString::number(77 + attempt * 6), QStringLiteral("click"), QStringLiteral("1")});
         if (QTest::qWaitFor([&] { return Requested(server, E2eCourse::File(e.video)); }, 8000))
@@ -278,6 +287,7 @@ void TestE2e::learnerJourney()
     // The close button of the head bar, which shows when the pointer moves over the main
     // area, ends the program normally.
     for (int attempt = 0; attempt < 3 && varnio.state() == QProcess::Running; ++attempt) {
+        front();
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
                  QStringLiteral("300")});
         QTest::qWait(300);
