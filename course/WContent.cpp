@@ -5,20 +5,19 @@
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/Document.h"
+#include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "course/WSegment.h"
 #include "player/CacheFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGestureEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTapAndHoldGesture>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -197,24 +196,10 @@ bool WMedia::event(QEvent* e)
 {
     if (!isEnabled())
         return WContent::event(e);
-    if (e->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton) {
-            Open();
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mouse->globalPos());
-            return true;
-        }
-    } else if (e->type() == QEvent::Gesture) {
-        auto* gesture = static_cast<QGestureEvent*>(e);
-        if (QGesture* hold = gesture->gesture(Qt::TapAndHoldGesture)) {
-            if (hold->state() == Qt::GestureStarted)
-                Menu(static_cast<QTapAndHoldGesture*>(hold)->position().toPoint());
-        }
+    const auto open = [this] { Open(); };
+    const auto menu = [this](const QPoint& at) { Menu(at); };
+    if (RowPointer(e, open, menu))
         return true;
-    }
     return WContent::event(e);
 }
 

@@ -4,6 +4,7 @@
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
@@ -12,18 +13,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QGestureEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,25 +86,13 @@ bool WCourse::event(QEvent* e)
 {
     if (!isEnabled())
         return QWidget::event(e);
-    if (e->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton) {
-            if (win)
-                win->Course(lid, cid, false);
-            return true;
-        }
-        if (mouse->button() == Qt::RightButton) {
-            Menu(mapToGlobal(mouse->localPos().toPoint()));
-            return true;
-        }
-    } else if (e->type() == QEvent::Gesture) {
-        auto* gesture = static_cast<QGestureEvent*>(e);
-        if (QGesture* hold = gesture->gesture(Qt::TapAndHoldGesture)) {
-            if (hold->state() == Qt::GestureStarted)
-                Menu(static_cast<QTapAndHoldGesture*>(hold)->position().toPoint());
-        }
+    const auto open = [this] {
+        if (win)
+            win->Course(lid, cid, false);
+    };
+    const auto menu = [this](const QPoint& at) { Menu(at); };
+    if (RowPointer(e, open, menu))
         return true;
-    }
     return QWidget::event(e);
 }
 
