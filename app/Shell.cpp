@@ -106,8 +106,20 @@ const Fragment kStyle[] = {
     {"}WSegment > #head > #name {font-size: 15px; font-weight: bold}", nullptr},
 };
 
-// Renders an SVG resource at a logical size; a missing or broken file gives an empty pixmap.
-QPixmap Render(const QString& file, int size)
+QPixmap Turned(const QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        return {};
+    QPixmap turned = pixmap.transformed(QTransform().rotate(180));
+    turned.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return turned;
+}
+
+} // namespace
+
+namespace Shell {
+
+QPixmap RenderSvg(const QString& file, int size)
 {
     QSvgRenderer renderer(file);
     if (!renderer.isValid())
@@ -122,19 +134,6 @@ QPixmap Render(const QString& file, int size)
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
-
-QPixmap Turned(const QPixmap& pixmap)
-{
-    if (pixmap.isNull())
-        return {};
-    QPixmap turned = pixmap.transformed(QTransform().rotate(180));
-    turned.setDevicePixelRatio(pixmap.devicePixelRatio());
-    return turned;
-}
-
-} // namespace
-
-namespace Shell {
 
 QString StyleSheet()
 {
@@ -183,9 +182,9 @@ void FillIcons()
     g_icons.clear();
     for (const char* key : {"vid", "aud", "exm", "txt", "dls"})
         g_icons.insert(QLatin1String(key),
-                       Render(QStringLiteral(":/img/%1.svg").arg(QLatin1String(key)), 13));
-    const QPixmap up = Render(QStringLiteral(":/img/arrow.svg"), 15);
-    const QPixmap upB = Render(QStringLiteral(":/img/arrow_b.svg"), 15);
+                       RenderSvg(QStringLiteral(":/img/%1.svg").arg(QLatin1String(key)), 13));
+    const QPixmap up = RenderSvg(QStringLiteral(":/img/arrow.svg"), 15);
+    const QPixmap upB = RenderSvg(QStringLiteral(":/img/arrow_b.svg"), 15);
     g_icons.insert(QStringLiteral("uw"), up);
     g_icons.insert(QStringLiteral("ub"), upB);
     g_icons.insert(QStringLiteral("dw"), Turned(up));

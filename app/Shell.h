@@ -42,6 +42,10 @@ QString HelpUrl(const QString& anchor);
 // U+200E when the interface runs left to right, U+200F otherwise.
 QChar DirectionMark();
 
+// An SVG resource drawn size by size logical pixels at the screen's pixel ratio; a missing or
+// broken file gives an empty pixmap.
+QPixmap RenderSvg(const QString& file, int size);
+
 // The shared pixmap table ("vid", "aud", "exm", "txt", "dls", "uw", "ub", "dw", "db"); a missing
 // key yields an empty pixmap. Filled when the main window is built.
 void FillIcons();

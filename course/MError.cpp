@@ -3,38 +3,19 @@
 #include "app/Shell.h"
 #include "course/OverlayBox.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QUrl>
 
 namespace {
 const QString UpdateAnchor = QStringLiteral("../#p%1").arg(1);
-
-// An empty pixmap when the file is missing, so the overlay still shows its message.
-QPixmap Render(const QString& file)
-{
-    QSvgRenderer renderer(file);
-    if (!renderer.isValid())
-        return {};
-    const qreal ratio = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(80, 80) * ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(ratio);
-    return pixmap;
-}
 } // namespace
 
 MError::MError(QWidget* parent)
-    : QFrame(parent), error_(Render(QStringLiteral(":/img/error.svg"))),
-      warningIcon_(Render(QStringLiteral(":/img/errory.svg")))
+    : QFrame(parent), error_(Shell::RenderSvg(QStringLiteral(":/img/error.svg"), 80)),
+      warningIcon_(Shell::RenderSvg(QStringLiteral(":/img/errory.svg"), 80))
 {
     auto* box = new OverlayBox(this);
     icon_ = new QLabel(box);
