@@ -158,21 +158,28 @@ void SDownloader::Received()
         return;
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
-    const QByteArray data = reply_->readAll();
-    if (data.isEmpty())
-        return;
-    const qint64 at = file_->pos();
-    const qint64 written = file_->write(data);
-    if (at == 0 && written > 0)
-        version_ = static_cast<signed char>(data.at(0));
-    if (written == data.size()) {
-        Report(Fraction(), 0, 0, false);
-        return;
+    if (block_.isEmpty())
+        block_.resize(131072);
+    bool any = false;
+    for (;;) {
+        const qint64 n = reply_->read(block_.data(), block_.size());
+        if (n <= 0)
+            break;
+        any = true;
+        const qint64 at = file_->pos();
+        const qint64 written = file_->write(block_.constData(), n);
+        if (at == 0 && written > 0)
+            version_ = static_cast<signed char>(block_.at(0));
+        if (written != n) {
+            error_ = 3;
+            fileError_ = file_->error();
+            // Arrives at Finished as a network failure; reply_ may be gone when abort returns.
+            reply_->abort();
+            return;
+        }
     }
-    error_ = 3;
-    fileError_ = file_->error();
-    // Arrives at Finished as a network failure; reply_ may be gone when abort returns.
-    reply_->abort();
+    if (any)
+        Report(Fraction(), 0, 0, false);
 }
 
 void SDownloader::Finished(int version, int server, int attempt)

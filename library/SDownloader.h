@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QThread>
 
@@ -59,6 +60,9 @@ private:
     QString address_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QNetworkReply* reply_ = nullptr;
+    // Received data is copied through this one buffer: reading all that arrived into a new array
+    // each time cost a large allocation, its page faults and its release per chunk.
+    QByteArray block_;
     std::unique_ptr<QFile> file_;
     std::mutex probeMutex_;
     SpaceProbe probe_;

@@ -206,26 +206,34 @@ void Downloader::Received()
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
     SetMessage(QString());
-    const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return;
-    bool stored = false;
-    {
-        QMutexLocker lock(&fileMutex_);
-        const qint64 at = bytes;
-        stored = file_.seek(at) && file_.write(data) == data.size();
-        if (stored) {
-            if (at == 0)
-                version = static_cast<unsigned char>(data.at(0));
-            bytes = at + data.size();
+    if (block_.isEmpty())
+        block_.resize(131072);
+    bool any = false;
+    for (;;) {
+        const qint64 n = reply->read(block_.data(), block_.size());
+        if (n <= 0)
+            break;
+        any = true;
+        bool stored = false;
+        {
+            QMutexLocker lock(&fileMutex_);
+            const qint64 at = bytes;
+            stored = file_.seek(at) && file_.write(block_.constData(), n) == n;
+            if (stored) {
+                if (at == 0)
+                    version = static_cast<unsigned char>(block_.at(0));
+                bytes = at + n;
+            }
+        }
+        if (!stored) {
+            stop = true;
+            error = 13;
+            reply->abort();
+            return;
         }
     }
-    if (!stored) {
-        stop = true;
-        error = 13;
-        reply->abort();
+    if (!any)
         return;
-    }
     // The header is read as soon as this is set, so wait for all of it (or for a file that is
     // complete while shorter).
     if (bytes >= std::min<qint64>(186, Complete()))

@@ -77,4 +77,7 @@ private:
 
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    // Received data is copied through this one buffer: reading all that arrived into a new array
+    // each time cost a large allocation, its page faults and its release per chunk.
+    QByteArray block_;
 };
