@@ -8,6 +8,11 @@ namespace Bench {
 
 // CPU seconds (user + system) this process used so far, all threads.
 double CpuSeconds();
+// CPU seconds used so far by this process's threads of the given name (comm), e.g. a server
+// thread that runs in-process; -1 when /proc cannot be read.
+double ThreadCpuSeconds(const QByteArray& name);
+// CPU seconds used so far by waited-for child processes.
+double ChildCpuSeconds();
 // Peak and current resident memory of this process in KiB (VmHWM, VmRSS).
 long PeakKiB();
 long ResidentKiB();

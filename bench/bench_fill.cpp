@@ -36,6 +36,12 @@ void Wait(int ms)
     loop.exec();
 }
 
+// CPU seconds of the receiving side so far: the process less the stand-in server's thread.
+double ClientCpu()
+{
+    return Bench::CpuSeconds() - Bench::ThreadCpuSeconds("devserver");
+}
+
 struct Setup {
     DevServer::Course course;
     QByteArray id;
@@ -46,7 +52,7 @@ struct Setup {
 };
 
 // The player's downloader on a thread of its own, as the engine runs it.
-double PlayerFill(const Setup& s)
+double PlayerFill(const Setup& s, double* cpu)
 {
     const QString path = s.folder + QStringLiteral("/") + s.name;
     QFile::remove(path);
@@ -61,11 +67,13 @@ double PlayerFill(const Setup& s)
     QMetaObject::invokeMethod(&downloader, &Downloader::Init, Qt::QueuedConnection);
     downloader.SetPrefix(CacheFile::MediaPrefix(s.course.lid, s.course.access, s.course.cid));
     QElapsedTimer clock;
+    const double cpu0 = ClientCpu();
     clock.start();
     downloader.Prepare(s.name.left(s.name.size() - 5), s.payload, 1);
     while (downloader.busy && clock.elapsed() < 120000)
         QThread::msleep(1);
     const double seconds = clock.nsecsElapsed() / 1e9;
+    *cpu = ClientCpu() - cpu0;
     thread.quit();
     thread.wait();
     const qint64 size = file.size();
@@ -80,18 +88,20 @@ double PlayerFill(const Setup& s)
 }
 
 // The download list: a queued row, the window open all day, until the row is gone.
-double ListFill(const Setup& s)
+double ListFill(const Setup& s, double* cpu)
 {
     const QString path = s.folder + QStringLiteral("/") + s.name;
     QFile::remove(path);
     SDownloads pane;
     pane.Add(s.course.lid, s.course.cid, s.id, 0, static_cast<int>(s.payload), s.name);
     QElapsedTimer clock;
+    const double cpu0 = ClientCpu();
     clock.start();
     pane.SetWindow(0, 24);
     while (!pane.Rows().isEmpty() && clock.elapsed() < 120000)
         Wait(1);
     const double seconds = clock.nsecsElapsed() / 1e9;
+    *cpu = ClientCpu() - cpu0;
     const qint64 size = QFileInfo(path).size();
     QFile::remove(path);
     if (size != s.total) {
@@ -175,11 +185,22 @@ int main(int argc, char** argv)
     QVector<double> list;
     QVector<double> curl;
     QVector<double> curlFile;
+    // CPU seconds of the receiving side per GiB (for curl its own process): steadier than the
+    // rates on a machine that is busy with other work.
+    QVector<double> playerCpu;
+    QVector<double> listCpu;
+    QVector<double> curlCpu;
+    const double gib = static_cast<double>(s.total) / (1024.0 * 1048576);
     for (int r = 0; r < runs; ++r) {
+        double c0 = Bench::ChildCpuSeconds();
         curl.push_back(CurlFill(s, url));
+        curlCpu.push_back((Bench::ChildCpuSeconds() - c0) / gib);
         curlFile.push_back(CurlFill(s, url, s.folder + QStringLiteral("/curl.part")));
-        player.push_back(PlayerFill(s));
-        list.push_back(ListFill(s));
+        double cpu = 0;
+        player.push_back(PlayerFill(s, &cpu));
+        playerCpu.push_back(cpu / gib);
+        list.push_back(ListFill(s, &cpu));
+        listCpu.push_back(cpu / gib);
         fixture.Server().ClearMediaRequests();
     }
     for (const QVector<double>* v : {&player, &list, &curl, &curlFile}) {
@@ -196,6 +217,9 @@ int main(int argc, char** argv)
     Bench::Result(QStringLiteral("fill_list_mib_s"), best(list) / mb);
     Bench::Result(QStringLiteral("fill_curl_mib_s"), best(curl) / mb);
     Bench::Result(QStringLiteral("fill_curl_file_mib_s"), best(curlFile) / mb);
+    Bench::Result(QStringLiteral("fill_player_cpu_s_per_gib"), Bench::Median(playerCpu));
+    Bench::Result(QStringLiteral("fill_list_cpu_s_per_gib"), Bench::Median(listCpu));
+    Bench::Result(QStringLiteral("fill_curl_cpu_s_per_gib"), Bench::Median(curlCpu));
     Bench::Result(QStringLiteral("fill_player_median_mib_s"), Bench::Median(player) / mb);
     Bench::Result(QStringLiteral("fill_list_median_mib_s"), Bench::Median(list) / mb);
     Bench::Result(QStringLiteral("fill_curl_median_mib_s"), Bench::Median(curl) / mb);
