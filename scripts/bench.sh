@@ -195,6 +195,8 @@ if want fill; then
   c=${fig[fill_curl_mib_s]:-0}
   line "curl -o /dev/null" "${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
   line "curl into a file beside the cache files" "${fig[fill_curl_file_mib_s]:-?}"
+  line "receiving CPU s/GiB: player, list, curl" \
+    "${fig[fill_player_cpu_s_per_gib]:-?}, ${fig[fill_list_cpu_s_per_gib]:-?}, ${fig[fill_curl_cpu_s_per_gib]:-?}"
   line "player Downloader / curl (target >= 0.9)" \
     "${fig[fill_player_mib_s]:-?} (median ${fig[fill_player_median_mib_s]:-?}) -> $(ratio "${fig[fill_player_mib_s]:-0}" "$c")"
   line "download list / curl (target >= 0.9)" \
