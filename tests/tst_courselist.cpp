@@ -8,6 +8,7 @@
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
 #include "library/WCourse.h"
+#include "support/Dialogs.h"
 #include "support/TempStorage.h"
 
 #include <QApplication>
@@ -305,12 +306,7 @@ private slots:
         auto* dialog = drop->findChild<WDialog*>();
         QVERIFY(dialog);
         QVERIFY(dialog->findChild<QLabel*>(QString())); // the question
-        QPushButton* confirm = nullptr;
-        const auto buttons = dialog->findChildren<QPushButton*>();
-        for (QPushButton* button : buttons) {
-            if (button->text() == QLatin1String("Delete Course"))
-                confirm = button;
-        }
+        QPushButton* confirm = Dialogs::Button(dialog, QStringLiteral("Delete Course"));
         QVERIFY(confirm);
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(Names(pane), QStringList{QStringLiteral("keep")});

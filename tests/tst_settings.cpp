@@ -4,6 +4,7 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "player/WSlider.h"
+#include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
 
@@ -62,14 +63,12 @@ bool Answer(QWidget* pane, const QString& text)
     const QList<WDialog*> dialogs = pane->findChildren<WDialog*>();
     if (dialogs.size() != 1)
         return false;
-    for (QPushButton* button : dialogs.first()->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return true;
-        }
-    }
-    return false;
+    QPushButton* button = Dialogs::Button(dialogs.first(), text);
+    if (!button)
+        return false;
+    button->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
+#include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
 
@@ -36,15 +37,6 @@ void WhenModal(std::function<void(WDialog*)> act)
         }
     });
     timer->start();
-}
-
-QPushButton* Button(WDialog* dialog, const QString& text)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
 }
 
 QByteArray StoredLanguage()
@@ -182,7 +174,7 @@ void TestStartup::languageDialog()
         for (int i = 0; i < list->count(); ++i)
             entries << list->item(i)->text();
         row = list->currentRow();
-        QPushButton* select = Button(dialog, QStringLiteral("Select"));
+        QPushButton* select = Dialogs::Button(dialog, QStringLiteral("Select"));
         hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
         if (how.startsWith(QLatin1String("pick ")))
             list->setCurrentRow(how.mid(5, 1).toInt());
@@ -247,7 +239,7 @@ void TestStartup::dbFailureDialog()
     QVERIFY(!dialog.isVisible()); // shown modally by its caller, not by the text
 
     // The process ends with a failure code however the dialog is closed.
-    WhenModal([](WDialog* shown) { Button(shown, QStringLiteral("Close APP"))->click(); });
+    WhenModal([](WDialog* shown) { Dialogs::Button(shown, QStringLiteral("Close APP"))->click(); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
     WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);

@@ -1,5 +1,6 @@
 // The frameless message dialog: layout, centring, text, buttons and dragging.
 #include "app/WDialog.h"
+#include "support/Dialogs.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -12,15 +13,6 @@
 #include <QTest>
 
 namespace {
-
-QPushButton* Button(WDialog* dialog, const QString& text)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 void Send(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
           Qt::MouseButtons buttons)
@@ -165,7 +157,7 @@ void TestWDialog::buttonClick()
     dialog->SetText(QStringLiteral("Sure?"), true);
     QVERIFY(dialog->isVisible());
 
-    QPushButton* go = Button(dialog, QStringLiteral("Go"));
+    QPushButton* go = Dialogs::Button(dialog, QStringLiteral("Go"));
     QVERIFY(go);
     QTest::mouseClick(go, Qt::LeftButton);
     // The action runs after the dialog closed, before the deferred deletion.
@@ -180,7 +172,7 @@ void TestWDialog::buttonWithoutAction()
     QPointer<WDialog> dialog = new WDialog;
     dialog->AddButton(QStringLiteral("Close"));
     dialog->SetText(QStringLiteral("Notice"), true);
-    QTest::mouseClick(Button(dialog, QStringLiteral("Close")), Qt::LeftButton);
+    QTest::mouseClick(Dialogs::Button(dialog, QStringLiteral("Close")), Qt::LeftButton);
     QVERIFY(!dialog->isVisible());
     QTRY_VERIFY(dialog.isNull());
 }

@@ -42,6 +42,14 @@ bool Click(const QString& caption)
     return false;
 }
 
+QPushButton* Button(const WDialog* dialog, const QString& caption)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
 void CloseAll()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
