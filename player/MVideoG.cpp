@@ -109,12 +109,7 @@ void MVideoG::initializeGL()
         emit Unusable();
         return;
     }
-    program_.bind();
-
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kTexels);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    UseProgram();
 
     glGenTextures(3, textures_);
     for (int i = 0; i < 3; ++i) {
@@ -128,6 +123,15 @@ void MVideoG::initializeGL()
         program_.setUniformValue(kSamplers[i], i);
     }
     glClearColor(0, 0, 0, 0);
+}
+
+void MVideoG::UseProgram()
+{
+    program_.bind();
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kTexels);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
 }
 
 void MVideoG::resizeGL(int width, int height)
@@ -162,11 +166,7 @@ void MVideoG::paintGL()
         return;
 
     // Qt may touch the context between paints; set what the draw relies on each time.
-    program_.bind();
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kTexels);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    UseProgram();
     // Rows of 8-bit planes are not padded to four bytes.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 

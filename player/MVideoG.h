@@ -35,6 +35,8 @@ protected:
     void paintGL() override;
 
 private:
+    // Binds the shaders with the quad's vertex and texture coordinates.
+    void UseProgram();
     void Upload(int plane, int width, int height);
 
     QOpenGLShaderProgram program_;
