@@ -78,11 +78,14 @@ check_tsan() {
   # semaphores and event queues are invisible to it, so it reports races that are none
   # (docs/reliability.md). Until those are triaged into tsan.supp the run reports and does
   # not fail; a test that fails for another reason still fails the check.
-  local log="$dir/tsan.log"
-  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=0:second_deadlock_stack=1" \
+  local log="$dir/tsan.log" reports="$dir/tsan-reports"
+  rm -rf "$reports"
+  mkdir -p "$reports"
+  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$reports/report" \
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" >"$log" 2>&1
   local rc=$?
-  echo "tsan: $(grep -c 'WARNING: ThreadSanitizer' "$log") reports (log $log)"
+  echo "tsan: $(cat "$reports"/report* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer') reports in $reports; where they were found:"
+  cat "$reports"/report* 2>/dev/null | grep 'SUMMARY: ThreadSanitizer' | sed 's/ (.*)//' | sort | uniq -c | sort -rn | head -n 15
   [ $rc -eq 0 ] || tail -n 60 "$log" >&2
   return $rc
 }
