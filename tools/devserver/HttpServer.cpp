@@ -111,15 +111,13 @@ void HttpConnection::Parse()
     if (answering_ || closing_)
         return;
     const int end = buffer_.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buffer_.size() > MaxHead)
-            Fail(431, QStringLiteral("request head too long"));
-        return;
-    }
-    if (end > MaxHead) {
+    // A head still arriving counts with what has come so far.
+    if ((end < 0 ? buffer_.size() : end) > MaxHead) {
         Fail(431, QStringLiteral("request head too long"));
         return;
     }
+    if (end < 0)
+        return;
     const QList<QByteArray> lines = buffer_.left(end).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     if (first.size() != 3 || !first[2].startsWith("HTTP/1.") || !first[1].startsWith('/')) {
