@@ -236,9 +236,10 @@ bool Install(DevServer& server, const QString& mediaDir, QString* error)
         const char* size;
         const char* text;
     };
+    // The main area shows the course picture and an audio item's picture in a square.
     const Picture pictures[] = {
-        {"cover.png", "0x0c2c96", "1280x720", "Varnio demo course"},
-        {"lecture.png", "0x4a148c", "1280x720", "Audio lecture"},
+        {"cover.png", "0x0c2c96", "720x720", "Varnio demo course"},
+        {"lecture.png", "0x4a148c", "720x720", "Audio lecture"},
         {"welcome.png", "0x00695c", "960x400", "Welcome"},
         {"diagram.png", "0x37474f", "800x450", "Cache file = header + payload"},
         {"chart.png", "0x6d4c41", "800x300", "Downloads: night window 01-06"},
