@@ -247,6 +247,10 @@ int Seek(Stage& stage, const Media& media, int count)
                 Wait(250); // let the seek settle and playback go on a little
             }
         }
+        QStringList all;
+        for (double t : qAsConst(times))
+            all << QString::number(t, 'f', 1);
+        Bench::Note(QStringLiteral("%1 ms: %2").arg(QLatin1String(kind.name), all.join(QLatin1Char(' '))));
         const QString name = QStringLiteral("seek_%1").arg(QLatin1String(kind.name));
         Bench::Result(name + QStringLiteral("_median_ms"), Bench::Median(times));
         Bench::Result(name + QStringLiteral("_worst_ms"), Bench::Worst(times));

@@ -46,27 +46,25 @@ varnio_start_services
 out=$(mktemp -d /tmp/varnio-bench.XXXXXX)
 declare -A fig
 
-# Runs a command pinned to the cores under /usr/bin/time; records CPU seconds (user + system)
-# and peak resident memory (MiB) as <key>_cpu and <key>_mib, the best (lowest CPU) of the repeats,
-# and the spread of the CPU figures.
+# Runs a command once, pinned to the cores, under /usr/bin/time; keeps per key the lowest CPU
+# seconds (user + system) per media second as <key>_cpu with that run's peak resident memory (MiB)
+# as <key>_mib, and every run's figure in <key>_spread. The callers go round all commands once per
+# repeat, so that peers and Varnio share whatever else the machine is doing at the time.
 measure() {
   local key=$1 media_s=$2; shift 2
-  local cpus=() best_cpu="" best_mib="" i t u s m e
-  for i in $(seq "$repeat"); do
-    t="$out/$key.$i"
-    /usr/bin/time -o "$t.time" -f "%U %S %M %e" taskset -c "$cores" "$@" >"$t.out" 2>"$t.err" </dev/null || {
-      echo "  $key: run $i failed (see $t.err)"; tail -3 "$t.err"; continue; }
-    read -r u s m e <"$t.time"
-    local c
-    c=$(awk -v u="$u" -v s="$s" -v d="$media_s" 'BEGIN { printf "%.4f", (u + s) / d }')
-    cpus+=("$c")
-    if [ -z "$best_cpu" ] || awk -v a="$c" -v b="$best_cpu" 'BEGIN { exit !(a < b) }'; then
-      best_cpu=$c; best_mib=$(awk -v m="$m" 'BEGIN { printf "%.1f", m / 1024 }')
-    fi
-  done
-  fig[${key}_cpu]=$best_cpu
-  fig[${key}_mib]=$best_mib
-  fig[${key}_spread]="${cpus[*]}"
+  local i t u s m e c
+  i=$(( ${fig[${key}_n]:-0} + 1 ))
+  fig[${key}_n]=$i
+  t="$out/$key.$i"
+  /usr/bin/time -o "$t.time" -f "%U %S %M %e" taskset -c "$cores" "$@" >"$t.out" 2>"$t.err" </dev/null || {
+    echo "  $key: run $i failed (see $t.err)"; tail -3 "$t.err"; return 0; }
+  read -r u s m e <"$t.time"
+  c=$(awk -v u="$u" -v s="$s" -v d="$media_s" 'BEGIN { printf "%.4f", (u + s) / d }')
+  fig[${key}_spread]="${fig[${key}_spread]:-}${fig[${key}_spread]:+ }$c"
+  if [ -z "${fig[${key}_cpu]:-}" ] || awk -v a="$c" -v b="${fig[${key}_cpu]}" 'BEGIN { exit !(a < b) }'; then
+    fig[${key}_cpu]=$c
+    fig[${key}_mib]=$(awk -v m="$m" 'BEGIN { printf "%.1f", m / 1024 }')
+  fi
 }
 
 # Collects the "result name value" lines of a benchmark program's output.
@@ -84,8 +82,8 @@ echo "Varnio benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, pinne
 
 duration() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1"; }
 
-if want play; then
-  echo "Playback (CPU seconds per media second, whole process; peak resident MiB; best of $repeat)"
+play_round() {
+  local m f d
   for m in hd1080 hd720 lecture; do
     f="$media/$m.mp4"; [ "$m" = lecture ] && f="$media/lecture.m4a"
     d=$(duration "$f")
@@ -100,20 +98,20 @@ if want play; then
     else
       measure "${m}_mpv" "$d" mpv --no-config --vo=x11 --ao=pulse --geometry=960x540 --autofit=960x540 \
         --keep-open=no --really-quiet "$f"
-      measure "${m}_mpv_gl" "$d" mpv --no-config --vo=gpu --gpu-context=x11egl --ao=pulse --geometry=960x540 --autofit=960x540 \
-        --keep-open=no --really-quiet "$f"
+      measure "${m}_mpv_gl" "$d" mpv --no-config --vo=gpu --gpu-context=x11egl --ao=pulse --geometry=960x540 \
+        --autofit=960x540 --keep-open=no --really-quiet "$f"
       measure "${m}_ffplay" "$d" env SDL_AUDIODRIVER=pulseaudio ffplay -hide_banner -loglevel error -autoexit \
         -x 960 -y 540 "$f"
     fi
-    # Figures the engine reports for the playback alone (after start-up) in the last run.
-    collect "$out/${m}_varnio.$repeat.out"
+    # Figures the engine reports for the playback alone (after start-up), from its latest run.
+    collect "$out/${m}_varnio.${fig[${m}_varnio_n]}.out"
     fig[${m}_varnio_inside]=${fig[play_cpu_per_media_s]:-}
     fig[${m}_varnio_dropped]=${fig[play_dropped]:-}
   done
-fi
+}
 
-if want limit; then
-  echo "Limit: ffmpeg with one decoding thread, as fast as possible"
+limit_round() {
+  local m f d
   for m in hd1080 hd720; do
     f="$media/$m.mp4"; d=$(duration "$f")
     measure "${m}_decode" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$f" -f null -
@@ -123,6 +121,15 @@ if want limit; then
     # what pacing alone costs (cold caches, a wake-up per picture).
     measure "${m}_scale_rt" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -re -i "$f" \
       -vf scale=960:540:force_original_aspect_ratio=decrease,format=rgb32 -f null -
+  done
+}
+
+if want play || want limit; then
+  echo "Playback in a 960x540 window, sound to the null sink; limit: ffmpeg with one decoding thread"
+  echo "(CPU seconds per media second, whole process, best of $repeat rounds; peak resident MiB)"
+  for r in $(seq "$repeat"); do
+    want play && play_round
+    want limit && limit_round
   done
 fi
 
