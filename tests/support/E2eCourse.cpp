@@ -111,7 +111,7 @@ bool E2eCourse::Install(DevServer& server, E2eCourse* out, QString* error)
 
     QJsonObject exam =
         Item(e.exam, "exm", QStringLiteral("Prerequisite exam · آزمون پیش‌نیاز"),
-             QStringLiteral("Pass it to open Part 2."));
+             QStringLiteral("Pass it to open Unit 2."));
     exam.insert(QStringLiteral("exam"), QJsonObject{{QStringLiteral("mark"), 50},
                                                     {QStringLiteral("time"), 0},
                                                     {QStringLiteral("wait"), 0},
@@ -132,11 +132,11 @@ bool E2eCourse::Install(DevServer& server, E2eCourse* out, QString* error)
     c.data = QJsonArray{
         video,
         welcome,
-        Item(DevServer::RandomId(), "seg", QStringLiteral("Part 1: Basics · بخش ۱"),
+        Item(DevServer::RandomId(), "seg", QStringLiteral("Unit 1: Basics · بخش ۱"),
              QStringLiteral("A lecture and the exam.")),
         audio,
         exam,
-        Item(DevServer::RandomId(), "seg", QStringLiteral("Part 2: Further · بخش ۲"),
+        Item(DevServer::RandomId(), "seg", QStringLiteral("Unit 2: Further · بخش ۲"),
              QStringLiteral("Opens after the exam.")),
         Media(e.locked, "vid", QStringLiteral("Locked lesson"), QStringLiteral("After the exam."), 12,
               movie.size(), 0),
