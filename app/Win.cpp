@@ -199,6 +199,9 @@ void Win::PlaceSidebar()
     main_->SetSidebarVertical(narrow == 1);
     side_->setMaximumWidth(narrow ? QWIDGETSIZE_MAX : 350);
     layout_->removeWidget(side_);
+    // Under the main area the sidebar takes the smaller share, so the picture stays usable.
+    layout_->setRowStretch(0, narrow ? 3 : 0);
+    layout_->setRowStretch(1, narrow ? 2 : 0);
     if (narrow)
         layout_->addWidget(side_, 1, 0);
     else
@@ -553,6 +556,9 @@ void Win::DeleteCache(WMedia* media)
         return;
     if (media == currentMedia_)
         CloseItem(false, false);
+    // Without a proper id the names would be ".kelo" and "L.kelo", files of no item.
+    if (media->WContent::id.size() != 12)
+        return;
     QFile::remove(courseFolder_.filePath(CacheFile::FileName(media->WContent::id, false)));
     QFile::remove(courseFolder_.filePath(CacheFile::FileName(media->WContent::id, true)));
 }

@@ -9,7 +9,9 @@ OverlayBox::OverlayBox(QWidget* overlay) : QWidget(overlay)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    setMaximumSize(350, 210);
+    // 350 wide and centred as designed, but never shorter than its content: a long message
+    // (the download-limit notice, a volume name) must not be cut off or run into the icon.
+    setMaximumWidth(350);
     layout->addWidget(this);
 
     column_ = new QVBoxLayout(this);

@@ -55,8 +55,11 @@ check_asan() {
   for dri in /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
     [ -f "$dri" ] && { preload="$dri"; break; }
   done
+  # The kill-and-restart test starts the real program twenty-odd times; under the sanitizer that
+  # outlasts Qt Test's five-minute limit per function, so it gets a longer one.
   LD_PRELOAD="$preload" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0" \
+    QTEST_FUNCTION_TIMEOUT=1100000 \
     ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 1200
 }
 

@@ -6,6 +6,7 @@
 // ctest: platform=xcb
 // ctest: timeout=1200
 // ctest: labels=slow
+#include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 
 #include "app/CourseStore.h"
@@ -177,6 +178,7 @@ void TestCrash::Start(const QStringList& arguments)
         root = VARNIO_BINARY_DIR;
     program_->start(QString::fromLocal8Bit(root) + QStringLiteral("/varnio"), arguments);
     QVERIFY2(program_->waitForStarted(30000), qPrintable(program_->errorString()));
+    ChildGuard::Watch(*program_);
 }
 
 void TestCrash::Kill()

@@ -5,6 +5,7 @@
 // own button, after which the server holds the watch report.
 // ctest: timeout=600
 // ctest: labels=slow;e2e
+#include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
 #include "support/SinkRecorder.h"
@@ -182,6 +183,7 @@ void TestE2e::learnerJourney()
     varnio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     varnio.start(Program(), {e.course.code});
     QVERIFY2(varnio.waitForStarted(30000), qPrintable(varnio.errorString()));
+    ChildGuard::Watch(varnio);
     const auto kill = qScopeGuard([&varnio] {
         if (varnio.state() != QProcess::NotRunning) {
             varnio.kill();

@@ -1,4 +1,5 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
+#include "support/ChildGuard.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
@@ -263,6 +264,7 @@ void TestStartup::programWithUnopenableDatabase()
     varnio.setProcessEnvironment(environment);
     varnio.start(program, QStringList());
     QVERIFY(varnio.waitForStarted(30000));
+    ChildGuard::Watch(varnio);
     const auto xdotool = [](const QStringList& arguments) {
         QProcess tool;
         tool.start(QStringLiteral("xdotool"), arguments);

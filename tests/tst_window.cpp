@@ -207,6 +207,7 @@ private slots:
     void engineError();
     void closeWithItemOpen();
     void playing();
+    void deleteCache();
 };
 
 void TestWindow::placement_data()
@@ -487,6 +488,33 @@ void TestWindow::prerequisite()
     QVERIFY(go && go->isVisible());
     QTest::mouseClick(go, Qt::LeftButton);
     QCOMPARE(win.CurrentItem(), s.Row(s.exam));
+}
+
+// Both cache files of the item go, nothing else; a row without a proper id deletes nothing.
+void TestWindow::deleteCache()
+{
+    Setup s;
+    QVERIFY(s.Start());
+    auto* video = static_cast<WMedia*>(s.Row(s.video));
+    QVERIFY(video);
+    const QDir folder = video->folder;
+    const QStringList names = {CacheFile::FileName(s.video, false), CacheFile::FileName(s.video, true),
+                               QStringLiteral(".kelo"), QStringLiteral("L.kelo")};
+    for (const QString& name : names) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    s.win->DeleteCache(video);
+    QVERIFY(!folder.exists(names[0]));
+    QVERIFY(!folder.exists(names[1]));
+    QVERIFY(folder.exists(names[2]));
+
+    const QJsonObject bad{{QStringLiteral("_id"), QStringLiteral("../../x")},
+                          {QStringLiteral("type"), QStringLiteral("vid")}};
+    WMedia stray(1, bad, nullptr, nullptr, folder, nullptr);
+    s.win->DeleteCache(&stray);
+    QVERIFY(folder.exists(names[2]));
+    QVERIFY(folder.exists(names[3]));
 }
 
 void TestWindow::pendingOpens()
