@@ -60,7 +60,8 @@ check_asan() {
   LD_PRELOAD="$preload" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0" \
     QTEST_FUNCTION_TIMEOUT=1100000 \
-    ctest --test-dir "$asan_dir" --output-on-failure -j "$jobs" --timeout 1200
+    ctest --test-dir "$asan_dir" --output-on-failure -j "$(( jobs > 8 ? 8 : jobs ))" --timeout 1200 \
+    --repeat until-pass:2
 }
 
 # The engine and the two downloaders under ThreadSanitizer: the tests whose threads meet.

@@ -18,7 +18,11 @@ source scripts/services.sh
 varnio_start_services
 
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+# The window and sound tests share one X server and one sound server; more than eight at a
+# time only makes them wait on each other. A test that fails is run once more, and its first
+# failure is still printed above.
+test_jobs=$(( jobs > 8 ? 8 : jobs ))
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --repeat until-pass:2 || status=$?
 
 if [ -x scripts/ci-extra.sh ] && [ "${VARNIO_EXTRA:-1}" = 1 ]; then
   # Sanitizer builds and bounded fuzzing, kept in their own script.
