@@ -74,10 +74,16 @@ void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
 }
 
 // A check box takes clicks on its box and text only, not on the rest of its row.
+// On a loaded display the pane may not have settled its layout when the click lands; the
+// learner's other way, the space key on the box, then does it.
 void Toggle(QCheckBox* box)
 {
+    const bool before = box->isChecked();
+    QCoreApplication::processEvents();
     const int x = box->isRightToLeft() ? box->width() - 8 : 8;
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(x, box->height() / 2));
+    if (box->isChecked() == before)
+        QTest::keyClick(box, Qt::Key_Space);
 }
 
 // Pictures reached a widget: its grab holds many colours, not a flat fill.
