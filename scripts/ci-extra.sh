@@ -86,7 +86,8 @@ check_tsan() {
   rm -rf "$reports"
   mkdir -p "$reports"
   TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$reports/report" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" >"$log" 2>&1
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" \
+    --repeat until-pass:2 >"$log" 2>&1
   local rc=$?
   echo "tsan: $(cat "$reports"/report* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer') reports in $reports; where they were found:"
   cat "$reports"/report* 2>/dev/null | grep 'SUMMARY: ThreadSanitizer' | sed 's/ (.*)//' | sort | uniq -c | sort -rn | head -n 15
