@@ -2,6 +2,7 @@
 // "aformat" -> "aout", output device and format choice, and the per-packet path.
 #include "app/Config.h"
 #include "player/Decoder.h"
+#include "player/FilterSteps.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
 
@@ -129,29 +130,6 @@ QAudioDeviceInfo ChooseDevice(const QString& adevice)
 
 } // namespace Graphs
 
-namespace {
-
-AVFilterContext* Create(AVFilterGraph* graph, const char* filter, const char* name, const QString& args,
-                        int createCode, int initCode)
-{
-    AVFilterContext* context = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
-    if (!context)
-        throw EX{createCode, 0, {}};
-    const int ret = avfilter_init_str(context, args.isNull() ? nullptr : args.toLatin1().constData());
-    if (ret < 0)
-        throw EX{initCode, ret, {}};
-    return context;
-}
-
-void Link(AVFilterContext* from, AVFilterContext* to, int code)
-{
-    const int ret = avfilter_link(from, 0, to, 0);
-    if (ret < 0)
-        throw EX{code, ret, {}};
-}
-
-} // namespace
-
 void Decoder::AudioGraph(AVStream* stream)
 {
     audioStream_ = stream;
@@ -184,13 +162,14 @@ void Decoder::AudioGraph(AVStream* stream)
     else
         av_channel_layout_default(&layout, std::max(context->ch_layout.nb_channels, 1));
     const char* sampleName = av_get_sample_fmt_name(context->sample_fmt);
-    ain_ = Create(graph, "abuffer", "ain",
-                  Graphs::AinArgs(audioRate_, QString::fromLatin1(sampleName ? sampleName : ""),
-                                  layout.u.mask, stream->time_base.num, stream->time_base.den),
-                  645, 646);
-    AVFilterContext* tempo = Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_), 647, 648);
+    ain_ = FilterSteps::Create(graph, "abuffer", "ain",
+                               Graphs::AinArgs(audioRate_, QString::fromLatin1(sampleName ? sampleName : ""),
+                                               layout.u.mask, stream->time_base.num, stream->time_base.den),
+                               645, 646);
+    AVFilterContext* tempo =
+        FilterSteps::Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_), 647, 648);
     AVFilterContext* volume =
-        Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_), 649, 650);
+        FilterSteps::Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_), 649, 650);
 
     const QAudioDeviceInfo device = Graphs::ChooseDevice(config.adevice);
     if (device.isNull())
@@ -200,16 +179,16 @@ void Decoder::AudioGraph(AVStream* stream)
     // A device that cannot take the chosen format gets its own preferred one instead.
     if (!device.isNull() && !device.isFormatSupported(choice.format))
         choice = Graphs::Normalise(device.preferredFormat());
-    AVFilterContext* format =
-        Create(graph, "aformat", "aformat",
-               Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()),
-               651, 652);
-    aout_ = Create(graph, "abuffersink", "aout", QString(), 653, 654);
+    AVFilterContext* format = FilterSteps::Create(
+        graph, "aformat", "aformat",
+        Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()), 651,
+        652);
+    aout_ = FilterSteps::Create(graph, "abuffersink", "aout", QString(), 653, 654);
 
-    Link(ain_, tempo, 655);
-    Link(tempo, volume, 656);
-    Link(volume, format, 657);
-    Link(format, aout_, 658);
+    FilterSteps::Link(ain_, tempo, 655);
+    FilterSteps::Link(tempo, volume, 656);
+    FilterSteps::Link(volume, format, 657);
+    FilterSteps::Link(format, aout_, 658);
     Check(avfilter_graph_config(graph, nullptr), 659);
 
     player_->wait();

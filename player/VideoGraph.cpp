@@ -3,11 +3,11 @@
 // its drop rule.
 #include "app/Config.h"
 #include "player/Decoder.h"
+#include "player/FilterSteps.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
 
 #include <cmath>
-#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -61,31 +61,6 @@ bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool cat
 
 } // namespace Graphs
 
-namespace {
-
-AVFilterContext* Create(AVFilterGraph* graph, const char* filter, const char* name, const QString& args,
-                        int createCode, int initCode)
-{
-    AVFilterContext* context = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
-    if (!context)
-        throw EX{createCode, 0, {}};
-    if (std::strcmp(name, "vscale") == 0)
-        context->thread_type = AVFILTER_THREAD_SLICE;
-    const int ret = avfilter_init_str(context, args.isNull() ? nullptr : args.toLatin1().constData());
-    if (ret < 0)
-        throw EX{initCode, ret, {}};
-    return context;
-}
-
-void Link(AVFilterContext* from, AVFilterContext* to, int code)
-{
-    const int ret = avfilter_link(from, 0, to, 0);
-    if (ret < 0)
-        throw EX{code, ret, {}};
-}
-
-} // namespace
-
 void Decoder::VideoGraph(AVStream* stream)
 {
     videoStream_ = stream;
@@ -114,30 +89,31 @@ void Decoder::VideoGraph(AVStream* stream)
     graph->nb_threads = vgpu_ ? 1 : 4;
 
     const AVRational sar = context->sample_aspect_ratio;
-    vin_ = Create(graph, "buffer", "vin",
-                  Graphs::VinArgs(context->width, context->height, context->pix_fmt, sar.num,
-                                  sar.den > 0 ? sar.den : 1, stream->time_base.num, stream->time_base.den),
-                  615, 616);
-    vout_ = Create(graph, "buffersink", "vout", QString(), 623, 624);
+    vin_ = FilterSteps::Create(graph, "buffer", "vin",
+                               Graphs::VinArgs(context->width, context->height, context->pix_fmt, sar.num,
+                                               sar.den > 0 ? sar.den : 1, stream->time_base.num,
+                                               stream->time_base.den),
+                               615, 616);
+    vout_ = FilterSteps::Create(graph, "buffersink", "vout", QString(), 623, 624);
 
     if (vgpu_) {
         if (context->pix_fmt == AV_PIX_FMT_YUV420P) {
-            Link(vin_, vout_, 631);
+            FilterSteps::Link(vin_, vout_, 631);
         } else {
             // The OpenGL view draws 8-bit 4:2:0 planes only.
             AVFilterContext* format =
-                Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"), 716, 627);
-            Link(vin_, format, 631);
-            Link(format, vout_, 630);
+                FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"), 716, 627);
+            FilterSteps::Link(vin_, format, 631);
+            FilterSteps::Link(format, vout_, 630);
         }
     } else {
-        AVFilterContext* scale =
-            Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality), 625, 626);
+        AVFilterContext* scale = FilterSteps::Create(
+            graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality), 625, 626, true);
         AVFilterContext* format =
-            Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
-        Link(vin_, scale, 628);
-        Link(scale, format, 629);
-        Link(format, vout_, 630);
+            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
+        FilterSteps::Link(vin_, scale, 628);
+        FilterSteps::Link(scale, format, 629);
+        FilterSteps::Link(format, vout_, 630);
     }
     Check(avfilter_graph_config(graph, nullptr), 632);
     sizeChanged_ = false;
