@@ -11,6 +11,9 @@ namespace CacheFile {
 // Header size for a format version 0..3; -1 for any other version.
 int HeaderSize(int version);
 
+// The largest header of any known version: enough bytes to read and check every header.
+inline constexpr int MaxHeaderSize = 186;
+
 // Offset of the 12-byte item id inside the header; -1 when the version carries none.
 int IdOffset(int version);
 

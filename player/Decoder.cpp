@@ -312,7 +312,7 @@ void Decoder::OpenCache(const MediaItem& item)
     }
     const qint64 payload = item.size[low ? 1 : 0];
     payloadSize_ = payload;
-    totalSize_ = payload + 186; // refined once the header is read
+    totalSize_ = payload + CacheFile::MaxHeaderSize; // refined once the header is read
     if (!downloader_->Prepare(name.left(name.size() - 5), payload, item.cdn[low ? 1 : 0])) {
         while (!downloader_->headerReady) {
             emit Loading(0, downloader_->Message());
@@ -327,7 +327,7 @@ void Decoder::OpenCache(const MediaItem& item)
         QMutexLocker lock(&fileMutex_);
         if (!file_.seek(0))
             throw EX{12, static_cast<int>(file_.error()), {}};
-        head = file_.read(186);
+        head = file_.read(CacheFile::MaxHeaderSize);
     }
     const CacheFile::Header header = CacheFile::CheckHeader(head, item.id);
     if (header.code != 0)

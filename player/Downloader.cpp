@@ -132,7 +132,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     busy = true;
     QMetaObject::invokeMethod(this, &Downloader::Fetch, Qt::QueuedConnection);
 
-    const bool ready = version == 3 && bytes >= 186;
+    const bool ready = version == 3 && bytes >= CacheFile::MaxHeaderSize;
     headerReady = ready;
     return ready;
 }
@@ -236,7 +236,7 @@ void Downloader::Received()
         return;
     // The header is read as soon as this is set, so wait for all of it (or for a file that is
     // complete while shorter).
-    if (bytes >= std::min<qint64>(186, Complete()))
+    if (bytes >= std::min<qint64>(CacheFile::MaxHeaderSize, Complete()))
         headerReady = true;
     if (available_)
         available_();
