@@ -85,7 +85,6 @@ Win::Win()
     main_->Init();
 
     decoder_ = new Decoder();
-    qRegisterMetaType<WMedia*>("WMedia*");
     connect(decoder_, &Decoder::Paint, main_, &WMain::Paint, Qt::QueuedConnection);
     connect(decoder_, &Decoder::Loading, main_, &WMain::Loading, Qt::QueuedConnection);
     connect(decoder_, &Decoder::Started, main_, &WMain::Started, Qt::QueuedConnection);

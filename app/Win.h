@@ -91,7 +91,6 @@ private:
     void FetchPicture(const QString& name, std::function<void()> done);
     void Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished);
     void ShowError(int kind, int sub = 0, const QString& text = QString());
-    void OpenFromStore(int kind, int sub);
     void Support();
 
     bool onTop_ = false;

@@ -40,12 +40,6 @@ void Downloader::SetPrefix(const QString& prefix)
     prefix_ = prefix;
 }
 
-QString Downloader::Prefix() const
-{
-    QMutexLocker lock(&mutex_);
-    return prefix_;
-}
-
 QString Downloader::Message() const
 {
     QMutexLocker lock(&mutex_);

@@ -28,7 +28,6 @@ public:
     ~Downloader() override;
 
     void SetPrefix(const QString& prefix);
-    QString Prefix() const;
     // Called after every stored block (on the downloader thread).
     void SetAvailable(std::function<void()> available) { available_ = std::move(available); }
     // Free-space query of the volume holding a path; the default asks the file system.

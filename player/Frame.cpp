@@ -44,11 +44,6 @@ void IoFree::operator()(AVIOContext* io) const
     avio_context_free(&io);
 }
 
-void BufferFree::operator()(unsigned char* buffer) const
-{
-    av_free(buffer);
-}
-
 Frame NewFrame()
 {
     return Frame(av_frame_alloc());

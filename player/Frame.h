@@ -33,9 +33,6 @@ struct InputClose {
 struct IoFree {
     void operator()(AVIOContext* io) const;
 };
-struct BufferFree {
-    void operator()(unsigned char* buffer) const;
-};
 
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
@@ -43,7 +40,6 @@ using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Graph = std::unique_ptr<AVFilterGraph, GraphFree>;
 using Input = std::unique_ptr<AVFormatContext, InputClose>;
 using Io = std::unique_ptr<AVIOContext, IoFree>;
-using Buffer = std::unique_ptr<unsigned char, BufferFree>;
 
 Frame NewFrame();
 Packet NewPacket();

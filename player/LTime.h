@@ -11,7 +11,6 @@ public:
     void SetTotal(int seconds, const QString& format);
     void SetTime(int seconds);
 
-    bool Remaining() const { return remaining_; }
     const QString& Format() const { return format_; }
 
     // The format for an item of this many seconds.

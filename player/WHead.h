@@ -15,7 +15,6 @@ public:
     void SetWindowState(bool maximized, bool fullScreen);
     void SetPinned(bool pinned);
 
-    QPushButton* AppButton() const { return app_; }
     BButton* Pin() const { return pin_; }
     BButton* Min() const { return min_; }
     BButton* Max() const { return max_; }

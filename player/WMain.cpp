@@ -120,7 +120,7 @@ void WMain::Paint(AVFrame* frame)
     if (video_)
         video_->SetFrame(frame);
     else
-        MVideo::FrameFree()(frame); // nobody to show it: the frame still has to go
+        Av::Free(frame); // nobody to show it: the frame still has to go
     if (!load_->IsHidden())
         load_->Hide();
 }

@@ -45,7 +45,8 @@ asan_dir="$build/asan"
 fuzz_targets=(document cacheheader updatecheck refresh media)
 check_asan() {
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_COMPILER=clang -DVARNIO_SANITIZE=ON -DVARNIO_FUZZ=ON -DVARNIO_BENCH=OFF >/dev/null || return 1
+    -DCMAKE_C_COMPILER=clang -DVARNIO_SANITIZE=ON -DVARNIO_FUZZ=ON -DVARNIO_BENCH=OFF -DVARNIO_WERROR=ON \
+    >/dev/null || return 1
   cmake --build "$asan_dir" -j "$jobs" || return 1
   ensure_services
   # Mesa's software driver is unloaded before the leak check, which leaves its allocations
@@ -60,8 +61,7 @@ check_asan() {
   LD_PRELOAD="$preload" \
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0" \
     QTEST_FUNCTION_TIMEOUT=1100000 \
-    ctest --test-dir "$asan_dir" --output-on-failure -j "$(( jobs > 8 ? 8 : jobs ))" --timeout 1200 \
-    --repeat until-pass:2
+    ctest --test-dir "$asan_dir" --output-on-failure -j "$(( jobs > 8 ? 8 : jobs ))" --timeout 1200
 }
 
 # The engine and the two downloaders under ThreadSanitizer: the tests whose threads meet.
@@ -86,8 +86,7 @@ check_tsan() {
   rm -rf "$reports"
   mkdir -p "$reports"
   TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$reports/report" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" \
-    --repeat until-pass:2 >"$log" 2>&1
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" >"$log" 2>&1
   local rc=$?
   echo "tsan: $(cat "$reports"/report* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer') reports in $reports; where they were found:"
   cat "$reports"/report* 2>/dev/null | grep 'SUMMARY: ThreadSanitizer' | sed 's/ (.*)//' | sort | uniq -c | sort -rn | head -n 15

@@ -11,7 +11,8 @@ bash scripts/install-deps.sh
 build=${VARNIO_BUILD_DIR:-build}
 jobs=${VARNIO_JOBS:-$(nproc)}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings are errors here (a plain build of one's own only warns).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 source scripts/services.sh
@@ -19,10 +20,10 @@ varnio_start_services
 
 status=0
 # The window and sound tests share one X server and one sound server; more than eight at a
-# time only makes them wait on each other. A test that fails is run once more, and its first
-# failure is still printed above.
+# time only makes them wait on each other. A test that fails once fails the run: none is
+# run again.
 test_jobs=$(( jobs > 8 ? 8 : jobs ))
-ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --repeat until-pass:2 || status=$?
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs" || status=$?
 
 if [ -x scripts/ci-extra.sh ] && [ "${VARNIO_EXTRA:-1}" = 1 ]; then
   # Sanitizer builds and bounded fuzzing, kept in their own script.

@@ -311,12 +311,13 @@ void TestActivation::instanceGarbage()
     socket.connectToServer(name);
     QVERIFY(socket.waitForConnected(5000));
     const QByteArray junk(8192, 'x');
-    for (int i = 0; i < 12 && socket.state() == QLocalSocket::ConnectedState; ++i) {
-        socket.write(junk);
-        socket.flush();
-        QTest::qWait(20);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QLocalSocket::UnconnectedState, 20000);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (socket.state() == QLocalSocket::ConnectedState && socket.bytesToWrite() == 0)
+                socket.write(junk);
+            return socket.state() == QLocalSocket::UnconnectedState;
+        },
+        20000));
     QCOMPARE(received.size(), 0);
     // And the next start is heard as before.
     std::thread start([] { Instance().Forward({QStringLiteral("ok")}); });

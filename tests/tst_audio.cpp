@@ -3,6 +3,7 @@
 // ctest: timeout=600
 // ctest: labels=audio
 #include "support/EngineProbe.h"
+#include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
@@ -99,7 +100,8 @@ class TestAudio : public QObject {
     }
 
     // Plays the item to its end while recording the monitor.
-    QByteArray Record(const MediaItem& item, double rate, const std::function<void(Decoder&)>& during = {})
+    QByteArray Record(const MediaItem& item, double rate,
+                      const std::function<void(Decoder&, EngineProbe&)>& during = {})
     {
         QProcess recorder;
         recorder.start("parec", {"-d", sink_ + ".monitor", "--format=s16le", "--rate=48000", "--channels=1",
@@ -109,7 +111,9 @@ class TestAudio : public QObject {
         QByteArray raw;
         connect(&recorder, &QProcess::readyReadStandardOutput, this,
                 [&] { raw += recorder.readAllStandardOutput(); });
-        QTest::qWait(300);
+        // The monitor sends silence from the start: once some arrived, nothing is missed.
+        if (!QTest::qWaitFor([&] { return !raw.isEmpty(); }, 10000))
+            return {};
         {
             Decoder decoder;
             EngineProbe probe(decoder);
@@ -118,12 +122,13 @@ class TestAudio : public QObject {
             decoder.PlayItem(item, nullptr);
             if (during) {
                 [&] { QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 30000); }();
-                during(decoder);
+                during(decoder, probe);
             }
             [&] { QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 60000); }();
             [&] { QVERIFY(probe.errors.isEmpty()); }();
             [&] { QCOMPARE(probe.started, 1); }();
-            QTest::qWait(600); // the device's own buffer
+            // The device's own buffer plays out.
+            [&] { QVERIFY(QTest::qWaitFor([&] { return SinkRecorder::EndsQuiet(raw, 300); }, 30000)); }();
         }
         recorder.terminate();
         recorder.waitForFinished(5000);
@@ -275,14 +280,17 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the sound server of scripts/services.sh");
-        const Heard heard = Measure(Record(Cache(TestMedia::Movie), 1.0, [](Decoder& decoder) {
-            decoder.Rate(1.5);
-            QTest::qWait(1000);
-            decoder.Rate(0.7);
-            QTest::qWait(500);
-            decoder.Rate(2.0);
-            decoder.Volume(0.5);
-        }));
+        const Heard heard =
+            Measure(Record(Cache(TestMedia::Movie), 1.0, [](Decoder& decoder, EngineProbe& probe) {
+                // Each rate plays on for at least a second of the file.
+                const int at = probe.LastPosition();
+                decoder.Rate(1.5);
+                QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= at + 1, 30000);
+                decoder.Rate(0.7);
+                QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= at + 2, 30000);
+                decoder.Rate(2.0);
+                decoder.Volume(0.5);
+            }));
         QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
         QVERIFY(heard.seconds > 5 && heard.seconds < 12);
     }

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -40,6 +41,21 @@ QByteArray Payload(int size, quint32 seed)
     for (char& c : bytes)
         c = static_cast<char>(generator.generate());
     return bytes;
+}
+
+// Waits for the condition, looking at most every intervalMs: each look opens the program's
+// database beside it, which should not become a load of its own.
+bool Every(int intervalMs, int timeoutMs, const std::function<bool()>& condition)
+{
+    QElapsedTimer since;
+    return QTest::qWaitFor(
+        [&] {
+            if (since.isValid() && since.elapsed() < intervalMs)
+                return false;
+            since.start();
+            return condition();
+        },
+        timeoutMs);
 }
 
 QByteArray ReadFile(const QString& path)
@@ -204,6 +220,8 @@ void TestCrash::killedAtRandomLosesNothing()
 
     // Files trickle in, so that most kills land in the middle of one; a third of the requests
     // are cut as well.
+    QElapsedTimer test;
+    test.start();
     QRandomGenerator random(kSeed);
     qInfo("seed %u", kSeed);
     for (int i = 0; i < 3; ++i) {
@@ -235,12 +253,8 @@ void TestCrash::killedAtRandomLosesNothing()
         Start(kill == 0 ? QStringList{added_.code} : QStringList());
         if (kill == 0) {
             // The added course is part of the library that must survive.
-            QElapsedTimer added;
-            added.start();
-            while (Peek(db).Count(QStringLiteral("courses")) < 2) {
-                QVERIFY2(added.elapsed() < 60000, "the activation code added no course");
-                QTest::qWait(100);
-            }
+            QVERIFY2(Every(100, 60000, [&] { return Peek(db).Count(QStringLiteral("courses")) >= 2; }),
+                     "the activation code added no course");
         }
         const int ms = 300 + random.bounded(2700);
         QTest::qWait(ms);
@@ -249,23 +263,22 @@ void TestCrash::killedAtRandomLosesNothing()
         Peek peek(db);
         QVERIFY(peek.Ok());
         QCOMPARE(peek.Integrity(), QStringLiteral("ok"));
-        qInfo("kill %d after %d ms: %d downloads, %d uploads queued", kill + 1, ms,
-              peek.Count(QStringLiteral("downloads")), peek.Count(QStringLiteral("uploads")));
+        qInfo("kill %d after %d ms (%lld s into the test): %d downloads, %d uploads queued", kill + 1, ms,
+              test.elapsed() / 1000, peek.Count(QStringLiteral("downloads")),
+              peek.Count(QStringLiteral("uploads")));
     }
 
     // One run that is not killed finishes the work.
     Start();
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        QTest::qWait(500);
-        Peek peek(db);
-        if (peek.Ok() && peek.Count(QStringLiteral("downloads")) == 0 &&
-            peek.Count(QStringLiteral("uploads")) == 0)
-            break;
-        QVERIFY2(clock.elapsed() < 300000, "the last run did not finish the queued work");
-        QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
-    }
+    const bool finished = Every(500, 300000, [&] {
+        const Peek peek(db);
+        return program_->state() != QProcess::Running ||
+               (peek.Ok() && peek.Count(QStringLiteral("downloads")) == 0 &&
+                peek.Count(QStringLiteral("uploads")) == 0);
+    });
+    QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
+    QVERIFY2(finished, "the last run did not finish the queued work");
+    qInfo("the last run finished the work %lld s into the test", test.elapsed() / 1000);
     Kill();
 
     for (const QString& name : qAsConst(files_))

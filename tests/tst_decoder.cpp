@@ -1,6 +1,7 @@
 // The decoder's open, play loop, seeking, end of stream and failures, on local cache files.
 // ctest: timeout=600
 #include "support/EngineProbe.h"
+#include "support/Holds.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
@@ -101,9 +102,7 @@ private slots:
         const int paintedAtEnd = probe.paintedAtEnd;
         QTRY_VERIFY_WITH_TIMEOUT(probe.painted > paintedAtEnd, 10000);
         QVERIFY(!decoder.Presenter()->playing);
-        QTest::qWait(1500);
-        QVERIFY(probe.LastPosition() <= 2);
-        QVERIFY(probe.painted <= paintedAtEnd + 1);
+        QVERIFY(Holds([&] { return probe.LastPosition() <= 2 && probe.painted <= paintedAtEnd + 1; }, 1500));
         // Playing again goes from the start to the end.
         QVERIFY(decoder.Pause(1));
         QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 6, 30000);
@@ -172,9 +171,7 @@ private slots:
 
         // Beyond the available seconds: nothing happens.
         decoder.Seek(121, 0);
-        QTest::qWait(700);
-        QVERIFY(!probe.seeked.contains(true));
-        QVERIFY(probe.LastPosition() < 5);
+        QVERIFY(Holds([&] { return !probe.seeked.contains(true) && probe.LastPosition() < 5; }, 700));
 
         decoder.Seek(60, 0);
         QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.contains(true), 10000);
@@ -187,12 +184,12 @@ private slots:
 
         // A seek while paused shows one new picture and stays paused.
         QVERIFY(!decoder.Pause(0));
-        QTest::qWait(300);
+        // A picture on its way when the pause came is in before counting starts.
+        QVERIFY(Settles([&] { return probe.painted; }, 300));
         probe.Clear();
         decoder.Seek(30, 1);
         QTRY_VERIFY_WITH_TIMEOUT(probe.painted == 1, 10000);
-        QTest::qWait(700);
-        QCOMPARE(probe.painted, 1);
+        QVERIFY(Holds([&] { return probe.painted == 1; }, 700));
         QVERIFY(probe.LastPosition() <= 31);
         QVERIFY(probe.errors.isEmpty());
     }

@@ -100,7 +100,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
         QCOMPARE(probe.downloading, QList<int>{12});
         QVERIFY(!probe.loading.contains(0.0));
-        QTest::qWait(300);
+        // Playing on asks the network for nothing either.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 1, 20000);
         QVERIFY(Requests().isEmpty());
     }
 

@@ -6,6 +6,7 @@
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
 #include "support/DevServerFixture.h"
+#include "support/Holds.h"
 #include "support/TempStorage.h"
 
 #include <QDir>
@@ -22,6 +23,14 @@
 namespace {
 
 constexpr int kWait = 30000;
+
+// Set by the kernel's signal for a write beyond the file size limit: the moment the cache file
+// refuses a byte.
+volatile std::sig_atomic_t g_refused = 0;
+void Refused(int)
+{
+    g_refused = 1;
+}
 
 QByteArray Payload(int size)
 {
@@ -224,9 +233,7 @@ void TestDownloads::offShowsMessageAndDownloadsNothing()
     QVERIFY(!pane->InWindow());
     pane->SetPaused(false, {});
     pane->ResetErrors();
-    QTest::qWait(300);
-    QVERIFY(Server().MediaRequests().isEmpty());
-    QVERIFY(!QFile::exists(item.path));
+    QVERIFY(Holds([&] { return Server().MediaRequests().isEmpty() && !QFile::exists(item.path); }, 300));
 
     pane->SetWindow(0, 24);
     QVERIFY(pane->OffLabel()->isHidden());
@@ -262,8 +269,7 @@ void TestDownloads::windowClosedAndOpenedByTimer()
     pane->SetWindow(22, 23);
     QVERIFY(!pane->InWindow());
     QCOMPARE(pane->Timer().interval(), 3600 * 1000 + 1000);
-    QTest::qWait(200);
-    QVERIFY(Server().MediaRequests().isEmpty());
+    QVERIFY(Holds([&] { return Server().MediaRequests().isEmpty(); }, 200));
 
     now_ = QDateTime(QDate(2026, 3, 10), QTime(22, 0, 1));
     pane->CheckWindow();
@@ -330,8 +336,7 @@ void TestDownloads::pauseForPlayerFileAndResume()
     QVERIFY(pane->Paused());
     const qint64 partial = QFileInfo(item.path).size();
     QVERIFY(partial < item.payload.size());
-    QTest::qWait(300);
-    QCOMPARE(QFileInfo(item.path).size(), partial);
+    QVERIFY(Holds([&] { return QFileInfo(item.path).size() == partial; }, 300));
     QCOMPARE(pane->Rows().size(), 1);
     QCOMPARE(pane->Rows().first()->code, -1);
 
@@ -349,8 +354,7 @@ void TestDownloads::pauseButtonToggles()
     pane->PauseButton()->click();
     QVERIFY(pane->Paused());
     Queue(pane.get(), item);
-    QTest::qWait(200);
-    QVERIFY(Server().MediaRequests().isEmpty());
+    QVERIFY(Holds([&] { return Server().MediaRequests().isEmpty(); }, 200));
     pane->PauseButton()->click();
     QVERIFY(!pane->Paused());
     QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
@@ -526,8 +530,7 @@ void TestDownloads::everyRowFailingStopsWork()
     pane->SetPaused(true, {});
     pane->SetPaused(false, {});
     pane->CheckWindow();
-    QTest::qWait(300);
-    QCOMPARE(Server().MediaRequests().size(), count);
+    QVERIFY(Holds([&] { return Server().MediaRequests().size() == count; }, 300));
     QVERIFY(!pane->Worker()->busy);
 
     pane->ResetErrors();
@@ -610,18 +613,22 @@ void TestDownloads::shortWrite()
     // The file size limit of the process makes the cache file take fewer bytes than arrive.
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    g_refused = 0;
+    const auto previous = std::signal(SIGXFSZ, Refused);
     rlimit limited = old;
     limited.rlim_cur = 256 * 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     pane->SetWindow(0, 24);
     const bool stuck = QTest::qWaitFor([&] { return QFileInfo(item.path).size() == 256 * 1024; }, kWait);
-    QTest::qWait(200);
+    // A write beyond the limit was refused (the write goes on to the limit and tries the rest
+    // there, which raises the signal); only then is the list paused.
+    const bool refused = QTest::qWaitFor([] { return g_refused != 0; }, kWait);
     pane->SetPaused(true, {});
     QTRY_VERIFY_WITH_TIMEOUT(!pane->Worker()->busy, kWait);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     QVERIFY(stuck);
+    QVERIFY(refused);
 
     QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 3, kWait);
     QVERIFY(pane->Rows().first()->ErrorIcon()->toolTip().startsWith(QStringLiteral("File Write ")));

@@ -8,8 +8,10 @@
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
+#include "support/Holds.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/XWindows.h"
 
 #include "app/Build.h"
 #include "app/Config.h"
@@ -37,18 +39,6 @@ QString Program()
     if (root.isEmpty())
         root = VARNIO_BINARY_DIR;
     return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
-}
-
-// Runs xdotool to its end; its standard output, trimmed.
-QString Xdotool(const QStringList& arguments, int timeoutMs = 10000)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(timeoutMs)) {
-        tool.kill();
-        tool.waitForFinished();
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 int Count(const QList<DevServer::ServiceRequest>& requests, char kind,
@@ -125,12 +115,30 @@ bool Heard(SinkRecorder& sink, double seconds, int timeoutMs = 30000)
         timeoutMs);
 }
 
-// Sound that reached the sink over a stretch of time that starts now.
-double LoudFor(SinkRecorder& sink, int ms)
+// Waits until the sink has been silent for a while: what the device had buffered has played
+// out.
+bool FallsQuiet(SinkRecorder& sink, int timeoutMs = 30000)
+{
+    QByteArray heard;
+    return QTest::qWaitFor(
+        [&] {
+            heard += sink.Take();
+            return SinkRecorder::EndsQuiet(heard, 300);
+        },
+        timeoutMs);
+}
+
+// True when the sink hears (next to) nothing over a stretch of time that starts now.
+bool StaysQuiet(SinkRecorder& sink, int ms)
 {
     sink.Take();
-    QTest::qWait(ms);
-    return SinkRecorder::LoudSeconds(sink.Take());
+    double loud = 0;
+    return Holds(
+        [&] {
+            loud += SinkRecorder::LoudSeconds(sink.Take());
+            return loud < 0.05;
+        },
+        ms);
 }
 
 } // namespace
@@ -151,7 +159,8 @@ void TestE2e::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"),
              "no X display: run scripts/services.sh (varnio_start_services) first");
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run scripts/services.sh first");
-    QVERIFY2(!Xdotool({QStringLiteral("version")}).isEmpty(), "xdotool is missing (scripts/install-deps.sh)");
+    QVERIFY2(!XWindows::Xdotool({QStringLiteral("version")}).isEmpty(),
+             "xdotool is missing (scripts/install-deps.sh)");
 }
 
 void TestE2e::learnerJourney()
@@ -193,30 +202,15 @@ void TestE2e::learnerJourney()
 
     // The window shows; the code went to the course server and the first refresh followed.
     // The main window is the program's 900x600 one (Qt keeps a few small helper windows too).
-    QString window;
     QString seen;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            const QStringList found = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--pid"), QString::number(varnio.processId())})
-                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            seen.clear();
-            for (const QString& id : found) {
-                const QString geometry = Xdotool({QStringLiteral("getwindowgeometry"), id});
-                seen += geometry + QLatin1Char(';');
-                if (geometry.contains(QStringLiteral("900x600")))
-                    window = id;
-            }
-            return !window.isEmpty();
-        },
-        60000);
-    QVERIFY2(shown, qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
+    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
     // Other tests' windows open at the top left of the same display: this one moves aside and
     // stays on top, so the clicks below land on it.
     const auto front = [&window] {
-        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("1000"),
-                 QStringLiteral("460")});
-        Xdotool({QStringLiteral("windowraise"), window});
+        XWindows::Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
+                           QStringLiteral("1000"), QStringLiteral("460")});
+        XWindows::Xdotool({QStringLiteral("windowraise"), window});
     };
     front();
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, e.course.code.toUtf8()) == 1, 30000);
@@ -230,7 +224,6 @@ void TestE2e::learnerJourney()
             return false;
         }(),
         30000);
-    QTest::qWait(500); // the pane settles after the opening
     const QString screens = qEnvironmentVariable("VARNIO_SCREENS");
     if (!screens.isEmpty())
         QProcess::execute(QStringLiteral("import"),
@@ -241,8 +234,9 @@ void TestE2e::learnerJourney()
     sink.Start();
     for (int attempt = 0; attempt < 3 && !Requested(server, E2eCourse::File(e.video)); ++attempt) {
         front();
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("725"),
-                 QString::number(77 + attempt * 6), QStringLiteral("click"), QStringLiteral("1")});
+        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                           QStringLiteral("725"), QString::number(77 + attempt * 6), QStringLiteral("click"),
+                           QStringLiteral("1")});
         if (QTest::qWaitFor([&] { return Requested(server, E2eCourse::File(e.video)); }, 8000))
             break;
     }
@@ -257,13 +251,13 @@ void TestE2e::learnerJourney()
     // The media key pauses: the status says so and the sink falls silent.
     QVERIFY(PlayPause(player));
     QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Paused"), 20000);
-    QTest::qWait(1000); // what the device had buffered
-    QVERIFY(LoudFor(sink, 1500) < 0.05);
+    QVERIFY(FallsQuiet(sink));
+    QVERIFY(StaysQuiet(sink, 1500));
     // And resumes.
     QVERIFY(PlayPause(player));
     QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Playing"), 20000);
-    QVERIFY(Heard(sink, 1.0));
-    QTest::qWait(7000); // a watched run longer than the shortest one reported
+    // A watched run longer than the shortest one reported.
+    QVERIFY(Heard(sink, 8.0, 60000));
     sink.Stop();
 
     // A later start hands a course link to the running copy and ends; the running one adds
@@ -290,11 +284,11 @@ void TestE2e::learnerJourney()
     // area, ends the program normally.
     for (int attempt = 0; attempt < 3 && varnio.state() == QProcess::Running; ++attempt) {
         front();
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
-                 QStringLiteral("300")});
-        QTest::qWait(300);
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("520"),
-                 QString::number(30 + attempt * 3), QStringLiteral("click"), QStringLiteral("1")});
+        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                           QStringLiteral("300"), QStringLiteral("300")});
+        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                           QStringLiteral("520"), QString::number(30 + attempt * 3), QStringLiteral("click"),
+                           QStringLiteral("1")});
         varnio.waitForFinished(10000);
     }
     QCOMPARE(varnio.state(), QProcess::NotRunning);

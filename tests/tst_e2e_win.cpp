@@ -10,6 +10,7 @@
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
+#include "support/Holds.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
@@ -449,8 +450,7 @@ void TestE2eWin::playWhileStreaming()
     // The space bar pauses and plays on.
     QTest::keyClick(win_.get(), Qt::Key_Space);
     const int paused = Position();
-    QTest::qWait(1500);
-    QVERIFY(Position() <= paused + 1);
+    QVERIFY(Holds([&] { return Position() <= paused + 1; }, 1500));
     QTest::keyClick(win_.get(), Qt::Key_Space);
     // Watched on long enough for the last stretch to count.
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= paused + 7, 30000);
@@ -547,8 +547,7 @@ void TestE2eWin::nightDownload()
     SDownloads* downloads = win_->Side()->Downloads();
     QCOMPARE(downloads->Rows().size(), 2);
     // Nothing moves outside the window.
-    QTest::qWait(1000);
-    QVERIFY(!Requested(Server(), E2eCourse::File(e_.night1)));
+    QVERIFY(Holds([&] { return !Requested(Server(), E2eCourse::File(e_.night1)); }, 1000));
 
     // The settings open the window around the clock; the first file is slowed so the list is
     // seen at work.

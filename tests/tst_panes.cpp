@@ -113,7 +113,8 @@ private slots:
         QCOMPARE(pane.searches.first(), QStringLiteral("abc"));
         QVERIFY(!pane.ScrollArea()->isHidden());
         QVERIFY(pane.Spinner()->isHidden());
-        QTest::qWait(200);
+        // Nothing is left to search later.
+        QVERIFY(!pane.Timer().isActive());
         QCOMPARE(pane.searches.size(), 1);
     }
 

@@ -1,6 +1,8 @@
 // The operating-system layer on Linux: the MPRIS2 player on the session bus, sleep and
 // screen-saver inhibition, and always-on-top.
 // ctest: platform=xcb
+#include "support/Holds.h"
+
 #include "platform/MediaKeys.h"
 #include "platform/Power.h"
 #include "platform/WindowStack.h"
@@ -276,7 +278,11 @@ void TestPlatform::inhibitWithoutService()
     Platform::KeepAwake(true);
     Platform::KeepAwake(false);
     Platform::AllowSleep();
-    QTest::qWait(100);
+    // The bus answers one connection's calls in order: once a later call came back, the
+    // absent services' errors are in, and their handlers run before the next test.
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.ScreenSaver")));
+    QCoreApplication::sendPostedEvents();
 }
 
 void TestPlatform::inhibit()
@@ -341,8 +347,7 @@ void TestPlatform::onTop()
         // The same native window, in place and still shown.
         QCOMPARE(window.winId(), id);
         QVERIFY(window.isVisible());
-        QTest::qWait(20);
-        QCOMPARE(window.geometry(), geometry);
+        QVERIFY(Holds([&] { return window.geometry() == geometry; }, 100));
     }
 
     // Before the window exists the hint waits for the first show.

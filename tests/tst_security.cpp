@@ -155,8 +155,10 @@ void TestSecurity::updateCheckIgnoresUntrustedServer()
     fx.Server().SetUpdateReply("34-35"); // would demand an update if it were believed
     QNetworkAccessManager network;
     int shown = 0;
+    QSignalSpy finished(&network, &QNetworkAccessManager::finished);
     UpdateCheck(&network, [&](int) { ++shown; });
-    QTest::qWait(3000);
+    QVERIFY(finished.wait(kWait));
+    QTest::qWait(0); // the check's own handler runs in the same delivery
     QCOMPARE(shown, 0);
 }
 
@@ -242,7 +244,15 @@ void TestSecurity::downloadRowsWithMalformedIdsNeverFetch()
     pane.Add(course.lid, course.cid, QByteArray(), 0, 100, QStringLiteral("empty"));
     pane.Add(course.lid, course.cid, QByteArray(13, '\x01'), 0, 100, QStringLiteral("long"));
     pane.SetWindow(0, 24);
-    QTest::qWait(1000);
+    // Each row is refused before it asks the network.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (WDownload* row : pane.Rows())
+                if (row->code < 1)
+                    return false;
+            return true;
+        }(),
+        kWait);
     QVERIFY(fx.Server().MediaRequests().isEmpty());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     for (WDownload* row : pane.Rows())

@@ -1,8 +1,10 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
+// ctest: platform=xcb
 #include "support/ChildGuard.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
+#include "support/XWindows.h"
 
 #include "app/Config.h"
 #include "app/Shell.h"
@@ -120,11 +122,12 @@ void TestStartup::singleLanguageWithoutDialog()
         }
     });
     watchdog.start(10);
+    // A modal dialog would have kept SettleLanguage from returning until the watchdog closed it.
     Startup::SettleLanguage();
     QCOMPARE(Config::Get().plang, QStringLiteral("Farsi"));
     QCOMPARE(StoredLanguage(), QByteArray("Farsi"));
-    QTest::qWait(50);
     QVERIFY(!dialogShown);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestStartup::storedLanguageKept()
@@ -265,20 +268,14 @@ void TestStartup::programWithUnopenableDatabase()
     varnio.start(program, QStringList());
     QVERIFY(varnio.waitForStarted(30000));
     ChildGuard::Watch(varnio);
-    const auto xdotool = [](const QStringList& arguments) {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(30000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    };
-    const QString window =
-        xdotool({"search", "--sync", "--onlyvisible", "--pid", QString::number(varnio.processId())})
-            .section('\n', 0, 0);
-    QVERIFY2(!window.isEmpty(), "no window appeared");
     // The small dialog, not the main window.
-    QVERIFY(xdotool({"getwindowgeometry", window}).contains(QStringLiteral("330x120")));
+    QString seen;
+    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("330x120"), 30000, &seen);
+    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog; windows: ") + seen));
+    // The learner presses Escape on the dialog they see.
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
     // Sent to the dialog itself, so that no other window's focus matters.
-    xdotool({"key", "--window", window, "Escape"});
+    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
     QVERIFY(varnio.waitForFinished(30000));
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), EXIT_FAILURE);

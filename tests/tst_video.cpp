@@ -12,6 +12,7 @@
 #include "player/Graphs.h"
 #include "player/Player.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,11 +153,15 @@ private slots:
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 1, 20000);
+        QElapsedTimer clock;
+        clock.start();
         QCOMPARE(probe.startedSize, QSize(320, 240));
-        QTest::qWait(1000);
-        // About 25 pictures a second, not the whole file at once.
-        QVERIFY2(probe.painted >= 5 && probe.painted <= 75, qPrintable(QString::number(probe.painted)));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 20000);
+        // Paced by the file's own clock, not the whole file at once: four seconds of pictures
+        // take about four seconds (a loaded machine only makes them slower), and no more than
+        // those seconds' 25 a second arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 4, 30000);
+        QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(probe.painted >= 2 && probe.painted <= 25 * 6, qPrintable(QString::number(probe.painted)));
         decoder.Rate(4.0);
         QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 30000);
         QVERIFY(probe.errors.isEmpty());
@@ -164,8 +169,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(-2) < probe.playing.lastIndexOf(3), 20000);
     }
 
-    // A 1080p30 file plays with its sound: pictures keep coming while the audio clock runs (the
-    // bound is loose so a loaded machine passes; varnio-play prints the real figures).
+    // A 1080p30 file plays with its sound to its end: pictures keep coming, in order and at the
+    // size asked for, while the audio clock runs. How many arrive is the machine's speed (a
+    // sanitizer build decodes a few a second), which the benchmarks measure, not this test.
     void fullHd()
     {
         const MediaItem item = Cache(TestMedia::Hd);
@@ -174,10 +180,13 @@ private slots:
         decoder.Course(QDir(folder_.path()), QString());
         decoder.Size(QSize(1280, 720));
         decoder.PlayItem(item, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 5, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 120000);
         QCOMPARE(probe.startedSize, QSize(1920, 1080));
-        QCOMPARE(probe.lastSize, QSize(1280, 720));
-        QVERIFY2(probe.painted >= 40, qPrintable(QString::number(probe.painted)));
+        QVERIFY(probe.playing.contains(9));
+        // Up to the end; the rewound picture after it starts again from 0.
+        QVERIFY2(probe.paintedAtEnd >= 2, qPrintable(QString::number(probe.paintedAtEnd)));
+        QVERIFY(probe.InOrder(probe.paintedAtEnd));
+        QCOMPARE(probe.sizes.count(QSize(1280, 720)), probe.sizes.size());
         QVERIFY(decoder.Presenter()->written > 0);
         QVERIFY(probe.errors.isEmpty());
     }

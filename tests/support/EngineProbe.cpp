@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <functional>
+
 extern "C" {
 #include <libavutil/frame.h>
 }
@@ -31,6 +34,8 @@ EngineProbe::EngineProbe(Decoder& decoder)
         lastSize = QSize(frame->width, frame->height);
         lastFormat = frame->format;
         sizes.push_back(lastSize);
+        stamps.push_back(frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
+                                                                        : frame->pts);
         av_frame_free(&frame);
     });
 }
@@ -49,6 +54,12 @@ int EngineProbe::LastPosition() const
     return -1;
 }
 
+bool EngineProbe::InOrder(int count) const
+{
+    const auto end = stamps.begin() + qBound(0, count, int(stamps.size()));
+    return std::adjacent_find(stamps.begin(), end, std::greater_equal<long long>()) == end;
+}
+
 void EngineProbe::Clear()
 {
     playing.clear();
@@ -60,4 +71,5 @@ void EngineProbe::Clear()
     tags.clear();
     painted = 0;
     sizes.clear();
+    stamps.clear();
 }

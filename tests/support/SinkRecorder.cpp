@@ -70,3 +70,9 @@ double SinkRecorder::LoudSeconds(const QByteArray& raw)
     // A 440 Hz tone is loud in most of its samples; count them as stretches of time.
     return loud / 48000.0;
 }
+
+bool SinkRecorder::EndsQuiet(const QByteArray& raw, int ms)
+{
+    const int bytes = 48 * ms * 2;
+    return raw.size() >= bytes && LoudSeconds(raw.right(bytes)) == 0;
+}

@@ -26,6 +26,8 @@ public:
 
     // Seconds of loud samples (magnitude above 1000 of 32768) in a recording.
     static double LoudSeconds(const QByteArray& raw);
+    // True when a recording's last ms milliseconds are there and silent.
+    static bool EndsQuiet(const QByteArray& raw, int ms);
 
 private:
     QString sink_;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Another process's windows on the X server, seen and driven from outside through xdotool and
+// read back from the server, as the learner's desktop sees them.
+namespace XWindows {
+
+// Runs xdotool to its end; its standard output, trimmed.
+QString Xdotool(const QStringList& arguments, int timeoutMs = 10000);
+
+// Waits for a shown window of the process whose geometry reads like "900x600"; its id, or empty
+// when none came within timeoutMs. seen lists the process's shown windows at the last look.
+// Windows of other programs come and go beside it, so one look that fails is looked again.
+QString Find(qint64 pid, const QString& size, int timeoutMs, QString* seen = nullptr);
+
+// True once the window shows a drawn picture rather than an empty area: the program has painted
+// it, so its event loop runs and takes keys and clicks. A window is mapped some time before
+// that, and input sent in between is lost. Needs this process on the xcb platform.
+bool Drawn(const QString& window);
+
+} // namespace XWindows
