@@ -38,8 +38,7 @@ public:
     bool Write(const QString& key, int value);
     void SetLanguage(const QString& language);
 
-    template <typename T, typename V>
-    void Set(T Config::*field, const V& value)
+    template <typename T, typename V> void Set(T Config::*field, const V& value)
     {
         std::lock_guard<std::mutex> lock(Mutex());
         this->*field = value;

@@ -172,9 +172,8 @@ bool Decoder::AudioGraph(AVStream* stream, AVStream* video)
                                Graphs::AinArgs(audioRate_, QString::fromLatin1(sampleName ? sampleName : ""),
                                                layout.u.mask, stream->time_base.num, stream->time_base.den),
                                Code::AinCreate, Code::AinInit);
-    AVFilterContext* tempo =
-        FilterSteps::Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_), Code::AtempoCreate,
-                            Code::AtempoInit);
+    AVFilterContext* tempo = FilterSteps::Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_),
+                                                 Code::AtempoCreate, Code::AtempoInit);
     AVFilterContext* volume =
         FilterSteps::Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_),
                             Code::AvolumeCreate, Code::AvolumeInit);

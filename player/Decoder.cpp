@@ -202,7 +202,8 @@ void Decoder::Present(Av::Frame frame)
         posted_ = true;
     }
     if (post)
-        QMetaObject::invokeMethod(relay_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            relay_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 void Decoder::Deliver()
@@ -311,7 +312,8 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         if (stop_)
             throw EX();
         if (!audioStream_ && videoStream_) {
-            player_->Configure(false, true, QAudioDeviceInfo(), QAudioFormat(), av_q2d(videoStream_->time_base));
+            player_->Configure(false, true, QAudioDeviceInfo(), QAudioFormat(),
+                               av_q2d(videoStream_->time_base));
             player_->Begin();
         }
 

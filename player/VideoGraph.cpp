@@ -108,12 +108,12 @@ void Decoder::VideoGraph(AVStream* stream)
             FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        AVFilterContext* scale = FilterSteps::Create(
-            graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality), Code::VscaleCreate,
-            Code::VscaleInit, true);
+        AVFilterContext* scale =
+            FilterSteps::Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality),
+                                Code::VscaleCreate, Code::VscaleInit, true);
         AVFilterContext* format =
-            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), Code::VformatCreate,
-                                Code::VformatInit);
+            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
+                                Code::VformatCreate, Code::VformatInit);
         FilterSteps::Link(vin_, scale, Code::LinkVinVscale);
         FilterSteps::Link(scale, format, Code::LinkVscaleVformat);
         FilterSteps::Link(format, vout_, Code::LinkVformatVout);

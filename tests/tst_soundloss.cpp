@@ -89,8 +89,8 @@ class TestSoundLoss : public QObject {
         server.setProcessEnvironment(env);
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start("pulseaudio",
-                     {"-n", "--daemonize=no", "--exit-idle-time=30", "--use-pid-file=no", "--log-target=stderr",
-                      "--log-level=error", "-L",
+                     {"-n", "--daemonize=no", "--exit-idle-time=30", "--use-pid-file=no",
+                      "--log-target=stderr", "--log-level=error", "-L",
                       "module-native-protocol-unix socket=" + dir + "/pulse/native auth-anonymous=1", "-L",
                       "module-null-sink sink_name=lost rate=48000"});
         if (!server.waitForStarted(10000))
@@ -103,7 +103,8 @@ class TestSoundLoss : public QObject {
             QProcess info;
             info.setProcessEnvironment(client);
             info.start("pactl", {"info"});
-            if (info.waitForFinished(10000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0)
+            if (info.waitForFinished(10000) && info.exitStatus() == QProcess::NormalExit &&
+                info.exitCode() == 0)
                 return true;
             QTest::qWait(100);
         }
@@ -129,8 +130,8 @@ class TestSoundLoss : public QObject {
         QString out;
         connect(&play, &QProcess::readyReadStandardOutput, this,
                 [&] { out += QString::fromUtf8(play.readAllStandardOutput()); });
-        play.start(tool, {folder_.filePath(CacheFile::FileName(kId, false)), "--id", QString(kId.toHex()), "--size",
-                          QString::number(item.size[0])});
+        play.start(tool, {folder_.filePath(CacheFile::FileName(kId, false)), "--id", QString(kId.toHex()),
+                          "--size", QString::number(item.size[0])});
         if (!play.waitForStarted(10000))
             return QStringLiteral("no driver");
         QElapsedTimer clock;
