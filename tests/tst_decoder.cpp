@@ -22,6 +22,7 @@
 #include <mutex>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 }
 
@@ -41,6 +42,22 @@ MediaItem Item(const QByteArray& payload, const QByteArray& id = kId)
 WMedia* Tag(quintptr n)
 {
     return reinterpret_cast<WMedia*>(n);
+}
+
+// The time base of a file's video stream, read with the demuxer itself; 0 when it has none.
+double VideoTimeBase(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return 0;
+    double timeBase = 0;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video >= 0)
+            timeBase = av_q2d(format->streams[video]->time_base);
+    }
+    avformat_close_input(&format);
+    return timeBase;
 }
 
 // One thread waits at the gate until another opens it.
@@ -344,24 +361,19 @@ private slots:
         const Player* player = decoder.Presenter();
         const long long handed = player->pictures;
         const int received = probe.painted;
-        // One picture of the 25 fps movie: the smallest gap (early pictures may be dropped).
-        qint64 step = 0;
-        for (int i = 1; i < stamps.size(); ++i) {
-            const qint64 gap = stamps[i] - stamps[i - 1];
-            if (gap > 0 && (step == 0 || gap < step))
-                step = gap;
-        }
-        QVERIFY(step > 0);
+        const double timeBase = VideoTimeBase(TestMedia::Path(TestMedia::Movie));
+        QVERIFY(timeBase > 0);
         const qint64 before = stamps.last();
-        // The stall: this thread takes no events until 50 more pictures (2 s) were handed over.
+        // The stall: this thread takes no events until 50 more pictures (2 s at 25 fps) were
+        // handed over.
         const QDeadlineTimer deadline(60000);
         while (player->pictures < handed + 50 && !deadline.hasExpired())
             QThread::msleep(5);
         QVERIFY2(player->pictures >= handed + 50, "presentation stopped while the view stalled");
         QCoreApplication::processEvents();
         QVERIFY2(probe.painted - received <= 3, qPrintable(QString::number(probe.painted - received)));
-        const qint64 ahead = (stamps.last() - before) / step;
-        QVERIFY2(ahead >= 40, qPrintable(QString::number(ahead)));
+        const double ahead = (stamps.last() - before) * timeBase;
+        QVERIFY2(ahead >= 1.6, qPrintable(QString::number(ahead)));
         // And pictures flow as before once the view takes them again.
         QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= received + 10, 20000);
         decoder.Stop(true);
