@@ -6,6 +6,7 @@
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
 #include "support/DevServerFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/Holds.h"
 #include "support/TempStorage.h"
 
@@ -16,21 +17,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kWait = 30000;
-
-// Set by the kernel's signal for a write beyond the file size limit: the moment the cache file
-// refuses a byte.
-volatile std::sig_atomic_t g_refused = 0;
-void Refused(int)
-{
-    g_refused = 1;
-}
 
 QByteArray Payload(int size)
 {
@@ -604,6 +595,8 @@ void TestDownloads::unwritableFolder()
 
 void TestDownloads::shortWrite()
 {
+    if (!FileSizeLimit::Supported())
+        QSKIP("Windows has no per-process file size limit to make a write come up short");
     Setup();
     const Item item = AddItem(600000);
     auto pane = MakePane(false);
@@ -611,22 +604,16 @@ void TestDownloads::shortWrite()
     Queue(pane.get(), item);
 
     // The file size limit of the process makes the cache file take fewer bytes than arrive.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    g_refused = 0;
-    const auto previous = std::signal(SIGXFSZ, Refused);
-    rlimit limited = old;
-    limited.rlim_cur = 256 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimit limit(256 * 1024);
+    QVERIFY(limit.Active());
     pane->SetWindow(0, 24);
     const bool stuck = QTest::qWaitFor([&] { return QFileInfo(item.path).size() == 256 * 1024; }, kWait);
     // A write beyond the limit was refused (the write goes on to the limit and tries the rest
     // there, which raises the signal); only then is the list paused.
-    const bool refused = QTest::qWaitFor([] { return g_refused != 0; }, kWait);
+    const bool refused = QTest::qWaitFor([] { return FileSizeLimit::Refused(); }, kWait);
     pane->SetPaused(true, {});
     QTRY_VERIFY_WITH_TIMEOUT(!pane->Worker()->busy, kWait);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     QVERIFY(stuck);
     QVERIFY(refused);
 

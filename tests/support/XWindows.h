@@ -10,7 +10,8 @@ namespace XWindows {
 // Runs xdotool to its end; its standard output, trimmed.
 QString Xdotool(const QStringList& arguments, int timeoutMs = 10000);
 
-// Waits for a shown window of the process whose geometry reads like "900x600"; its id, or empty
+// Waits for a shown window of the process whose geometry contains size ("900x600",
+// "Geometry: 330x"); its id, or empty
 // when none came within timeoutMs. seen lists the process's shown windows at the last look.
 // Windows of other programs come and go beside it, so one look that fails is looked again.
 QString Find(qint64 pid, const QString& size, int timeoutMs, QString* seen = nullptr);
