@@ -5,6 +5,7 @@
 // own button, after which the server holds the watch report.
 // ctest: timeout=600
 // ctest: labels=slow;e2e
+// ctest: display=own
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"

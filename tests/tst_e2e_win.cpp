@@ -7,6 +7,7 @@
 // ctest: platform=xcb
 // ctest: timeout=900
 // ctest: labels=slow;e2e
+// ctest: display=own
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"

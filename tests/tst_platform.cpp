@@ -2,6 +2,7 @@
 // screen-saver inhibition, and always-on-top.
 // ctest: system=linux
 // ctest: platform=xcb
+// ctest: bus=own
 #include "support/Holds.h"
 
 #include "platform/MediaKeys.h"
@@ -145,12 +146,9 @@ void TestPlatform::mprisRegistered()
     MediaKeys keys;
     QVERIFY(keys.ServiceName().isEmpty());
     QVERIFY(keys.Claim(nullptr));
-    // Tests of other areas may run a main window, and so a player, at the same time.
+    // The bus is this test's own (ctest: bus=own): no player of another test holds the name.
     const QString base = QStringLiteral("org.mpris.MediaPlayer2.varnio");
-    QVERIFY2(keys.ServiceName() == base ||
-                 keys.ServiceName() ==
-                     base + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid()),
-             qPrintable(keys.ServiceName()));
+    QCOMPARE(keys.ServiceName(), base);
     QVERIFY(Client().interface()->isServiceRegistered(keys.ServiceName()));
     QVERIFY(keys.Claim(nullptr)); // claiming twice keeps the one name
 

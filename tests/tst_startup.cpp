@@ -1,5 +1,6 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
 // ctest: platform=xcb
+// ctest: display=own
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/Dialogs.h"
