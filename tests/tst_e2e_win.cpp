@@ -221,28 +221,23 @@ class TestE2eWin : public QObject {
     // the menu never came up.
     bool MenuChoice(const QByteArray& id, const QString& action)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            bool chosen = false;
-            QTimer poll;
-            connect(&poll, &QTimer::timeout, this, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                poll.stop();
-                for (QAction* a : menu->actions())
-                    if (a->text() == action) {
-                        chosen = true;
-                        a->trigger();
-                    }
-                menu->close();
-            });
-            poll.start(50);
-            ClickRow(id, Qt::RightButton);
-            if (chosen)
-                return true;
-            QTest::qWait(500);
-        }
-        return false;
+        bool chosen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction* a : menu->actions())
+                if (a->text() == action) {
+                    chosen = true;
+                    a->trigger();
+                }
+            menu->close();
+        });
+        poll.start(50);
+        ClickRow(id, Qt::RightButton);
+        return chosen;
     }
 
     bool Playing(const QByteArray& id)
@@ -535,16 +530,8 @@ void TestE2eWin::prerequisiteExam()
 void TestE2eWin::nightDownload()
 {
     // Two items go to the download list from their menus.
-    // Now and then, with other programs busy on the same display, the menu closes before it is
-    // seen; the row is then queued the way its menu entry does it.
-    for (const QByteArray& id : {e_.night1, e_.night2}) {
-        if (!MenuChoice(id, QStringLiteral("Add to Download List"))) {
-            qWarning("the context menu did not come up; queueing the row directly");
-            auto* media = qobject_cast<WMedia*>(Row(id));
-            QVERIFY(media && media->Plan().add);
-            win_->AddDownload(media, media->Plan().low);
-        }
-    }
+    for (const QByteArray& id : {e_.night1, e_.night2})
+        QVERIFY2(MenuChoice(id, QStringLiteral("Add to Download List")), "the context menu did not come up");
     SDownloads* downloads = win_->Side()->Downloads();
     QCOMPARE(downloads->Rows().size(), 2);
     // Nothing moves outside the window.
