@@ -17,6 +17,8 @@
 #include <atomic>
 #include <memory>
 
+#include <cstdint>
+
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVStream;
@@ -53,6 +55,9 @@ public:
     // The available seconds; emits Downloading when they grew. Downloader thread and decoder
     // thread.
     int Available();
+    // Seconds surely present in the first `present` of `payload` bytes of a `duration`-second
+    // item without an index to ask; -1 when none.
+    static int Estimate(qint64 present, qint64 payload, int duration);
 
     // For tests and the headless driver.
     Player* Presenter() const { return player_.get(); }
@@ -84,15 +89,23 @@ private:
     void Loop();
     void Close();
     void SeekNow();
+    int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
+    bool SeekWaiting() const;                           // a seek the play loop should turn to
+    // True for a frame (its timestamp, time base and the length in seconds that must lie beyond
+    // the target) that ends before an exact seek's target: decoded, but neither shown nor heard.
+    bool BeforeTarget(int64_t ts, double timeBase, double length) const;
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
     void Check(int ret, int code);
 
+    static int Interrupt(void* opaque);
     static int ReadPacket(void* opaque, unsigned char* buffer, int size);
     static int64_t SeekPacket(void* opaque, int64_t offset, int whence);
     int Read(unsigned char* buffer, int size);
     void Buffer();
+    bool InTail() const; // the read position lies in the file's end, far beyond the fill
+    int ReadTail(unsigned char* buffer, int size);
 
     // AudioGraph.cpp
     void AudioGraph(AVStream* stream);
@@ -102,6 +115,7 @@ private:
     void VideoPacket();
     void VideoDrain();
     void VideoOut();
+    bool PictureBeforeTarget() const; // the decoded picture precedes an exact seek's target
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
@@ -121,6 +135,8 @@ private:
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};
     std::atomic<bool> seeked_{false};
+    bool seeking_ = false;  // inside the demuxer's seek (decoder thread)
+    int discardUntil_ = -1; // second an exact seek decodes up to, -1 when none (decoder thread)
     std::atomic<bool> opened_{false};
     std::atomic<int> seekTarget_{0};
     std::atomic<int> seekFlags_{0};
