@@ -207,7 +207,7 @@ void Decoder::AudioPacket()
     while (avcodec_receive_frame(codec, audioFrame_.get()) >= 0) {
         // Sound starts with the first frame at or after an exact seek's target, so that the
         // first position reported is the target's second.
-        if (BeforeTarget(audioFrame_->best_effort_timestamp, av_q2d(audioStream_->time_base), 0)) {
+        if (SoundBeforeTarget(audioFrame_->best_effort_timestamp)) {
             av_frame_unref(audioFrame_.get());
             continue;
         }

@@ -611,6 +611,7 @@ void Decoder::SeekNow()
         player_->Resume();
     }
     counter_ = 0;
+    lastSecond_ = -1; // the first position after a seek is always reported, even the same second
     seekPending_ = false;
     seeked_ = true;
 }
@@ -632,11 +633,11 @@ bool Decoder::SeekWaiting() const
     return seekPending_ && !seeking_;
 }
 
-bool Decoder::BeforeTarget(int64_t ts, double timeBase, double length) const
+bool Decoder::SoundBeforeTarget(int64_t ts) const
 {
     if (discardUntil_ < 0 || ts == AV_NOPTS_VALUE)
         return false;
-    return double(ts) * timeBase + length < double(discardUntil_) - 1e-6;
+    return double(ts) * av_q2d(audioStream_->time_base) < discardUntil_ - kTimeSlack;
 }
 
 void Decoder::Commands()

@@ -91,9 +91,9 @@ private:
     void SeekNow();
     int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
     bool SeekWaiting() const;                           // a seek the play loop should turn to
-    // True for a frame (its timestamp, time base and the length in seconds that must lie beyond
-    // the target) that ends before an exact seek's target: decoded, but neither shown nor heard.
-    bool BeforeTarget(int64_t ts, double timeBase, double length) const;
+    // True for a decoded sound frame (timestamp in the audio time base) that starts before an
+    // exact seek's target: decoded, but not heard.
+    bool SoundBeforeTarget(int64_t ts) const;
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
@@ -115,7 +115,9 @@ private:
     void VideoPacket();
     void VideoDrain();
     void VideoOut();
-    bool PictureBeforeTarget() const; // the decoded picture precedes an exact seek's target
+    bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
+    // Rounding of media times (seconds) that an exact seek's target comparison forgives.
+    static constexpr double kTimeSlack = 0.001;
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;

@@ -93,12 +93,17 @@ void TailFetch::Received()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
-    QMutexLocker lock(&mutex_);
-    const qint64 room = std::min(end_ - start_, kMax) - data_.size();
-    const QByteArray block = reply->read(std::max<qint64>(room, 0));
-    data_.append(block);
-    if (data_.size() >= end_ - start_ || data_.size() >= kMax)
-        reply->abort(); // all there (a server that sends more is not listened to)
+    bool full = false;
+    {
+        QMutexLocker lock(&mutex_);
+        const qint64 room = std::min(end_ - start_, kMax) - data_.size();
+        data_.append(reply->read(std::max<qint64>(room, 0)));
+        full = data_.size() >= end_ - start_ || data_.size() >= kMax;
+    }
+    // All there (a server that sends more is not listened to). Outside the lock: the abort
+    // reports the end at once.
+    if (full)
+        reply->abort();
 }
 
 void TailFetch::Finished()

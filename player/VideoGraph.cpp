@@ -165,7 +165,10 @@ bool Decoder::PictureBeforeTarget() const
     double length = frame->pkt_duration > 0 ? frame->pkt_duration * timeBase : 0;
     if (length <= 0 && videoStream_->avg_frame_rate.num > 0)
         length = av_q2d(av_inv_q(videoStream_->avg_frame_rate));
-    return BeforeTarget(frame->best_effort_timestamp, timeBase, length);
+    if (discardUntil_ < 0 || frame->best_effort_timestamp == AV_NOPTS_VALUE)
+        return false;
+    // The picture shown at the target is the one whose time span holds it.
+    return double(frame->best_effort_timestamp) * timeBase + length <= discardUntil_ + kTimeSlack;
 }
 
 void Decoder::VideoOut()

@@ -336,6 +336,72 @@ private slots:
         QVERIFY(probe.errors.isEmpty());
     }
 
+    // Seeks on media with few key frames, made while paused so that the one picture shown is
+    // the seek's: exact flags decode up to the target, key-frame flags stop at a key frame (the
+    // one before the target when none follows it).
+    void seekPictures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<double>("picture"); // media time of the picture shown
+        QTest::addColumn<int>("position");   // first position reported
+        QTest::newRow("exact, 7 s after a key frame") << int(TestMedia::SparseKeys) << 17 << 0 << 17.0 << 17;
+        QTest::newRow("exact, from the first key frame") << int(TestMedia::SparseKeys) << 3 << 0 << 3.0 << 3;
+        QTest::newRow("exact, single key frame") << int(TestMedia::OneKey) << 9 << 0 << 9.0 << 9;
+        QTest::newRow("backward key frame") << int(TestMedia::SparseKeys) << 17 << 1 << 10.0 << 10;
+        QTest::newRow("forward key frame") << int(TestMedia::SparseKeys) << 5 << 16 << 10.0 << 10;
+        QTest::newRow("forward, past the last key frame")
+            << int(TestMedia::SparseKeys) << 22 << 16 << 20.0 << 20;
+        QTest::newRow("forward, single key frame") << int(TestMedia::OneKey) << 8 << 16 << 0.0 << 0;
+    }
+    void seekPictures()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(int, flags);
+        QFETCH(double, picture);
+        QFETCH(int, position);
+        const MediaItem item = Cache(TestMedia::Kind(kind));
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QString());
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        QVERIFY(!decoder.Pause(0));
+        // Let the pictures already on their way arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(!decoder.Presenter()->playing, 5000);
+        int painted = -1;
+        while (painted != probe.painted) {
+            painted = probe.painted;
+            QTest::qWait(200);
+        }
+        probe.Clear();
+        decoder.Seek(target, flags);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.painted, 1, 20000);
+        const double frame = 1.0 / 25;
+        QVERIFY2(probe.times[0] >= picture - 0.001 && probe.times[0] < picture + frame,
+                 qPrintable(QString::number(probe.times[0])));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 10000);
+        if (flags == 0)
+            QCOMPARE(probe.Seeked(), position);
+        else // the sound beside a key frame may begin a moment before it
+            QVERIFY2(qAbs(probe.Seeked() - position) <= 1, qPrintable(QString::number(probe.Seeked())));
+        QTest::qWait(300);
+        QCOMPARE(probe.painted, 1); // still paused
+
+        // Played from there to the end, which is reported once, and rewound.
+        decoder.Rate(4.0);
+        QVERIFY(decoder.Pause(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(0) > probe.playing.indexOf(-2), 10000);
+        QTest::qWait(500);
+        QCOMPARE(probe.playing.count(-2), 1);
+        const QList<int> played = probe.playing.mid(0, probe.playing.indexOf(-2));
+        QVERIFY(played.contains(decoder.Duration() - 1));
+        QVERIFY(probe.errors.isEmpty());
+    }
+
     // After a seek every container reports positions from where it landed, and goes on from
     // there.
     void seekLandsWhereAsked_data()

@@ -84,8 +84,8 @@ Recipe RecipeOf(TestMedia::Kind kind)
         // No "faststart": the index is written after the media data, as screen recorders do.
         return {"tailindex.mp4",
                 QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                    QStringList{"-t", "30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
-                                "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}};
+                    QStringList{"-t", "30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-b:v",
+                                "1000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}};
     }
     return {};
 }
