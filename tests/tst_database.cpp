@@ -233,7 +233,7 @@ void TestDatabase::unopenableFolder()
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    qputenv("XDG_DATA_HOME", blocker.toUtf8());
+    qputenv("VARNIO_DATA_HOME", blocker.toUtf8());
     QVERIFY(!Database::Open());
     Database::Close();
 }
@@ -277,7 +277,9 @@ void TestDatabase::reportText()
     QFETCH(QString, text);
     const QSqlError error(QStringLiteral("driver says"), QStringLiteral("db says"),
                           QSqlError::ErrorType(type));
-    QCOMPARE(DbReportText(error), text);
+    // Then where the old database is kept when the learner resets.
+    QCOMPARE(DbReportText(error), text + QStringLiteral("<div>DB Kept %1.</div>")
+                                             .arg(QDir::toNativeSeparators(Database::StorageFolder())));
 }
 
 void TestDatabase::reportDialog()
