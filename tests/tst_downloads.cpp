@@ -12,6 +12,7 @@
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
+#include "support/FileSizeLimit.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
 
@@ -26,10 +27,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <csignal>
 #include <ctime>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -638,6 +637,8 @@ void TestDownloads::unwritableFolder()
 
 void TestDownloads::shortWrite()
 {
+    if (!FileSizeLimit::Supported())
+        QSKIP("Windows has no per-process file size limit to make a write come up short");
     Setup();
     const Item item = AddItem(600000);
     auto pane = MakePane(false);
@@ -645,19 +646,14 @@ void TestDownloads::shortWrite()
     Queue(pane.get(), item);
 
     // The file size limit of the process makes the cache file take fewer bytes than arrive.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 256 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimit limit(256 * 1024);
+    QVERIFY(limit.Active());
     pane->SetWindow(0, 24);
     const bool stuck = QTest::qWaitFor([&] { return QFileInfo(item.path).size() == 256 * 1024; }, kWait);
     QTest::qWait(200);
     pane->SetPaused(true, {});
     QTRY_VERIFY_WITH_TIMEOUT(!pane->Worker()->busy, kWait);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     QVERIFY(stuck);
 
     QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 3, kWait);
@@ -949,6 +945,8 @@ void TestDownloads::deleteFilesStopsCourseDownloads()
 // there is no room, and goes on by itself from where it stopped once there is.
 void TestDownloads::fullDiskMidDownload()
 {
+    if (!FileSizeLimit::Supported())
+        QSKIP("Windows has no per-process file size limit to make a write come up short");
     Setup();
     const Item item = AddItem(600000);
     const qint64 capacity = 256 * 1024;
@@ -964,16 +962,11 @@ void TestDownloads::fullDiskMidDownload()
     });
     Queue(pane.get(), item);
 
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = static_cast<rlim_t>(capacity);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimit limit(capacity);
+    QVERIFY(limit.Active());
     pane->SetWindow(0, 24);
     const bool shown = QTest::qWaitFor([&] { return pane->Rows().first()->code == 1; }, kWait);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     QVERIFY(shown);
 
     WDownload* row = pane->Rows().first();
