@@ -5,6 +5,7 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
@@ -36,21 +37,21 @@ namespace {
 void Store(bool Config::*field, const QString& key, bool value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value ? 1 : 0);
 }
 
 void Store(int Config::*field, const QString& key, int value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value);
 }
 
 void Store(QString Config::*field, const QString& key, const QString& value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value.toUtf8());
 }
 
@@ -295,7 +296,7 @@ void SSettings::InitActions()
         auto* dialog = new WDialog(this);
         dialog->AddButton(tr("Cancel"));
         dialog->AddButton(QStringLiteral("Reset DB"), [this] { reset_(); });
-        dialog->SetText(tr("Reset Database?"), true);
+        dialog->SetText(tr("Reset Database?") + DbKeptNote(), true);
     });
     form_->addRow(resetButton_);
 }
