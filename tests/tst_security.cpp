@@ -430,7 +430,8 @@ void TestSecurity::deleteFilesSparesForeignFiles()
     insert.addBindValue(lid);
     insert.addBindValue(cid);
     insert.addBindValue(QByteArray("{\"name\":\"C\",\"img\":\"pic.png\"}"));
-    insert.addBindValue(QByteArray("[{\"_id\":\"0123456789abcdef01234567\",\"type\":\"vid\",\"name\":\"V\"}]"));
+    insert.addBindValue(
+        QByteArray("[{\"_id\":\"0123456789abcdef01234567\",\"type\":\"vid\",\"name\":\"V\"}]"));
     insert.addBindValue(folder);
     QVERIFY(insert.exec());
     QSqlQuery rows(QStringLiteral("SELECT * FROM courses"));
