@@ -8,6 +8,7 @@
 #include <functional>
 
 extern "C" {
+#include <libavutil/avutil.h>
 #include <libavutil/frame.h>
 }
 
@@ -34,8 +35,9 @@ EngineProbe::EngineProbe(Decoder& decoder)
         lastSize = QSize(frame->width, frame->height);
         lastFormat = frame->format;
         sizes.push_back(lastSize);
-        stamps.push_back(frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp
-                                                                        : frame->pts);
+        times.push_back(frame->pts != AV_NOPTS_VALUE && frame->time_base.den > 0
+                            ? double(frame->pts) * av_q2d(frame->time_base)
+                            : -1.0);
         av_frame_free(&frame);
     });
 }
@@ -43,6 +45,15 @@ EngineProbe::EngineProbe(Decoder& decoder)
 EngineProbe::~EngineProbe()
 {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+int EngineProbe::FirstPosition() const
+{
+    for (int s : playing) {
+        if (s >= 0)
+            return s;
+    }
+    return -1;
 }
 
 int EngineProbe::LastPosition() const
@@ -56,8 +67,14 @@ int EngineProbe::LastPosition() const
 
 bool EngineProbe::InOrder(int count) const
 {
-    const auto end = stamps.begin() + qBound(0, count, int(stamps.size()));
-    return std::adjacent_find(stamps.begin(), end, std::greater_equal<long long>()) == end;
+    const auto end = times.begin() + qBound(0, count, int(times.size()));
+    return std::adjacent_find(times.begin(), end, std::greater_equal<double>()) == end;
+}
+
+int EngineProbe::Seeked() const
+{
+    const int i = seeked.indexOf(true);
+    return i < 0 ? -1 : playing[i];
 }
 
 void EngineProbe::Clear()
@@ -71,5 +88,5 @@ void EngineProbe::Clear()
     tags.clear();
     painted = 0;
     sizes.clear();
-    stamps.clear();
+    times.clear();
 }
