@@ -421,11 +421,7 @@ private slots:
         QVERIFY(!decoder.Pause(0));
         // Let the pictures already on their way arrive.
         QTRY_VERIFY_WITH_TIMEOUT(!decoder.Presenter()->playing, 5000);
-        int painted = -1;
-        while (painted != probe.painted) {
-            painted = probe.painted;
-            QTest::qWait(200);
-        }
+        QVERIFY(Settles([&] { return probe.painted; }, 200));
         probe.Clear();
         decoder.Seek(target, flags);
         QTRY_COMPARE_WITH_TIMEOUT(probe.painted, 1, 20000);
@@ -437,16 +433,14 @@ private slots:
             QCOMPARE(probe.Seeked(), position);
         else // the sound beside a key frame may begin a moment before it
             QVERIFY2(qAbs(probe.Seeked() - position) <= 1, qPrintable(QString::number(probe.Seeked())));
-        QTest::qWait(300);
-        QCOMPARE(probe.painted, 1); // still paused
+        QVERIFY(Holds([&] { return probe.painted == 1; }, 300)); // still paused
 
         // Played from there to the end, which is reported once, and rewound.
         decoder.Rate(4.0);
         QVERIFY(decoder.Pause(1));
         QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(0) > probe.playing.indexOf(-2), 10000);
-        QTest::qWait(500);
-        QCOMPARE(probe.playing.count(-2), 1);
+        QVERIFY(Holds([&] { return probe.playing.count(-2) == 1; }, 500));
         const QList<int> played = probe.playing.mid(0, probe.playing.indexOf(-2));
         QVERIFY(played.contains(decoder.Duration() - 1));
         QVERIFY(probe.errors.isEmpty());

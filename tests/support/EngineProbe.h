@@ -45,7 +45,7 @@ public:
     int FirstPosition() const; // first non-negative Playing report, -1 when none
     int LastPosition() const;  // last non-negative Playing report, -1 when none
     bool Ended() const { return playing.contains(-2); }
-    int Seeked() const; // the first Playing report after a seek, -1 when none yet
+    int Seeked() const;            // the first Playing report after a seek, -1 when none yet
     bool InOrder(int count) const; // each of the first count painted frames later than the one before
     void Clear();
 };
