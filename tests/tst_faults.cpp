@@ -246,6 +246,9 @@ void TestFaults::playerFatal()
     QList<DevServer::Fault> faults;
     for (int status : statuses)
         faults << (status ? DevServer::Fault::Status(status) : DevServer::Fault::Drop(100));
+    // The last answer stays: after a cut connection Qt may send the request once more by itself
+    // before the downloader sees the cut, and that quiet resend takes the next scripted answer.
+    faults.last().times = -1;
     fx_->Server().ScriptMedia(name, faults);
     const QString path = QDir(folder_).filePath(name);
     PlayerFetch fetch(path);
