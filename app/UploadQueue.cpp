@@ -2,6 +2,8 @@
 // has taken them, so a record survives a lost network or a killed process. Members of Win.
 #include "app/Win.h"
 
+#include "app/ServiceReply.h"
+
 #include <QNetworkReply>
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,8 +25,9 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
         id = kind;
         record = body;
     }
-    Post(record, [id](QNetworkReply* reply) {
-        if (reply->error() != QNetworkReply::NoError || id < 0)
+    Post(record, ServiceReply::SmallCap, [id](const ServiceReply& reply) {
+        // Only a 2xx means the server stored it: Qt reports no error for a redirect.
+        if (!reply.Accepted() || id < 0)
             return;
         QSqlQuery remove;
         remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));

@@ -136,7 +136,7 @@ Win::Win()
         Rate(foot->RateControl()->Slider()->value());
 
     network_ = new QNetworkAccessManager(this);
-    network_->setTransferTimeout(60000);
+    network_->setTransferTimeout(idleMs_);
     network_->setAutoDeleteReplies(true);
 
     SendStored();
@@ -314,6 +314,19 @@ bool Win::event(QEvent* e)
 
 bool Win::eventFilter(QObject* watched, QEvent* e)
 {
+    // Installed on the application while an opening waits for the course server.
+    if (IsOpening() && watched->isWidgetType() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        const bool escape = e->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && widget->window() == this;
+        const bool list =
+            e->type() == QEvent::MouseButtonPress && (widget == side_ || side_->isAncestorOf(widget));
+        if (escape || list) {
+            CancelOpening();
+            return true;
+        }
+    }
     if (watched != main_)
         return QFrame::eventFilter(watched, e);
     switch (e->type()) {

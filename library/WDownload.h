@@ -13,7 +13,7 @@ class WDownload : public QWidget {
     Q_OBJECT
 public:
     WDownload(SDownloads* pane, int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-              int low, int size, const QString& name, QWidget* parent = nullptr);
+              int low, qint64 size, const QString& name, QWidget* parent = nullptr);
 
     // Below 1 the spinner shows and turns; 1 or more hides it.
     void SetProgress(double fraction);
@@ -27,7 +27,7 @@ public:
     WLoad* Spinner() const { return spinner_; }
 
     const int id;
-    const int size;
+    const qint64 size; // payload bytes
     const int low;
     int code = 0;
     const QByteArray lid;
