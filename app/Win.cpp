@@ -94,6 +94,7 @@ Win::Win()
         Qt::QueuedConnection);
     connect(decoder_, &Decoder::Playing, this, &Win::Playing, Qt::QueuedConnection);
     connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
+    connect(decoder_, &Decoder::NoSound, main_, &WMain::NoSound, Qt::QueuedConnection);
 
     decoder_->Size(DevicePixels(main_->size()));
     main_->installEventFilter(this);
