@@ -5,6 +5,7 @@
 // ctest: platform=xcb
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/Pictures.h"
 #include "support/TempStorage.h"
 
 #include "app/Win.h"
@@ -14,7 +15,6 @@
 #include "library/WCourse.h"
 #include "player/WMain.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -32,17 +32,6 @@ using Service = DevServer::Service;
 using Fault = DevServer::Fault;
 
 constexpr int kWait = 20000;
-
-QByteArray Png(const QColor& color)
-{
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QString ErrorText(Win& win)
 {
@@ -117,8 +106,8 @@ void TestHostile::init()
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
     course_ = fx_->AddSampleCourse();
-    fx_->Server().SetPicture(QStringLiteral("cover.png"), Png(Qt::red));
-    fx_->Server().SetPicture(QStringLiteral("pic.png"), Png(Qt::blue));
+    fx_->Server().SetPicture(QStringLiteral("cover.png"), Pictures::Png(Qt::red));
+    fx_->Server().SetPicture(QStringLiteral("pic.png"), Pictures::Png(Qt::blue));
 }
 
 void TestHostile::cleanup()
@@ -334,8 +323,8 @@ void TestHostile::pictureRedirectNotStored()
         QVERIFY(!data.exists(QStringLiteral("pic.png")));
     }
     // The next opening fetches them again and keeps real pictures.
-    fx_->Server().SetPicture(QStringLiteral("cover.png"), Png(Qt::red));
-    fx_->Server().SetPicture(QStringLiteral("pic.png"), Png(Qt::blue));
+    fx_->Server().SetPicture(QStringLiteral("cover.png"), Pictures::Png(Qt::red));
+    fx_->Server().SetPicture(QStringLiteral("pic.png"), Pictures::Png(Qt::blue));
     win.CloseCourse();
     Finished finished(win, QStringLiteral("/img/"));
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
