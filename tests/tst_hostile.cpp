@@ -138,8 +138,9 @@ void TestHostile::silentRefreshEndsOpening()
     Win win;
     win.SetNetworkLimits(500, 60000);
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
-    QCOMPARE(ErrorText(win), QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
+    // A stored course opens from what is stored; a new one shows why it cannot open.
     QCOMPARE(win.IsCourseOpen(), stored);
+    QCOMPARE(ErrorText(win), stored ? QString() : QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
     // Whatever the opening left queued has run, and the window still answers.
     QTRY_VERIFY(win.Side()->isEnabled());
     QTest::qWait(0);
@@ -213,7 +214,7 @@ void TestHostile::oversizedRefreshNotStored()
     fx_->Server().AddCourse(big);
     Win win;
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
-    QCOMPARE(ErrorText(win), QStringLiteral("App Net %1.").arg(QNetworkReply::UnknownContentError));
+    QVERIFY(win.IsCourseOpen()); // from what was stored
     const CourseRows::Row row = CourseRows::Read(course_.lid, course_.cid);
     QCOMPARE(row.sync.toLongLong(), course_.sync);
     QVERIFY(row.info.size() < 1024 * 1024);
@@ -251,8 +252,8 @@ void TestHostile::endlessRepliesCapped()
         QCOMPARE(int(data.exists(QStringLiteral("cover.png"))) + int(data.exists(QStringLiteral("pic.png"))),
                  1);
     } else {
-        QVERIFY(win.IsCourseOpen());
-        QCOMPARE(ErrorText(win), QStringLiteral("App Net %1.").arg(QNetworkReply::UnknownContentError));
+        QVERIFY(win.IsCourseOpen()); // from what was stored
+        QCOMPARE(CourseRows::Read(course_.lid, course_.cid).sync.toLongLong(), course_.sync);
     }
 }
 

@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>تعذّرت إضافة الدورة (الخطأ %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>عند إعادة الضبط تُحفظ قاعدة البيانات القديمة نسخةً مؤرّخةً في %1.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>دعم الحزمة</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>انتهى وصولك إلى هذا المقرر. تواصل مع الدعم لمزيد من المعلومات.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>لم يعد هذا المقرر موجودًا على الخادم.</translation>
     </message>
 </context>
 <context>
@@ -387,6 +399,14 @@
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;br&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.</translation>
     </message>
+    <message>
+        <source>Paused.</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>يبدأ الساعة %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -421,6 +441,42 @@
     <message>
         <source>File Version.</source>
         <translation>الجزء المحفوظ من هذا الملف بتنسيق غير معروف. احذف الملف ونزّله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>منخفض التعقيد</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 ميغابايت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 كيلوبايت/ث</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 ميغابايت/ث</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 ث</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 ساعة و%2 دقيقة</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية على %1: يلزم %2 ميغابايت إضافية.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>التنزيل الآن</translation>
     </message>
 </context>
 <context>
@@ -555,6 +611,17 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>ستُستخدم اللغة الجديدة بعد إعادة تشغيل البرنامج.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>غير متصل: يُعرض المقرر المحفوظ</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>إغلاق التنبيه</translation>
     </message>
 </context>
 </TS>
