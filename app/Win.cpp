@@ -147,7 +147,10 @@ Win::Win()
     connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);
     connect(offlineRetry_, &Backoff::Due, this, &Win::QuietRefresh);
     connect(network_, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-        if (reply->error() == QNetworkReply::NoError &&
+        // A redirect ends without an error in Qt 5, yet it is no answer: retrying on it would
+        // go round with a server that redirects every request.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 &&
             reply->url().authority() == QUrl(Shell::ServiceUrl()).authority())
             Reached();
     });

@@ -8,6 +8,7 @@
 #include "support/Pictures.h"
 #include "support/TempStorage.h"
 
+#include "app/Backoff.h"
 #include "app/Win.h"
 #include "course/MError.h"
 #include "course/WSide.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -112,6 +114,7 @@ void TestHostile::init()
 
 void TestHostile::cleanup()
 {
+    Backoff::SetDelays(30000, 600000);
     fx_.reset();
     storage_.reset();
 }
@@ -140,7 +143,8 @@ void TestHostile::silentRefreshEndsOpening()
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
     // A stored course opens from what is stored; a new one shows why it cannot open.
     QCOMPARE(win.IsCourseOpen(), stored);
-    QCOMPARE(ErrorText(win), stored ? QString() : QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
+    QCOMPARE(ErrorText(win),
+             stored ? QString() : QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
     // Whatever the opening left queued has run, and the window still answers.
     QTRY_VERIFY(win.Side()->isEnabled());
     QTest::qWait(0);
@@ -259,7 +263,9 @@ void TestHostile::endlessRepliesCapped()
 
 void TestHostile::uploadRedirectKeepsRecords()
 {
-    // Qt reports no error for a redirect: the records must stay until a 2xx answer.
+    // Qt reports no error for a redirect: the records stay until a 2xx answer takes them.
+    Backoff::SetDelays(200, 1000);
+    QList<QByteArray> records;
     for (int i = 0; i < 3; ++i) {
         QByteArray record;
         record.append(char(110)).append(char(1)).append(course_.lid).append(course_.cid);
@@ -272,23 +278,19 @@ void TestHostile::uploadRedirectKeepsRecords()
         insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
         insert.addBindValue(record);
         QVERIFY(insert.exec());
+        records << record;
     }
     Fault moved = Fault::Status(302);
     moved.times = 3;
     fx_->Server().ScriptService(Service::Upload, {moved});
-    {
-        Win win;
-        Finished finished(win, QStringLiteral("/"));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.Count(), 3, kWait);
-        QTest::qWait(0); // the queued handlers of the replies
-        QCOMPARE(fx_->Server().UploadAttempts().size(), 3);
-        QVERIFY(fx_->Server().Uploads().isEmpty());
-        QCOMPARE(StoredUploads(), 3);
-    }
-    // The next start delivers them and lets them go.
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx_->Server().Uploads().size(), 3, kWait);
+    const auto delivered = [this] {
+        const QList<QByteArray> taken = fx_->Server().Uploads();
+        return QSet<QByteArray>(taken.begin(), taken.end());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(delivered(), QSet<QByteArray>(records.begin(), records.end()), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(StoredUploads(), 0, kWait);
+    QVERIFY(fx_->Server().UploadAttempts().size() >= 6);
 }
 
 void TestHostile::pictureRedirectNotStored_data()
