@@ -5,12 +5,14 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVector>
 
 #include <atomic>
 #include <functional>
 
 class QFile;
+class TailFetch;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -47,6 +49,9 @@ public:
     void Received();
     void Finished(const QString& host, int index, int n);
 
+    // The end of the file, fetched out of order for a reader that needs it early.
+    TailFetch* Tail() const { return tail_; }
+
     QString Message() const;
     QVector<int> Servers() const;
     QString Path() const;
@@ -63,6 +68,10 @@ public:
 private:
     void SetMessage(const QString& message);
     qint64 Complete() const;
+    // The request of an attempt for the file from byte `bytes`: its URL, and the host string and
+    // server list index it used (empty host when no server is left).
+    QUrl Request(int attempt, qint64 bytes, QString* host = nullptr, int* index = nullptr,
+                 int* n = nullptr) const;
 
     QFile& file_;
     QMutex& fileMutex_;
@@ -79,5 +88,6 @@ private:
 
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    TailFetch* tail_ = nullptr;
     CacheWriter writer_;
 };
