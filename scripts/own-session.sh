@@ -34,7 +34,9 @@ ready() {
   exit 1
 }
 if [ $display = 1 ]; then
-  env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp +extension GLX \
+  # -noreset: the server would otherwise reset whenever its last client left, and a program
+  # connecting during that reset is turned away.
+  env -u LD_PRELOAD Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset +extension GLX \
     3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
   pids+=($!)
   ready "$dir/display" Xvfb "$dir/xvfb.log"

@@ -947,12 +947,12 @@ void TestDownloads::fullDiskMidDownload()
         QSKIP("Windows has no per-process file size limit to make a write come up short");
     Setup();
     const Item item = AddItem(600000);
-    const qint64 capacity = 256 * 1024;
+    constexpr qint64 capacity = 256 * 1024;
     std::atomic<bool> full{true};
     auto pane = MakePane(false);
     pane->Worker()->SetRetrySteps(2);
     // A volume that ends at capacity bytes: it says so once the file has begun.
-    pane->Worker()->SetSpaceProbe([&full, capacity](const QString& path) {
+    pane->Worker()->SetSpaceProbe([&full](const QString& path) {
         const qint64 size = QFileInfo(path).size();
         if (!full)
             return qint64(1) << 40;
