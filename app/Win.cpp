@@ -18,6 +18,7 @@
 #include "platform/Power.h"
 #include "platform/WindowStack.h"
 #include "player/CacheFile.h"
+#include "player/Captions.h"
 #include "player/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -95,6 +96,7 @@ Win::Win()
     connect(decoder_, &Decoder::Playing, this, &Win::Playing, Qt::QueuedConnection);
     connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
 
+    main_->CaptionControl()->SetSource(decoder_->Captions());
     decoder_->Size(DevicePixels(main_->size()));
     main_->installEventFilter(this);
 
@@ -270,6 +272,9 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Right:
             decoder_->Seek(position_ + 10, 16);
+            return true;
+        case Qt::Key_C:
+            main_->CaptionControl()->Toggle();
             return true;
         case Qt::Key_Up:
             main_->Foot()->Gain()->Change(1, true);

@@ -277,6 +277,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             indexDen_ = std::max(indexed->time_base.den, 1);
         }
 
+        subtitles_.Open(format);
         opened_ = true;
         emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
         if (start < Available() && duration_ - start > 30) {
@@ -462,6 +463,8 @@ void Decoder::Loop()
                 AudioPacket();
             else if (packet_->stream_index == videoIndex_)
                 VideoPacket();
+            else
+                subtitles_.Packet(packet_.get());
             continue;
         }
         if (stop_)
@@ -497,6 +500,7 @@ void Decoder::SeekNow()
     if (videoCodec_)
         avcodec_flush_buffers(videoCodec_.get());
     player_->Flush();
+    subtitles_.Seeked();
     if (videoStream_) {
         // Show one picture at the new place even while paused; audio before it is dropped.
         // Without pictures nothing would ever end the dropping.
@@ -584,6 +588,7 @@ void Decoder::Close()
     audioIndex_ = -1;
     videoIndex_ = -1;
     opened_ = false;
+    subtitles_.Close();
     ain_ = aout_ = vin_ = vout_ = nullptr;
     audioCodec_.reset();
     videoCodec_.reset();

@@ -240,6 +240,9 @@ void Player::run()
                 av_frame_free(&frame);
                 continue;
             }
+            if (!audio_ && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                decoder_->subtitles_.SetClock(
+                    static_cast<long long>(frame->best_effort_timestamp * videoTimeBase_ * 1000.0));
             decoder_->Present(frame);
             dropAudio = false;
             continue;
@@ -255,6 +258,7 @@ void Player::run()
         const int bytes = frame->nb_samples * bytesPerFrame;
         if (bytes <= fifo->Free())
             fifo->Put(reinterpret_cast<const char*>(frame->data[0]), bytes);
+        const int64_t media = frame->pts;
         av_frame_free(&frame);
         while (fifo->Size() >= period && running) {
             fifo->Take(scratch.data(), period);
@@ -264,6 +268,12 @@ void Player::run()
                 device->write(scratch.constData(), period);
                 written += period;
             }
+        }
+        if (media != AV_NOPTS_VALUE && format_.sampleRate() > 0) {
+            // What is heard now lies behind the frame just queued by the bytes still ahead of it.
+            const int ahead = fifo->Size() + output->bufferSize() - output->bytesFree();
+            const double perMs = format_.sampleRate() * double(bytesPerFrame) / 1000.0;
+            decoder_->subtitles_.SetClock(media - static_cast<long long>(ahead / perMs * decoder_->rate_));
         }
     }
     if (output)

@@ -7,6 +7,8 @@
 #include "course/MLoad.h"
 #include "course/MText.h"
 #include "course/WContent.h"
+#include "player/Captions.h"
+#include "player/MCaption.h"
 #include "player/MImage.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
@@ -35,6 +37,8 @@ WMain::~WMain()
 void WMain::Init()
 {
     image_ = new MImage(this);
+    // Above the picture, under every overlay and view made after it.
+    caption_ = new MCaption(this);
     load_ = new MLoad(this);
     exam_ = new MExam(this);
     text_ = new MText(this);
@@ -43,6 +47,7 @@ void WMain::Init()
     side_->hide();
     error_ = new MError(this);
     foot_ = new WFoot(this);
+    captions_ = new Captions(caption_, foot_->CaptionButton(), this);
     logo_->raise();
     head_->raise();
     ready_ = true;
@@ -113,6 +118,7 @@ void WMain::Started(WMedia* item, int width, int height)
         setCursor(Qt::ArrowCursor);
     }
     Layout();
+    captions_->SetActive(true);
 }
 
 void WMain::Paint(AVFrame* frame)
@@ -169,6 +175,7 @@ void WMain::ShowImage()
 void WMain::HideAll()
 {
     itemShowing_ = false;
+    captions_->SetActive(false);
     load_->Hide();
     error_->hide();
     exam_->hide();
@@ -190,6 +197,7 @@ void WMain::Activity(bool reset)
         return;
     const bool active = ticks_ == 0;
     foot_->setVisible(itemShowing_ && active);
+    PlaceCaption();
     if (head_->isHidden() == active) {
         head_->setVisible(active);
         const bool blank = !active && window()->isFullScreen();
@@ -258,4 +266,13 @@ void WMain::Layout()
     side_->move(w - 48, h - 48);
     foot_->setFixedWidth(w);
     foot_->move(0, h - foot_->height());
+    PlaceCaption();
+}
+
+void WMain::PlaceCaption()
+{
+    // Over the picture of a video, over the whole area for a sound item's image; above the
+    // control bar while it shows.
+    const QRect picture = videoItem_ ? Place(size(), QSize(videoWidth_, videoHeight_)) : rect();
+    caption_->Place(picture, foot_->isVisible() ? height() - foot_->height() : height());
 }

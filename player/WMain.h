@@ -6,6 +6,8 @@
 
 struct AVFrame;
 class BButton;
+class Captions;
+class MCaption;
 class MError;
 class MExam;
 class MImage;
@@ -54,6 +56,8 @@ public:
     MImage* Image() const { return image_; }
     BButton* SideButton() const { return side_; }
     MVideo* Video() const { return video_; }
+    MCaption* Caption() const { return caption_; }
+    Captions* CaptionControl() const { return captions_; }
     QWidget* VideoWidget() const;
 
     // Where a video of size video goes in an area of size area, keeping its aspect ratio.
@@ -66,6 +70,7 @@ private:
     void Layout();
     void BuildVideo(bool gpu);
     void SidebarIcon();
+    void PlaceCaption();
 
     bool ready_ = false;
     bool sidebarOpen_ = true;
@@ -91,4 +96,6 @@ private:
     MError* error_ = nullptr;
     BButton* side_ = nullptr;
     MVideo* video_ = nullptr;
+    MCaption* caption_ = nullptr;
+    Captions* captions_ = nullptr;
 };
