@@ -71,7 +71,13 @@ namespace Database {
 
 QString StorageFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // The override serves every system alike: Windows has no XDG_DATA_HOME, and tests, the
+    // demo and portable installs need a folder of their own.
+    QString folder = QDir::fromNativeSeparators(qEnvironmentVariable("VARNIO_DATA_HOME"));
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    else
+        folder = QDir::cleanPath(QDir(folder).absolutePath());
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;

@@ -6,8 +6,9 @@
 // for the life of the process. Every statement runs on the GUI thread.
 namespace Database {
 
-// Per-user local application data folder (on Linux $XDG_DATA_HOME/Varnio), with a trailing
-// slash. Created by Open.
+// Per-user local application data folder, with a trailing slash: $VARNIO_DATA_HOME when set,
+// else the system's (on Linux $XDG_DATA_HOME/Varnio, on Windows %LOCALAPPDATA%\Varnio).
+// Created by Open.
 QString StorageFolder();
 
 // Opens (and on a new file creates) the database and imports an older "kl.db" once.

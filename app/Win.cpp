@@ -95,6 +95,7 @@ Win::Win()
         Qt::QueuedConnection);
     connect(decoder_, &Decoder::Playing, this, &Win::Playing, Qt::QueuedConnection);
     connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
+    connect(decoder_, &Decoder::NoSound, main_, &WMain::NoSound, Qt::QueuedConnection);
 
     main_->CaptionControl()->SetSource(decoder_->Captions());
     decoder_->Size(DevicePixels(main_->size()));

@@ -95,15 +95,24 @@ void WContent::Build(int number, const QJsonObject& element)
     row->addWidget(icon);
     layout->addWidget(titleRow);
 
-    if (HasText(desc)) {
-        descLabel = new QLabel(DescHtml(desc, mark), this);
-        descLabel->setObjectName(QStringLiteral("desc"));
-        descLabel->setWordWrap(true);
-        descLabel->setOpenExternalLinks(true);
-        descLabel->setContentsMargins(0, 5, 0, 0);
-        descLabel->hide();
-        layout->addWidget(descLabel);
-    }
+    // The description shows only on the current row; its rich-text label is built the first
+    // time the row becomes current, which keeps listing a large course quick.
+    desc_ = desc;
+}
+
+void WContent::BuildDesc()
+{
+    descBuilt_ = true;
+    if (!HasText(desc_))
+        return;
+    descLabel = new QLabel(DescHtml(desc_, Shell::DirectionMark()), this);
+    descLabel->setObjectName(QStringLiteral("desc"));
+    descLabel->setWordWrap(true);
+    descLabel->setOpenExternalLinks(true);
+    descLabel->setContentsMargins(0, 5, 0, 0);
+    descLabel->hide();
+    layout()->addWidget(descLabel);
+    desc_.clear();
 }
 
 bool WContent::Search(const QString& text)
@@ -119,6 +128,8 @@ void WContent::SetCurrent(bool on)
                            QStringLiteral("} #name {font-weight: bold} #desc, #time, #name {color: ") +
                            QLatin1String(Theme::CurrentText) + QLatin1Char('}')
                      : QString());
+    if (on && !descBuilt_)
+        BuildDesc();
     if (descLabel)
         descLabel->setVisible(on);
     if (segment)

@@ -45,7 +45,7 @@ public:
     QByteArray id;    // 12 bytes; empty when the document's "_id" is not 24 hexadecimal digits
     WExam* preq = nullptr;
     WSegment* segment = nullptr;
-    QLabel* descLabel = nullptr;
+    QLabel* descLabel = nullptr; // made when the row first becomes current
     QLabel* nameLabel = nullptr;
     QLabel* timeLabel = nullptr;
 
@@ -54,6 +54,12 @@ protected:
     // their duration is known.
     void Build(int number, const QJsonObject& element);
     void Open();
+
+private:
+    void BuildDesc();
+
+    QString desc_; // "desc" until its label is built
+    bool descBuilt_ = false;
 };
 
 class WMedia : public WContent, public MediaItem {

@@ -36,21 +36,21 @@ namespace {
 void Store(bool Config::*field, const QString& key, bool value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value ? 1 : 0);
 }
 
 void Store(int Config::*field, const QString& key, int value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value);
 }
 
 void Store(QString Config::*field, const QString& key, const QString& value)
 {
     Config& config = Config::Get();
-    config.*field = value;
+    config.Set(field, value);
     config.Write(key, value.toUtf8());
 }
 

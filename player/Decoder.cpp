@@ -31,9 +31,8 @@ Decoder::Decoder()
 {
     qRegisterMetaType<WMedia*>("WMedia*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
-    // The playback threads only read the settings; make sure they exist before they look.
-    Config::Get();
 
+    relay_ = std::make_unique<QObject>();
     packet_ = Av::NewPacket();
     audioFrame_ = Av::NewFrame();
     videoFrame_ = Av::NewFrame();
@@ -80,7 +79,8 @@ void Decoder::Play(WMedia* item)
 void Decoder::PlayItem(const MediaItem& item, WMedia* tag)
 {
     ++pending_;
-    int start = 0;
+    OpenRequest request{item, tag, 0, 0, Config::Get().Playback()};
+    int& start = request.start;
     if (Config::Get().pcont &&
         QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen()) {
         QSqlQuery query;
@@ -89,22 +89,53 @@ void Decoder::PlayItem(const MediaItem& item, WMedia* tag)
         if (query.exec() && query.next())
             start = query.value(0).toInt();
     }
-    const int stops = stops_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, item, tag, start, stops] {
-            // A stop that came after this request was queued cancels it.
-            if (stops == stops_)
-                Open(item, tag, start);
-            --pending_;
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(openMutex_);
+        request.stops = stops_;
+        opens_.push_back(std::move(request));
+    }
+    QMetaObject::invokeMethod(this, &Decoder::NextOpen, Qt::QueuedConnection);
+}
+
+void Decoder::NextOpen()
+{
+    OpenRequest request;
+    bool go = false;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(openMutex_);
+        if (opens_.empty())
+            return;
+        request = std::move(opens_.front());
+        opens_.pop_front();
+        // A stop that came after this request was queued cancels it.
+        go = request.stops == stops_;
+        if (go)
+            stop_ = false;
+        hook = openHook_;
+    }
+    if (go) {
+        if (hook)
+            hook();
+        settings_ = request.settings;
+        Open(request.item, request.tag, request.start);
+    }
+    --pending_;
+}
+
+void Decoder::SetOpenHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(openMutex_);
+    openHook_ = std::move(hook);
 }
 
 void Decoder::Stop(bool wait)
 {
-    ++stops_;
-    stop_ = true;
+    {
+        std::lock_guard<std::mutex> lock(openMutex_);
+        ++stops_;
+        stop_ = true;
+    }
     player_->Halt();
     if (wait) {
         quit();
@@ -159,12 +190,32 @@ int Decoder::Pending() const
     return pending_;
 }
 
-void Decoder::Present(AVFrame* frame)
+void Decoder::Present(Av::Frame frame)
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
-        emit Paint(frame);
-    else
-        Av::Free(frame);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+        return;
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        frame.swap(picture_); // a picture the view has not taken yet is dropped
+        post = !posted_;
+        posted_ = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(
+            relay_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+}
+
+void Decoder::Deliver()
+{
+    Av::Frame frame;
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        frame.swap(picture_);
+        posted_ = false;
+    }
+    if (frame && isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+        emit Paint(frame.release());
 }
 
 int Decoder::Available()
@@ -223,7 +274,6 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 {
     seekPending_ = false;
     seeked_ = false;
-    stop_ = false;
     failed_ = false;
     readPos_ = 0;
     counter_ = 0;
@@ -251,16 +301,19 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         for (unsigned i = 0; i < format->nb_streams; ++i) {
             if (stop_)
                 throw EX();
-            if (static_cast<int>(i) == video)
+            if (static_cast<int>(i) == video) {
                 VideoGraph(format->streams[i]);
-            else if (static_cast<int>(i) == audio)
-                AudioGraph(format->streams[i]);
+            } else if (static_cast<int>(i) == audio) {
+                // Without an output device a video is still a lesson: it goes on silently.
+                if (!AudioGraph(format->streams[i], video >= 0 ? format->streams[video] : nullptr))
+                    emit NoSound();
+            }
         }
         if (stop_)
             throw EX();
         if (!audioStream_ && videoStream_) {
-            player_->wait();
-            player_->Configure(false, QAudioDeviceInfo(), QAudioFormat(), av_q2d(videoStream_->time_base));
+            player_->Configure(false, true, QAudioDeviceInfo(), QAudioFormat(),
+                               av_q2d(videoStream_->time_base));
             player_->Begin();
         }
 
@@ -419,7 +472,7 @@ void Decoder::Buffer()
         QThread::msleep(50);
     }
     const qint64 d = downloader_->bytes;
-    const qint64 need = std::min<qint64>(totalSize_ - d, qint64(Config::Get().pcache) * 1048576 +
+    const qint64 need = std::min<qint64>(totalSize_ - d, qint64(settings_.pcache) * 1048576 +
                                                              std::max<qint64>(readPos_ - d, 0));
     for (;;) {
         if (stop_) {
@@ -525,25 +578,25 @@ void Decoder::Commands()
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "w",
                                           QByteArray::number(int(width_)).constData(), reply, sizeof reply,
                                           0),
-              702);
+              Code::ScaleWidth);
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "h",
                                           QByteArray::number(int(height_)).constData(), reply, sizeof reply,
                                           0),
-              703);
+              Code::ScaleHeight);
         sizeChanged_ = false;
     }
     if (tempoChanged_ && audioGraph_) {
         Check(avfilter_graph_send_command(audioGraph_.get(), "atempo", "tempo",
                                           Graphs::Digits6(rate_).toLatin1().constData(), reply, sizeof reply,
                                           0),
-              704);
+              Code::Tempo);
     }
     if (volumeChanged_ && audioGraph_) {
         Check(
             avfilter_graph_send_command(audioGraph_.get(), "avolume", "volume",
                                         Graphs::Digits6(Graphs::Gain(volume_, aamp_)).toLatin1().constData(),
                                         reply, sizeof reply, 0),
-            705);
+            Code::Volume);
     }
     tempoChanged_ = false;
     volumeChanged_ = false;
@@ -575,6 +628,10 @@ void Decoder::EndOfStream()
 void Decoder::Close()
 {
     player_->Halt();
+    {
+        std::lock_guard<std::mutex> lock(pictureMutex_);
+        picture_.reset(); // the closed item's last picture is shown no more
+    }
     downloader_->stop = true;
     QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::QueuedConnection);
     while (downloader_->busy)

@@ -16,8 +16,11 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 
+#include <QLabel>
 #include <QResizeEvent>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 WMain::WMain(QWidget* parent) : QWidget(parent)
@@ -47,6 +50,17 @@ void WMain::Init()
     side_->hide();
     error_ = new MError(this);
     foot_ = new WFoot(this);
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet(
+        QStringLiteral("background: rgba(0, 0, 0, 0.6); color: white; border-radius: 4px; padding: 8px"));
+    notice_->hide();
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(6000);
+    connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
     captions_ = new Captions(caption_, foot_->CaptionButton(), this);
     logo_->raise();
     head_->raise();
@@ -131,6 +145,17 @@ void WMain::Paint(AVFrame* frame)
         load_->Hide();
 }
 
+void WMain::NoSound()
+{
+    if (!ready_)
+        return;
+    notice_->setText(tr("No Sound Device."));
+    Layout();
+    notice_->show();
+    notice_->raise();
+    noticeTimer_->start();
+}
+
 void WMain::Loading(double progress, const QString& message)
 {
     logo_->hide();
@@ -183,6 +208,7 @@ void WMain::HideAll()
     image_->hide();
     foot_->hide();
     side_->hide();
+    notice_->hide();
     if (video_)
         video_->Resize(0, 0);
 }
@@ -264,6 +290,10 @@ void WMain::Layout()
           static_cast<QWidget*>(image_), static_cast<QWidget*>(error_)})
         view->setGeometry(0, 0, w, h);
     side_->move(w - 48, h - 48);
+    const int noticeWidth = std::min(w - 20, 420);
+    notice_->setFixedWidth(noticeWidth);
+    notice_->adjustSize();
+    notice_->move((w - noticeWidth) / 2, std::min(head_->height() + 10, h / 3));
     foot_->setFixedWidth(w);
     foot_->move(0, h - foot_->height());
     PlaceCaption();

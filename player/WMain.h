@@ -14,6 +14,8 @@ class MImage;
 class MLoad;
 class MText;
 class MVideo;
+class QLabel;
+class QTimer;
 class WExam;
 class WFoot;
 class WHead;
@@ -37,6 +39,8 @@ public:
     void Paint(AVFrame* frame);
     void Loading(double progress, const QString& message);
     void ShowError(int code, int sub, const QString& message);
+    // A short notice over the playing video that it goes on without sound.
+    void NoSound();
     void ShowText(WText* item);
     void ShowExam(WExam* item);
     void Idle();
@@ -59,6 +63,7 @@ public:
     MCaption* Caption() const { return caption_; }
     Captions* CaptionControl() const { return captions_; }
     QWidget* VideoWidget() const;
+    QLabel* Notice() const { return notice_; }
 
     // Where a video of size video goes in an area of size area, keeping its aspect ratio.
     static QRect Place(const QSize& area, const QSize& video);
@@ -98,4 +103,6 @@ private:
     MVideo* video_ = nullptr;
     MCaption* caption_ = nullptr;
     Captions* captions_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
 };

@@ -20,8 +20,9 @@ packages=(
   clang libclang-rt-14-dev
   # packaging
   dpkg-dev file desktop-file-utils appstream
-  # Win32 syntax check of the platform layer (scripts/ci-extra.sh)
-  g++-mingw-w64-x86-64
+  # Win32 syntax check of the platform layer (scripts/ci-extra.sh); the Windows build, its
+  # tests under Wine and its installer (scripts/windows/; the tool chain script adds the rest)
+  g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 nsis
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // sink's monitor, tempo without pitch change, and the output failure.
 // ctest: timeout=600
 // ctest: labels=audio
+#include "support/BuiltProgram.h"
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
@@ -289,8 +290,7 @@ private slots:
 
     void outputFailure()
     {
-        const QString tool =
-            qEnvironmentVariable("VARNIO_BINARY_DIR", VARNIO_BINARY_DIR) + "/tools/play/varnio-play";
+        const QString tool = BuiltProgram::Path(QStringLiteral("tools/play/varnio-play"));
         if (!QFile::exists(tool))
             QSKIP("varnio-play is not built");
         const MediaItem item = Cache(TestMedia::AudioOnly);

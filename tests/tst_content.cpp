@@ -204,9 +204,14 @@ private slots:
         auto* segment = Direct<WSegment>(pane.Content()).value(0);
         QVERIFY(segment);
         WContent* content = Rows(pane).value(0);
-        QCOMPARE(content->descLabel != nullptr, label);
         QCOMPARE(segment->descLabel != nullptr, label);
+        // A row's description is made when it first becomes current.
+        QVERIFY(!content->descLabel);
+        content->SetCurrent(true);
+        QCOMPARE(content->descLabel != nullptr, label);
         if (label) {
+            QVERIFY(!content->descLabel->isHidden());
+            content->SetCurrent(false);
             QVERIFY(content->descLabel->isHidden());
             QVERIFY(content->descLabel->text().contains(QChar(0x200E) + desc));
             QVERIFY(!segment->descLabel->text().contains(QChar(0x200E)));

@@ -6,8 +6,10 @@
 // ctest: platform=xcb
 // ctest: timeout=1200
 // ctest: labels=slow
+#include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
+#include "support/EnvVar.h"
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -99,6 +101,7 @@ private:
     void Kill();
 
     QTemporaryDir home_;
+    QString DataFolder() const { return home_.filePath(QStringLiteral("Varnio")); }
     std::unique_ptr<DevServerFixture> fx_;
     std::unique_ptr<QProcess> program_;
     DevServer::Course course_;
@@ -111,11 +114,8 @@ private:
 
 bool TestCrash::Prefill()
 {
-    // The child's data folder is named after the program, not after this test.
-    const QString name = QCoreApplication::applicationName();
-    const QByteArray previous = qgetenv("XDG_DATA_HOME");
-    QCoreApplication::setApplicationName(QStringLiteral("Varnio"));
-    qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+    // The child is given the same data folder.
+    const EnvVar data("VARNIO_DATA_HOME", DataFolder().toUtf8());
     storage_ = Database::StorageFolder();
     bool ok = Database::Open();
     if (ok) {
@@ -161,8 +161,6 @@ bool TestCrash::Prefill()
         }
     }
     Database::Close();
-    qputenv("XDG_DATA_HOME", previous);
-    QCoreApplication::setApplicationName(name);
     return ok;
 }
 
@@ -170,15 +168,12 @@ void TestCrash::Start(const QStringList& arguments)
 {
     program_ = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home_.path());
+    env.insert(QStringLiteral("VARNIO_DATA_HOME"), DataFolder());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program_->setProcessEnvironment(env);
     program_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_->setStandardOutputFile(QProcess::nullDevice());
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    program_->start(QString::fromLocal8Bit(root) + QStringLiteral("/varnio"), arguments);
+    program_->start(BuiltProgram::Path(QStringLiteral("varnio")), arguments);
     QVERIFY2(program_->waitForStarted(30000), qPrintable(program_->errorString()));
     ChildGuard::Watch(*program_);
 }

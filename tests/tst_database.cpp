@@ -233,7 +233,7 @@ void TestDatabase::unopenableFolder()
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    qputenv("XDG_DATA_HOME", blocker.toUtf8());
+    qputenv("VARNIO_DATA_HOME", blocker.toUtf8());
     QVERIFY(!Database::Open());
     Database::Close();
 }

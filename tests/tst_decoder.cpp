@@ -12,11 +12,19 @@
 #include "player/Graphs.h"
 #include "player/Player.h"
 
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -35,6 +43,51 @@ WMedia* Tag(quintptr n)
 {
     return reinterpret_cast<WMedia*>(n);
 }
+
+// The time base of a file's video stream, read with the demuxer itself; 0 when it has none.
+double VideoTimeBase(const QString& path)
+{
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.toLocal8Bit().constData(), nullptr, nullptr) < 0)
+        return 0;
+    double timeBase = 0;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video >= 0)
+            timeBase = av_q2d(format->streams[video]->time_base);
+    }
+    avformat_close_input(&format);
+    return timeBase;
+}
+
+// One thread waits at the gate until another opens it.
+class Gate {
+public:
+    void Arrive()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return open_; });
+    }
+    bool WaitArrived(int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return arrived_; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
 
 } // namespace
 
@@ -262,6 +315,69 @@ private slots:
         decoder.Stop(true);
         QCOMPARE(decoder.Pending(), 0);
         QVERIFY(decoder.isFinished());
+    }
+
+    // A Stop that lands between a queued request being let through and the item opening stops
+    // that item; the next request plays.
+    void stopDuringHandOver()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_.path()), QString());
+        Gate gate;
+        decoder.SetOpenHook([&gate] { gate.Arrive(); });
+        decoder.PlayItem(item, Tag(1));
+        QVERIFY(gate.WaitArrived(20000));
+        decoder.Stop(false);
+        gate.Open();
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 20000);
+        QCOMPARE(probe.started, 0);
+        QCOMPARE(probe.painted, 0);
+        QVERIFY(!decoder.Opened());
+
+        decoder.SetOpenHook({});
+        decoder.PlayItem(item, Tag(2));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QCOMPARE(probe.tags, QList<WMedia*>{Tag(2)});
+        decoder.Stop(true);
+        QCOMPARE(decoder.Pending(), 0);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // While the view's thread is stalled the engine goes on presenting, and what reaches the
+    // view afterwards is the latest picture, not a backlog of every picture since.
+    void stalledViewGetsTheLatestPicture()
+    {
+        const MediaItem item = Cache(TestMedia::Movie);
+        Decoder decoder;
+        QList<qint64> stamps; // of the pictures the view received
+        connect(&decoder, &Decoder::Paint, this, [&](AVFrame* frame) { stamps.push_back(frame->pts); });
+        EngineProbe probe(decoder); // frees the frames after the line above looked at them
+        decoder.Course(QDir(folder_.path()), QString());
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 4, 20000);
+
+        const Player* player = decoder.Presenter();
+        const long long handed = player->pictures;
+        const int received = probe.painted;
+        const double timeBase = VideoTimeBase(TestMedia::Path(TestMedia::Movie));
+        QVERIFY(timeBase > 0);
+        const qint64 before = stamps.last();
+        // The stall: this thread takes no events until 50 more pictures (2 s at 25 fps) were
+        // handed over.
+        const QDeadlineTimer deadline(60000);
+        while (player->pictures < handed + 50 && !deadline.hasExpired())
+            QThread::msleep(5);
+        QVERIFY2(player->pictures >= handed + 50, "presentation stopped while the view stalled");
+        QCoreApplication::processEvents();
+        QVERIFY2(probe.painted - received <= 3, qPrintable(QString::number(probe.painted - received)));
+        const double ahead = (stamps.last() - before) * timeBase;
+        QVERIFY2(ahead >= 1.6, qPrintable(QString::number(ahead)));
+        // And pictures flow as before once the view takes them again.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= received + 10, 20000);
+        decoder.Stop(true);
+        QVERIFY(probe.errors.isEmpty());
     }
 
     void pauseRules()

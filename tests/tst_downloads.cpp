@@ -6,6 +6,7 @@
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
 #include "support/DevServerFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempStorage.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -601,6 +600,8 @@ void TestDownloads::unwritableFolder()
 
 void TestDownloads::shortWrite()
 {
+    if (!FileSizeLimit::Supported())
+        QSKIP("Windows has no per-process file size limit to make a write come up short");
     Setup();
     const Item item = AddItem(600000);
     auto pane = MakePane(false);
@@ -608,19 +609,14 @@ void TestDownloads::shortWrite()
     Queue(pane.get(), item);
 
     // The file size limit of the process makes the cache file take fewer bytes than arrive.
-    rlimit old{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 256 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    FileSizeLimit limit(256 * 1024);
+    QVERIFY(limit.Active());
     pane->SetWindow(0, 24);
     const bool stuck = QTest::qWaitFor([&] { return QFileInfo(item.path).size() == 256 * 1024; }, kWait);
     QTest::qWait(200);
     pane->SetPaused(true, {});
     QTRY_VERIFY_WITH_TIMEOUT(!pane->Worker()->busy, kWait);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    limit.Lift();
     QVERIFY(stuck);
 
     QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 3, kWait);

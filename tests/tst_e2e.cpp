@@ -5,6 +5,7 @@
 // own button, after which the server holds the watch report.
 // ctest: timeout=600
 // ctest: labels=slow;e2e
+#include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
@@ -33,10 +34,7 @@ const char* const kPlayer = "org.mpris.MediaPlayer2.Player";
 
 QString Program()
 {
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+    return BuiltProgram::Path(QStringLiteral("varnio"));
 }
 
 // Runs xdotool to its end; its standard output, trimmed.

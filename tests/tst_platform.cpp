@@ -1,5 +1,6 @@
 // The operating-system layer on Linux: the MPRIS2 player on the session bus, sleep and
 // screen-saver inhibition, and always-on-top.
+// ctest: system=linux
 // ctest: platform=xcb
 #include "platform/MediaKeys.h"
 #include "platform/Power.h"

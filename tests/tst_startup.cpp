@@ -1,4 +1,5 @@
 // Start-up pieces: the first-run language choice and the fatal database dialog.
+#include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
@@ -250,7 +251,7 @@ void TestStartup::dbFailureDialog()
 // as the first and only window, and closing it ends the process with a failure code.
 void TestStartup::programWithUnopenableDatabase()
 {
-    const QString program = QStringLiteral(VARNIO_BINARY_DIR "/varnio");
+    const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
     QVERIFY2(QFile::exists(program), "build the varnio target first");
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
     QTemporaryDir dir;
@@ -259,7 +260,7 @@ void TestStartup::programWithUnopenableDatabase()
 
     QProcess varnio;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), blocker);
+    environment.insert(QStringLiteral("VARNIO_DATA_HOME"), blocker);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     varnio.setProcessEnvironment(environment);
     varnio.start(program, QStringList());

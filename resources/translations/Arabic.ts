@@ -197,6 +197,10 @@
         <source>Toggle Sidebar</source>
         <translation>إظهار الشريط الجانبي أو إخفاؤه</translation>
     </message>
+    <message>
+        <source>No Sound Device.</source>
+        <translation>لا يوجد جهاز صوت: يُعرض الفيديو بدون صوت.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -197,6 +197,10 @@
         <source>Toggle Sidebar</source>
         <translation>Toggle Slidebar</translation>
     </message>
+    <message>
+        <source>No Sound Device.</source>
+        <translation>No sound device: the video plays without sound.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -197,6 +197,10 @@
         <source>Toggle Sidebar</source>
         <translation>نمایش یا پنهان کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>No Sound Device.</source>
+        <translation>دستگاه صدا در دسترس نیست: ویدیو بدون صدا پخش می‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

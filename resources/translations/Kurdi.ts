@@ -197,6 +197,10 @@
         <source>Toggle Sidebar</source>
         <translation>پیشاندان یان شاردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>No Sound Device.</source>
+        <translation>ئامێری دەنگ نییە: ڤیدیۆکە بێ دەنگ پیشان دەدرێت.</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>

@@ -4,20 +4,42 @@
 
 #include <atomic>
 #include <csignal>
+
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/types.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr int kSlots = 32;
-std::atomic<pid_t> g_children[kSlots];
+std::atomic<qint64> g_children[kSlots];
+
+// Only calls that are safe inside a signal handler.
+void KillNow(qint64 pid)
+{
+#ifdef Q_OS_WIN
+    HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (process) {
+        ::TerminateProcess(process, 1);
+        ::CloseHandle(process);
+    }
+#else
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+#endif
+}
 
 void KillChildren(int signal)
 {
     for (auto& child : g_children) {
-        const pid_t pid = child.exchange(0);
+        const qint64 pid = child.exchange(0);
         if (pid > 0)
-            ::kill(pid, SIGKILL);
+            KillNow(pid);
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -33,10 +55,10 @@ void Install()
     (void)installed;
 }
 
-void Forget(pid_t pid)
+void Forget(qint64 pid)
 {
     for (auto& child : g_children) {
-        pid_t expected = pid;
+        qint64 expected = pid;
         if (child.compare_exchange_strong(expected, 0))
             return;
     }
@@ -48,12 +70,12 @@ namespace ChildGuard {
 
 void Watch(QProcess& process)
 {
-    const auto pid = static_cast<pid_t>(process.processId());
+    const qint64 pid = process.processId();
     if (pid <= 0)
         return;
     Install();
     for (auto& child : g_children) {
-        pid_t expected = 0;
+        qint64 expected = 0;
         if (child.compare_exchange_strong(expected, pid))
             break;
     }

@@ -1,6 +1,7 @@
 #include "tools/devserver/HttpServer.h"
 
 #include "tools/devserver/Log.h"
+#include "tools/devserver/RawSocket.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -10,10 +11,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cerrno>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -325,19 +322,19 @@ void HttpListener::incomingConnection(qintptr fd)
     connect(timer, &QTimer::timeout, notifier, [notifier, fd] {
         notifier->setEnabled(false);
         notifier->deleteLater();
-        ::close(static_cast<int>(fd));
+        RawSocket::Close(fd);
     });
     timer->start(SniffTimeoutMs);
     connect(notifier, &QSocketNotifier::activated, this, [this, notifier, fd] {
         unsigned char first = 0;
-        const ssize_t n = ::recv(static_cast<int>(fd), &first, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        const RawSocket::Peek peek = RawSocket::PeekByte(fd, &first);
+        if (peek == RawSocket::Peek::WouldBlock)
             return;
         // Unregister before another notifier is made for the same descriptor.
         notifier->setEnabled(false);
         notifier->deleteLater();
-        if (n <= 0) {
-            ::close(static_cast<int>(fd));
+        if (peek == RawSocket::Peek::Closed) {
+            RawSocket::Close(fd);
             return;
         }
         Serve(fd, first == 0x16);
@@ -353,7 +350,7 @@ void HttpListener::Serve(qintptr fd, bool tls)
         if (!ssl->setSocketDescriptor(fd)) {
             Log::Info(QStringLiteral("cannot take connection: %1").arg(ssl->errorString()));
             delete ssl;
-            ::close(static_cast<int>(fd));
+            RawSocket::Close(fd);
             return;
         }
         ssl->setSslConfiguration(tls_);
@@ -365,7 +362,7 @@ void HttpListener::Serve(qintptr fd, bool tls)
     if (!socket->setSocketDescriptor(fd)) {
         Log::Info(QStringLiteral("cannot take connection: %1").arg(socket->errorString()));
         delete socket;
-        ::close(static_cast<int>(fd));
+        RawSocket::Close(fd);
         return;
     }
     new HttpConnection(socket, false, handler_, this);

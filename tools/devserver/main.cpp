@@ -4,45 +4,18 @@
 #include "tools/devserver/DemoCourse.h"
 #include "tools/devserver/DevServer.h"
 #include "tools/devserver/Log.h"
+#include "tools/devserver/ProcessEnd.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &b, 1);
-}
-
-// SIGINT and SIGTERM end the event loop, so the pid file is removed and sockets close.
-void QuitOnSignals(QCoreApplication& app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 QString Exports(quint16 servicePort, quint16 cdnPort, const QString& caFile)
 {
@@ -120,13 +93,9 @@ int main(int argc, char** argv)
                        parentDies, exitAfter, verbose});
     parser.process(app);
 
-    if (parser.isSet(parentDies)) {
-        const pid_t parent = ::getppid();
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            return 0; // the parent is gone already
-    }
-    QuitOnSignals(app);
+    if (parser.isSet(parentDies) && !ProcessEnd::QuitWhenParentEnds(app))
+        return 0; // the parent is gone already
+    ProcessEnd::QuitOnSignals(app);
 
     DevServer::Options options;
     bool ok1 = false, ok2 = false, ok3 = false;

@@ -1,0 +1,20 @@
+# Shared by the Windows scripts: where the cross tool chain lives and how to reach it.
+# Sourced, not run.
+
+VARNIO_WIN_SCRIPTS="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+VARNIO_WIN_SOURCE="$(cd "$VARNIO_WIN_SCRIPTS/../.." && pwd)"
+
+# The cache is keyed by the tool chain script's own hash, so editing the script builds a new
+# tool chain beside the old one instead of mixing the two.
+varnio_win_key="$(sha256sum "$VARNIO_WIN_SCRIPTS/toolchain.sh" | cut -c1-12)"
+VARNIO_WIN_TOOLCHAIN="${VARNIO_WIN_TOOLCHAIN:-${XDG_CACHE_HOME:-$HOME/.cache}/varnio/win-toolchain-$varnio_win_key}"
+VARNIO_WIN_PREFIX="$VARNIO_WIN_TOOLCHAIN/prefix"
+VARNIO_WIN_TRIPLET=x86_64-w64-mingw32
+VARNIO_WIN_BUILD="${VARNIO_WIN_BUILD:-$VARNIO_WIN_SOURCE/build-win}"
+
+# Complete only when the last step has finished.
+varnio_win_toolchain_ready() { [ -f "$VARNIO_WIN_TOOLCHAIN/stamps/done" ]; }
+
+# The posix-thread compilers under their plain names, without touching the system's
+# alternatives.
+export PATH="$VARNIO_WIN_TOOLCHAIN/wrap:$PATH"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the Windows build's test suite under Wine: a Wine prefix of its own in the build folder,
+# the private X server, session bus and sound server of scripts/services.sh (Wine draws its
+# windows on that X server and plays through that sound server), and ctest, which starts every
+# test program through scripts/windows/wine-run.sh. Run scripts/windows/build.sh first.
+#   VARNIO_WIN_BUILD     the build folder (default: build-win in the tree)
+#   VARNIO_WIN_TEST_JOBS tests at a time (default: 3)
+#   extra arguments go to ctest (for example -R decoder)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+build="$VARNIO_WIN_BUILD"
+if [ ! -f "$build/CTestTestfile.cmake" ] || [ ! -f "$build/varnio.exe" ]; then
+  echo "test: no Windows build in $build; run scripts/windows/build.sh" >&2
+  exit 1
+fi
+
+export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko installer prompts in a fresh prefix; nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Host programs the tests start by their Windows names: ffmpeg makes the test media.
+host_tools="$build/host-tools"
+mkdir -p "$host_tools"
+ln -sf "$(command -v ffmpeg)" "$host_tools/ffmpeg.exe"
+
+source "$VARNIO_WIN_SOURCE/scripts/services.sh"
+varnio_start_services
+stop_all() {
+  wineserver -k 2>/dev/null || true
+  varnio_stop_services
+}
+trap stop_all EXIT
+
+# One server for the whole run instead of one per test program; it ends with the run.
+wineserver -p
+wineboot -i >/dev/null 2>&1
+# Test programs find the host tools and openssl.exe (the certificate maker) on their PATH.
+WINEPATH="$(winepath -w "$host_tools");$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
+export WINEPATH
+OPENSSL_CONF="$(winepath -w "$VARNIO_WIN_PREFIX/ssl/openssl.cnf")"
+export OPENSSL_CONF
+
+started=$SECONDS
+status=0
+ctest --test-dir "$build" --output-on-failure -j "${VARNIO_WIN_TEST_JOBS:-3}" "$@" || status=$?
+echo "test: Windows suite under Wine took $((SECONDS - started)) s"
+exit $status
