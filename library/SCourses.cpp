@@ -1,5 +1,6 @@
 #include "library/SCourses.h"
 
+#include "app/DbReport.h"
 #include "app/Win.h"
 #include "course/BButton.h"
 #include "library/WCourse.h"
@@ -37,8 +38,7 @@ bool SCourses::Load()
     scroll_->setWidget(list_);
 
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"));
-    query.exec();
+    DbRun(query, QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"));
     const QSqlError error = query.lastError();
     if (win_ ? win_->DbError(error) : error.type() != QSqlError::NoError)
         return false;

@@ -5,6 +5,7 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
@@ -295,7 +296,7 @@ void SSettings::InitActions()
         auto* dialog = new WDialog(this);
         dialog->AddButton(tr("Cancel"));
         dialog->AddButton(QStringLiteral("Reset DB"), [this] { reset_(); });
-        dialog->SetText(tr("Reset Database?"), true);
+        dialog->SetText(tr("Reset Database?") + DbKeptNote(), true);
     });
     form_->addRow(resetButton_);
 }

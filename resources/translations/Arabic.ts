@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>تعذّرت إضافة الدورة (الخطأ %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>عند إعادة الضبط تُحفظ قاعدة البيانات القديمة نسخةً مؤرّخةً في %1.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>دعم الحزمة</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>انتهى وصولك إلى هذا المقرر. تواصل مع الدعم لمزيد من المعلومات.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>لم يعد هذا المقرر موجودًا على الخادم.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +582,17 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>ستُستخدم اللغة الجديدة بعد إعادة تشغيل البرنامج.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>غير متصل: يُعرض المقرر المحفوظ</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>إغلاق التنبيه</translation>
     </message>
 </context>
 </TS>

@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>The course could not be added (error %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>Resetting keeps the old database as a dated copy in %1.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>Package Support</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>Your access to this course has ended. Contact support for more information.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>This course no longer exists on the server.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +582,17 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>The new language is used after the program restarts.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>Offline: showing the saved course</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>Close Notice</translation>
     </message>
 </context>
 </TS>

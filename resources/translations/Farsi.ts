@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>افزودن دوره ممکن نشد (خطای %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>با بازنشانی، پایگاه داده قدیمی به صورت یک نسخه تاریخ‌دار در %1 نگه داشته می‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>پشتیبانی بسته</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>دسترسی شما به این دوره به پایان رسیده است. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>این دوره دیگر روی سرور وجود ندارد.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +582,17 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>زبان جدید پس از راه‌اندازی مجدد برنامه اعمال می‌شود.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>آفلاین: دوره ذخیره‌شده نمایش داده می‌شود</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>بستن پیام</translation>
     </message>
 </context>
 </TS>

@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>خولەکە زیاد نەکرا (هەڵەی %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>لە کاتی ڕێکخستنەوەدا، بنکەدراوە کۆنەکە وەک کۆپییەکی بەرواردار لە %1 دەمێنێتەوە.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>پشتگیری پاکێج</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>دەستپێگەیشتنت بەم خولە کۆتایی هاتووە. بۆ زانیاری زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>ئەم خولە چیتر لەسەر ڕاژەکار بوونی نییە.</translation>
     </message>
 </context>
 <context>
@@ -570,6 +582,17 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە بەکاردەهێنرێت.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>دەرهێڵ: خولە پاشەکەوتکراوەکە پیشان دەدرێت</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>داخستنی ئاگاداری</translation>
     </message>
 </context>
 </TS>
