@@ -7,7 +7,9 @@
 #include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "course/WSide.h"
+#include "library/CourseFiles.h"
 #include "library/SCourses.h"
+#include "library/SDownloads.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -178,27 +179,38 @@ void WCourse::DeleteFiles()
     Confirm(tr("Delete %1 Files?").arg(name), tr("Delete Files"), &WCourse::RemoveFiles);
 }
 
+SDownloads* WCourse::Downloads() const
+{
+    WSide* side = Ancestor<WSide>(const_cast<WCourse*>(this));
+    if (!side && win)
+        side = win->Side();
+    return side ? side->Downloads() : nullptr;
+}
+
+void WCourse::StopDownloads()
+{
+    if (SDownloads* downloads = Downloads())
+        downloads->RemoveCourse(lid, cid);
+}
+
 void WCourse::RemoveFiles()
 {
-    // The folder may be one the learner shares with other files (a Videos folder, say): remove
-    // only what the course put there, and the folder itself only when nothing else is left.
+    // First, so that no transfer writes into a file being deleted, nor fetches it again after.
+    StopDownloads();
     // An empty or relative path would resolve against the working directory.
     if (path.isEmpty() || QDir::isRelativePath(path))
         return;
     QDir folder(path);
     if (!folder.exists())
         return;
-    static const QRegularExpression cacheName(QStringLiteral("^[0-9A-Fa-f]{24}L?\\.kelo$"));
-    const QStringList files =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& file : files) {
-        if (cacheName.match(file).hasMatch())
-            folder.remove(file);
-    }
-    QDir data(folder.filePath(QStringLiteral("data")));
-    if (data.exists())
-        data.removeRecursively();
-    QDir().rmdir(folder.absolutePath()); // fails, as it should, while anything is left
+    // The folder may be shared with other courses or the learner's own files: only what this
+    // course's document names goes, and nothing another course of the folder names too.
+    const QStringList names = CourseFiles::Exclusive(lid, cid, path);
+    for (const QString& name : names)
+        folder.remove(name);
+    // What the course made goes too, but only once nothing else is left in it.
+    folder.rmdir(QStringLiteral("data"));
+    QDir().rmdir(folder.absolutePath());
 }
 
 void WCourse::DeleteCourse()
@@ -208,6 +220,7 @@ void WCourse::DeleteCourse()
 
 void WCourse::RemoveCourse()
 {
+    StopDownloads();
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
     query.addBindValue(lid);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QSqlRecord;
+class SDownloads;
 class Win;
 
 // One course of the course list. A left click opens it; the context menu reaches its help
@@ -42,6 +43,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    SDownloads* Downloads() const;
+    // Stops and drops the course's downloads, running and queued.
+    void StopDownloads();
     // Asks with "Cancel" and button; run only when the learner picks button and the row still exists.
     void Confirm(const QString& question, const QString& button, void (WCourse::*run)());
 };

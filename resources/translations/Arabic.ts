@@ -414,6 +414,14 @@
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;br&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.</translation>
     </message>
+    <message>
+        <source>Paused.</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>يبدأ الساعة %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -448,6 +456,42 @@
     <message>
         <source>File Version.</source>
         <translation>الجزء المحفوظ من هذا الملف بتنسيق غير معروف. احذف الملف ونزّله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>منخفض التعقيد</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 ميغابايت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 كيلوبايت/ث</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 ميغابايت/ث</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 ث</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 ساعة و%2 دقيقة</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية على %1: يلزم %2 ميغابايت إضافية.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>التنزيل الآن</translation>
     </message>
 </context>
 <context>

@@ -414,6 +414,14 @@
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;br&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
     </message>
+    <message>
+        <source>Paused.</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>starts at %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -448,6 +456,42 @@
     <message>
         <source>File Version.</source>
         <translation>The saved part of this file has an unknown format. Delete the file and download it again.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>low complexity</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 MB</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>There is not enough disk space on %1: %2 MB more is needed.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>Download Now</translation>
     </message>
 </context>
 <context>

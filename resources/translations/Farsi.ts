@@ -414,6 +414,14 @@
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;br&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.</translation>
     </message>
+    <message>
+        <source>Paused.</source>
+        <translation>متوقف شده</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>شروع در ساعت %1</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -448,6 +456,42 @@
     <message>
         <source>File Version.</source>
         <translation>بخش ذخیره‌شده این فایل قالب ناشناخته‌ای دارد. فایل را حذف کنید و دوباره دانلود کنید.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>کم‌پیچیدگی</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 مگابایت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 کیلوبایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 مگابایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 ساعت و %2 دقیقه</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>فضای کافی روی %1 وجود ندارد: %2 مگابایت فضای بیشتر لازم است.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>همین حالا دانلود شود</translation>
     </message>
 </context>
 <context>

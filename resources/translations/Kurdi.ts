@@ -414,6 +414,14 @@
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;br&gt;بۆ چالاککردنی داگرتنی خشتەکراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەکەدا دیاری بکە.</translation>
     </message>
+    <message>
+        <source>Paused.</source>
+        <translation>ڕاگیراوە</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>لە کاتژمێر %1 دەست پێدەکات</translation>
+    </message>
 </context>
 <context>
     <name>WDownload</name>
@@ -448,6 +456,42 @@
     <message>
         <source>File Version.</source>
         <translation>بەشی پاشەکەوتکراوی ئەم فایلە فۆرماتێکی نەناسراوی هەیە. فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>کەم ئاڵۆزی</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 مێگابایت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 کیلۆبایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 مێگابایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 کاتژمێر و %2 خولەک</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>شوێنی پێویست لەسەر %1 نییە: %2 مێگابایتی زیاتر پێویستە.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>ئێستا دایبگرە</translation>
     </message>
 </context>
 <context>
