@@ -309,6 +309,10 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة الدورة</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -331,14 +335,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>لا تحتوي مكتبتك على أي دورة بعد. لإضافة دورة، أدخل رمز التفعيل من صفحة الدورة على الويب في الحقل أدناه، أو افتح رابط تفعيل الدورة.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>رمز التفعيل</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>إضافة الدورة</translation>
     </message>
 </context>
 <context>
@@ -637,6 +633,17 @@
     <message>
         <source>Close Notice</source>
         <translation>إغلاق التنبيه</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>رمز التفعيل</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة الدورة</translation>
     </message>
 </context>
 </TS>

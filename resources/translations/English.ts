@@ -309,6 +309,10 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -331,14 +335,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>Your library has no courses yet. To add one, enter the activation code from the course's web page below, or open the course's activation link.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>Activation Code</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>Add Course</translation>
     </message>
 </context>
 <context>
@@ -637,6 +633,17 @@
     <message>
         <source>Close Notice</source>
         <translation>Close Notice</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>Activation Code</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
     </message>
 </context>
 </TS>

@@ -309,6 +309,10 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -331,14 +335,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>کتابخانه شما هنوز دوره‌ای ندارد. برای افزودن دوره، کد فعال‌سازی را از صفحه وب دوره در کادر زیر وارد کنید یا پیوند فعال‌سازی دوره را باز کنید.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>کد فعال‌سازی</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>افزودن دوره</translation>
     </message>
 </context>
 <context>
@@ -637,6 +633,17 @@
     <message>
         <source>Close Notice</source>
         <translation>بستن پیام</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>کد فعال‌سازی</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
     </message>
 </context>
 </TS>

@@ -309,6 +309,10 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -331,14 +335,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>کتێبخانەکەت هێشتا هیچ خولێکی تێدا نییە. بۆ زیادکردنی خولێک، کۆدی چالاککردن لە پەڕەی وێبی خولەکەوە لە خانەی خوارەوە بنووسە، یان بەستەری چالاککردنی خولەکە بکەرەوە.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>کۆدی چالاککردن</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>زیادکردنی خول</translation>
     </message>
 </context>
 <context>
@@ -637,6 +633,17 @@
     <message>
         <source>Close Notice</source>
         <translation>داخستنی ئاگاداری</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>کۆدی چالاککردن</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
     </message>
 </context>
 </TS>
