@@ -173,12 +173,16 @@ if want play || want limit; then
 fi
 
 if want seek; then
-  echo "Seek latency on a complete 1080p file (request to the first new picture painted)"
-  taskset -c "$cores" "$bin/bench_player" seek "$media/hd1080.mp4" --count 25 >"$out/seek.out" 2>"$out/seek.err" || true
-  collect "$out/seek.out"
-  for k in fwd_key back_key fwd_exact back_exact; do
-    line "$k (target median < 150 ms)" \
-      "median ${fig[seek_${k}_median_ms]:-?} ms, worst ${fig[seek_${k}_worst_ms]:-?} ms, missed ${fig[seek_${k}_missed]:-?}"
+  for keys in 2 10; do
+    if [ "$keys" = 2 ]; then file=hd1080.mp4; goal=" (target median < 150 ms)"; else file=seek1080g10.mp4; goal=""; fi
+    echo "Seek latency on a complete 1080p file, a key frame every $keys s (request to the first new picture painted)"
+    taskset -c "$cores" "$bin/bench_player" seek "$media/$file" --count 25 --keys "$keys" \
+      >"$out/seek$keys.out" 2>"$out/seek$keys.err" || true
+    collect "$out/seek$keys.out"
+    for k in fwd_key back_key fwd_exact back_exact; do
+      line "$k$goal" \
+        "median ${fig[seek_${k}_median_ms]:-?} ms, worst ${fig[seek_${k}_worst_ms]:-?} ms, missed ${fig[seek_${k}_missed]:-?}"
+    done
   done
 fi
 
