@@ -772,6 +772,7 @@ void Decoder::Close()
     audioIndex_ = -1;
     videoIndex_ = -1;
     opened_ = false;
+    discardUntil_ = -1; // an exact seek's target belongs to the item it was made in
     subtitles_.Close();
     ain_ = aout_ = vin_ = vout_ = nullptr;
     audioCodec_.reset();
