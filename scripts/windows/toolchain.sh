@@ -4,6 +4,7 @@
 # stamp, so a second run only does what is missing; each step logs to logs/<step>.log.
 #   VARNIO_WIN_TOOLCHAIN  the cache folder (default: ~/.cache/varnio/win-toolchain-<hash>)
 #   VARNIO_WIN_JOBS       parallel jobs (default: 6)
+# With step names as arguments only those steps run, for example: toolchain.sh qtbase
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -147,15 +148,20 @@ qtmodule() {
   make install
 }
 
+steps=(packages wrappers fetch openssl ffmpeg sqlite qtbase qtsvg qtmultimedia)
+run() {
+  case "$1" in
+    qtsvg | qtmultimedia) step "$1" qtmodule "$1" ;;
+    *) step "$1" "$1" ;;
+  esac
+}
+
+# With step names, only those steps (each still only when its stamp is missing).
+if [ $# -gt 0 ]; then
+  for name in "$@"; do run "$name"; done
+  exit 0
+fi
 started=$SECONDS
-step packages packages
-step wrappers wrappers
-step fetch fetch
-step openssl openssl
-step ffmpeg ffmpeg
-step sqlite sqlite
-step qtbase qtbase
-step qtsvg qtmodule qtsvg
-step qtmultimedia qtmodule qtmultimedia
+for name in "${steps[@]}"; do run "$name"; done
 touch "$T/stamps/done"
 echo "toolchain: ready in $T ($((SECONDS - started)) s this run)"
