@@ -128,7 +128,8 @@ qtbase() {
   mkdir -p "$T/build/qtbase-src/src/3rdparty/sqlite"
   cp "$T/build/sqlite-amalgamation/"* "$T/build/qtbase-src/src/3rdparty/sqlite/"
   rm -rf "$T/build/qtbase" && mkdir -p "$T/build/qtbase" && cd "$T/build/qtbase"
-  OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
+  # MAKEFLAGS: configure builds qmake with a plain make, one file at a time otherwise.
+  MAKEFLAGS="-j$jobs" OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
     -prefix "$P/qt" -opensource -confirm-license -release \
     -xplatform win32-g++ -device-option CROSS_COMPILE="$VARNIO_WIN_TRIPLET-" -platform linux-g++ \
     -opengl desktop -openssl-linked -I "$P/include" -L "$P/lib" \
