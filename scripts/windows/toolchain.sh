@@ -149,7 +149,16 @@ qtmodule() {
   make install
 }
 
-steps=(packages wrappers fetch openssl ffmpeg sqlite qtbase qtsvg qtmultimedia)
+# The prefix may be moved (a cache folder under another name): Qt's tools and FFmpeg's
+# pkg-config files find their files relative to themselves, not where they were built.
+relocatable() {
+  printf '[Paths]\nPrefix=..\n' >"$P/qt/bin/qt.conf"
+  sed -i "s|$P|\${pcfiledir}/../..|g" "$P"/lib/pkgconfig/*.pc
+  PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" pkg-config --cflags libavcodec
+  "$P/qt/bin/qmake" -query QT_INSTALL_PREFIX
+}
+
+steps=(packages wrappers fetch openssl ffmpeg sqlite qtbase qtsvg qtmultimedia relocatable)
 run() {
   case "$1" in
     qtsvg | qtmultimedia) step "$1" qtmodule "$1" ;;
