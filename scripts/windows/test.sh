@@ -37,6 +37,7 @@ stop_all() {
 trap stop_all EXIT
 
 # One server for the whole run instead of one per test program; it ends with the run.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
 # Test programs find the host tools and openssl.exe (the certificate maker) on their PATH.
