@@ -65,6 +65,27 @@ bool Config::Write(const QString& key, const QByteArray& value)
     return ok;
 }
 
+std::mutex& Config::Mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+PlaybackSettings Config::Playback() const
+{
+    std::lock_guard<std::mutex> lock(Mutex());
+    PlaybackSettings settings;
+    settings.adevice = adevice;
+    settings.asample = asample;
+    settings.arate = arate;
+    settings.amono = amono;
+    settings.aamp = aamp;
+    settings.vquality = vquality;
+    settings.pcache = pcache;
+    settings.vgpu = vgpu;
+    return settings;
+}
+
 bool Config::Write(const QString& key, int value) { return Write(key, QByteArray::number(value)); }
 
 void Config::SetLanguage(const QString& language)

@@ -5,10 +5,24 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
+
+// What the playback threads need of the settings, copied once per opened item so that they
+// never read a member the GUI thread may be writing.
+struct PlaybackSettings {
+    QString adevice;
+    QString asample;
+    int arate = 0;
+    int amono = 0;
+    int aamp = 0;
+    int vquality = 1;
+    int pcache = 2;
+    bool vgpu = false;
+};
 
 // The user's settings: the configs table read once at start-up into one process-wide object.
-// Members are written only on the GUI thread; the playback threads read them without a lock
-// and pick a change up at their next look.
+// Members are read and written on the GUI thread; other threads get a Playback() copy. Writers
+// of the members in that copy go through Set, which shares its lock.
 class Config {
 public:
     Config(); // loads from the default connection
@@ -23,6 +37,13 @@ public:
     bool Write(const QString& key, const QByteArray& value);
     bool Write(const QString& key, int value);
     void SetLanguage(const QString& language);
+
+    template <typename T, typename V> void Set(T Config::*field, const V& value)
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        this->*field = value;
+    }
+    PlaybackSettings Playback() const;
 
     bool vgpu = false;
     bool vhwd = false;
@@ -47,5 +68,7 @@ public:
     QByteArray precs;
 
 private:
+    static std::mutex& Mutex();
+
     QSqlQuery query_;
 };

@@ -130,31 +130,37 @@ QAudioDeviceInfo ChooseDevice(const QString& adevice)
 
 } // namespace Graphs
 
-void Decoder::AudioGraph(AVStream* stream)
+bool Decoder::AudioGraph(AVStream* stream, AVStream* video)
 {
+    const QAudioDeviceInfo device = Graphs::ChooseDevice(settings_.adevice);
+    if (device.isNull()) {
+        if (video)
+            return false;
+        throw EX{Code::AudioOutput, QAudio::OpenError, {}}; // no output device at all
+    }
     audioStream_ = stream;
     audioIndex_ = stream->index;
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        throw EX{640, 0, {}};
+        throw EX{Code::AudioNoDecoder, 0, {}};
     audioCodec_.reset(avcodec_alloc_context3(codec));
     if (!audioCodec_)
-        throw EX{641, 0, {}};
+        throw EX{Code::AudioDecoderAlloc, 0, {}};
     AVCodecContext* context = audioCodec_.get();
     context->thread_count = 1;
-    Check(avcodec_parameters_to_context(context, stream->codecpar), 642);
+    Check(avcodec_parameters_to_context(context, stream->codecpar), Code::AudioParameters);
     context->pkt_timebase = stream->time_base;
-    Check(avcodec_open2(context, codec, nullptr), 643);
+    Check(avcodec_open2(context, codec, nullptr), Code::AudioDecoderOpen);
     audioRate_ = context->sample_rate;
 
     audioGraph_.reset(avfilter_graph_alloc());
     if (!audioGraph_)
-        throw EX{644, 0, {}};
+        throw EX{Code::AudioGraphAlloc, 0, {}};
     AVFilterGraph* graph = audioGraph_.get();
     graph->nb_threads = 1;
 
-    const Config& config = Config::Get();
+    const PlaybackSettings& config = settings_;
     aamp_ = config.aamp;
     AVChannelLayout layout;
     if (context->ch_layout.order == AV_CHANNEL_ORDER_NATIVE && context->ch_layout.u.mask != 0)
@@ -165,35 +171,33 @@ void Decoder::AudioGraph(AVStream* stream)
     ain_ = FilterSteps::Create(graph, "abuffer", "ain",
                                Graphs::AinArgs(audioRate_, QString::fromLatin1(sampleName ? sampleName : ""),
                                                layout.u.mask, stream->time_base.num, stream->time_base.den),
-                               645, 646);
-    AVFilterContext* tempo =
-        FilterSteps::Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_), 647, 648);
+                               Code::AinCreate, Code::AinInit);
+    AVFilterContext* tempo = FilterSteps::Create(graph, "atempo", "atempo", Graphs::TempoArgs(rate_),
+                                                 Code::AtempoCreate, Code::AtempoInit);
     AVFilterContext* volume =
-        FilterSteps::Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_), 649, 650);
+        FilterSteps::Create(graph, "volume", "avolume", Graphs::VolumeArgs(volume_, aamp_),
+                            Code::AvolumeCreate, Code::AvolumeInit);
 
-    const QAudioDeviceInfo device = Graphs::ChooseDevice(config.adevice);
-    if (device.isNull())
-        throw EX{4, QAudio::OpenError, {}}; // no output device at all
     Graphs::AudioChoice choice = Graphs::ChooseFormat(device.preferredFormat(), layout.nb_channels,
                                                       config.arate, config.asample, config.amono != 0);
     // A device that cannot take the chosen format gets its own preferred one instead.
-    if (!device.isNull() && !device.isFormatSupported(choice.format))
+    if (!device.isFormatSupported(choice.format))
         choice = Graphs::Normalise(device.preferredFormat());
     AVFilterContext* format = FilterSteps::Create(
         graph, "aformat", "aformat",
-        Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()), 651,
-        652);
-    aout_ = FilterSteps::Create(graph, "abuffersink", "aout", QString(), 653, 654);
+        Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()),
+        Code::AformatCreate, Code::AformatInit);
+    aout_ = FilterSteps::Create(graph, "abuffersink", "aout", QString(), Code::AoutCreate, Code::AoutInit);
 
-    FilterSteps::Link(ain_, tempo, 655);
-    FilterSteps::Link(tempo, volume, 656);
-    FilterSteps::Link(volume, format, 657);
-    FilterSteps::Link(format, aout_, 658);
-    Check(avfilter_graph_config(graph, nullptr), 659);
+    FilterSteps::Link(ain_, tempo, Code::LinkAinAtempo);
+    FilterSteps::Link(tempo, volume, Code::LinkAtempoAvolume);
+    FilterSteps::Link(volume, format, Code::LinkAvolumeAformat);
+    FilterSteps::Link(format, aout_, Code::LinkAformatAout);
+    Check(avfilter_graph_config(graph, nullptr), Code::AudioGraphConfig);
 
-    player_->wait();
-    player_->Configure(true, device, choice.format, 0);
+    player_->Configure(true, video != nullptr, device, choice.format, video ? av_q2d(video->time_base) : 0);
     player_->Begin();
+    return true;
 }
 
 void Decoder::AudioPacket()
@@ -205,6 +209,12 @@ void Decoder::AudioPacket()
     // send otherwise, and that send would fail.
     bool reported = false;
     while (avcodec_receive_frame(codec, audioFrame_.get()) >= 0) {
+        // Sound starts with the first frame at or after an exact seek's target, so that the
+        // first position reported is the target's second.
+        if (SoundBeforeTarget(audioFrame_->best_effort_timestamp)) {
+            av_frame_unref(audioFrame_.get());
+            continue;
+        }
         const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
         if (!reported && ts != AV_NOPTS_VALUE) {
             reported = true;
@@ -225,7 +235,7 @@ void Decoder::AudioPacket()
             Av::Frame out = Av::NewFrame();
             if (!out || av_buffersink_get_frame(aout_, out.get()) < 0)
                 break;
-            player_->Push(out.release());
+            player_->Push(std::move(out));
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Config.h"
 #include "course/MediaItem.h"
 #include "player/EX.h"
 #include "player/Frame.h"
@@ -15,7 +16,12 @@
 #include <QVector>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+
+#include <cstdint>
 
 struct AVCodecContext;
 struct AVFilterContext;
@@ -50,9 +56,16 @@ public:
     void Size(const QSize& size);
     int Pending() const;
 
+    // Tests only: runs on the decoder thread right after a queued open was let through and
+    // before the item opens, where a Stop from another thread can land.
+    void SetOpenHook(std::function<void()> hook);
+
     // The available seconds; emits Downloading when they grew. Downloader thread and decoder
     // thread.
     int Available();
+    // Seconds surely present in the first `present` of `payload` bytes of a `duration`-second
+    // item without an index to ask; -1 when none.
+    static int Estimate(qint64 present, qint64 payload, int duration);
 
     // For tests and the headless driver.
     Player* Presenter() const { return player_.get(); }
@@ -66,8 +79,13 @@ signals:
     void Downloading(int seconds);
     void Loading(double progress, const QString& message = QString());
     void Playing(int seconds, bool seeked = false);
-    void Paint(AVFrame* frame); // ownership passes to the receiver
+    // On the thread that created the engine, one picture at a time: the next is sent only once
+    // that thread has taken the previous, and a newer picture replaces one that waits. Ownership
+    // passes to the receiver.
+    void Paint(AVFrame* frame);
     void Error(int code, int sub = 0, const QString& message = QString());
+    // A video goes on without sound: there is no output device, or the one in use was lost.
+    void NoSound();
 
 private:
     friend class Player;
@@ -76,32 +94,54 @@ private:
         long long timestamp;
     };
 
-    void Present(AVFrame* frame); // Player thread: Paint, or free when nobody listens
-    int Fail(const EX& ex);       // records a failure inside an FFmpeg callback
+    struct OpenRequest {
+        MediaItem item;
+        WMedia* tag = nullptr;
+        int start = 0;
+        int stops = 0;
+        PlaybackSettings settings;
+    };
+
+    void Present(Av::Frame frame); // Player thread: into the picture slot
+    void Deliver();                // creating thread: the waiting picture goes out as Paint
+    int Fail(const EX& ex);        // records a failure inside an FFmpeg callback
+    void NextOpen();               // decoder thread: the oldest queued play request
     void Open(const MediaItem& item, WMedia* tag, int start);
     void OpenCache(const MediaItem& item);
     void OpenInput();
     void Loop();
     void Close();
     void SeekNow();
+    int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
+    bool SeekWaiting() const;                           // a seek the play loop should turn to
+    // True for a decoded sound frame (timestamp in the audio time base) that starts before an
+    // exact seek's target: decoded, but not heard.
+    bool SoundBeforeTarget(int64_t ts) const;
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
     void Check(int ret, int code);
 
+    static int Interrupt(void* opaque);
     static int ReadPacket(void* opaque, unsigned char* buffer, int size);
     static int64_t SeekPacket(void* opaque, int64_t offset, int whence);
     int Read(unsigned char* buffer, int size);
     void Buffer();
+    bool InTail() const; // the read position lies in the file's end, far beyond the fill
+    int ReadTail(unsigned char* buffer, int size);
 
-    // AudioGraph.cpp
-    void AudioGraph(AVStream* stream);
+    // AudioGraph.cpp. video: the item's video stream, if any. False when there is no output
+    // device and the video goes on without sound.
+    bool AudioGraph(AVStream* stream, AVStream* video);
     void AudioPacket();
     // VideoGraph.cpp
     void VideoGraph(AVStream* stream);
     void VideoPacket();
     void VideoDrain();
     void VideoOut();
+    bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
+    // Rounding of media times (seconds) that an exact seek's target comparison forgives.
+    static constexpr double kTimeSlack = 0.001;
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
@@ -121,11 +161,27 @@ private:
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};
     std::atomic<bool> seeked_{false};
+    bool seeking_ = false;  // inside the demuxer's seek (decoder thread)
+    int discardUntil_ = -1; // second an exact seek decodes up to, -1 when none (decoder thread)
     std::atomic<bool> opened_{false};
     std::atomic<int> seekTarget_{0};
     std::atomic<int> seekFlags_{0};
     std::atomic<int> pending_{0};
-    std::atomic<int> stops_{0}; // Stop calls so far; an open queued before a stop is dropped
+
+    // Play requests on their way to the decoder thread. stops_ counts Stop calls: a request
+    // queued before a stop is dropped. Letting a request through clears stop_ under the same
+    // lock Stop takes, so a Stop is never lost between the two.
+    std::mutex openMutex_;
+    std::deque<OpenRequest> opens_;
+    int stops_ = 0;
+    std::function<void()> openHook_;
+    PlaybackSettings settings_; // of the open item; decoder thread only
+
+    // The latest picture for the view, and whether a delivery is on its way.
+    std::mutex pictureMutex_;
+    Av::Frame picture_;
+    bool posted_ = false;
+    std::unique_ptr<QObject> relay_; // lives on the creating thread; deliveries run there
     std::atomic<int> duration_{-1};
     std::atomic<int> available_{-1};
     std::atomic<int> dropped_{0};

@@ -52,20 +52,95 @@ private:
     int size_ = 0;
 };
 
+bool Healthy(QAudio::Error error)
+{
+    return error == QAudio::NoError || error == QAudio::UnderrunError;
+}
+
 } // namespace
+
+// One opened audio output in push mode with its byte FIFO and period buffer. Lives and dies on
+// the presentation thread.
+class Player::Output {
+public:
+    Output(const QAudioDeviceInfo& info, const QAudioFormat& format)
+        : bytesPerFrame_(std::max(format.bytesPerFrame(), 1)), output_(info, format)
+    {
+        output_.setBufferSize(format.sampleRate() * format.bytesPerFrame() / 10);
+        device_ = output_.start();
+        if (!device_ || !Healthy(output_.error()))
+            return;
+        fifo_ = std::make_unique<Ring>(2 * output_.bufferSize());
+        period_ = output_.periodSize() > 0 ? output_.periodSize() : output_.bufferSize() / 4;
+        period_ = std::max(period_ - period_ % bytesPerFrame_, bytesPerFrame_);
+        scratch_.resize(period_);
+    }
+    ~Output() { output_.stop(); }
+
+    // 0 when the output works, else its error (an output that did not start is an open error).
+    int Error() const
+    {
+        if (!Healthy(output_.error()))
+            return output_.error();
+        return device_ && fifo_ ? 0 : QAudio::OpenError;
+    }
+
+    // A frame that does not fit in the FIFO's free space is skipped.
+    void Put(const AVFrame* frame)
+    {
+        const int bytes = frame->nb_samples * bytesPerFrame_;
+        if (bytes <= fifo_->Free())
+            fifo_->Put(reinterpret_cast<const char*>(frame->data[0]), bytes);
+    }
+
+    // Writes every whole period, waiting for room. Returns 0, or the error when the output
+    // failed or took nothing for kStallMs while playing.
+    int Write(const Player& player, std::atomic<long long>& written)
+    {
+        while (fifo_->Size() >= period_ && player.running) {
+            QElapsedTimer waiting;
+            waiting.start();
+            while (output_.bytesFree() < period_ && player.running) {
+                if (const int error = Error())
+                    return error;
+                if (!player.playing)
+                    waiting.restart(); // a paused learner is no lost device
+                else if (waiting.elapsed() >= kStallMs)
+                    return QAudio::IOError;
+                QThread::msleep(3);
+            }
+            if (!player.running)
+                break;
+            fifo_->Take(scratch_.data(), period_);
+            device_->write(scratch_.constData(), period_);
+            written += period_;
+        }
+        return Error();
+    }
+
+private:
+    int bytesPerFrame_;
+    QAudioOutput output_;
+    QIODevice* device_ = nullptr;
+    std::unique_ptr<Ring> fifo_;
+    int period_ = 0;
+    QByteArray scratch_;
+};
 
 Player::Player(Decoder* decoder) : decoder_(decoder) {}
 
 Player::~Player()
 {
     Halt();
-    wait();
+    WaitEnded();
 }
 
-void Player::Configure(bool audio, const QAudioDeviceInfo& device, const QAudioFormat& format,
+void Player::Configure(bool audio, bool video, const QAudioDeviceInfo& device, const QAudioFormat& format,
                        double videoTimeBase)
 {
+    WaitEnded();
     audio_ = audio;
+    video_ = video;
     device_ = device;
     format_ = format;
     videoTimeBase_ = videoTimeBase;
@@ -73,39 +148,37 @@ void Player::Configure(bool audio, const QAudioDeviceInfo& device, const QAudioF
 
 void Player::Begin()
 {
+    WaitEnded();
     running = true;
     playing = true;
     start(QThread::TimeCriticalPriority);
 }
 
-void Player::Push(AVFrame* frame)
+void Player::WaitEnded()
 {
-    if (!running) {
-        av_frame_free(&frame);
-        return;
-    }
-    QMutexLocker lock(&mutex_);
-    if (queue_.size() > 30)
-        notFull_.wait(&mutex_);
-    if (running)
-        queue_.push_back(frame);
-    else
-        av_frame_free(&frame);
-    notEmpty_.wakeOne();
+    wait();
+    std::lock_guard<std::mutex> lock(ended_);
 }
 
-void Player::FreeQueued()
+void Player::Push(Av::Frame frame)
 {
-    for (AVFrame* frame : queue_)
-        av_frame_free(&frame);
-    queue_.clear();
+    if (!running)
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    notFull_.wait(lock, [this] { return !running || static_cast<int>(queue_.size()) <= kQueueLimit; });
+    if (running)
+        queue_.push_back(std::move(frame));
+    notEmpty_.notify_one();
 }
 
 void Player::Flush()
 {
-    QMutexLocker lock(&mutex_);
-    FreeQueued();
-    notFull_.wakeOne();
+    std::deque<Av::Frame> old;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        old.swap(queue_);
+        notFull_.notify_one();
+    }
 }
 
 void Player::Drain()
@@ -116,31 +189,31 @@ void Player::Drain()
 
 void Player::Halt()
 {
-    running = false;
-    playing = true;
     {
-        QMutexLocker lock(&mutex_);
-        notFull_.wakeOne();
-        resume_.wakeOne();
-        notEmpty_.wakeOne();
+        std::lock_guard<std::mutex> lock(mutex_);
+        running = false;
+        playing = true;
+        notFull_.notify_all();
+        resume_.notify_all();
+        notEmpty_.notify_all();
     }
     Flush();
 }
 
 int Player::Count()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return static_cast<int>(queue_.size());
 }
 
 void Player::Resume()
 {
     // Under the lock, so the wake cannot fall between the loop's test and its wait.
-    QMutexLocker lock(&mutex_);
-    resume_.wakeOne();
+    std::lock_guard<std::mutex> lock(mutex_);
+    resume_.notify_one();
 }
 
-// Video-only pacing: holds a picture until its timestamp is due on a clock that restarts after
+// Timestamp pacing: holds a picture until its timestamp is due on a clock that restarts after
 // a seek, a pause, a rate change or a stall. False when the player stopped meanwhile.
 bool Player::Pace(AVFrame* frame)
 {
@@ -166,9 +239,8 @@ bool Player::Pace(AVFrame* frame)
     }
     while (running && !dropAudio) {
         if (!playing) {
-            QMutexLocker lock(&mutex_);
-            while (running && !playing && !dropAudio)
-                resume_.wait(&mutex_);
+            std::unique_lock<std::mutex> lock(mutex_);
+            resume_.wait(lock, [this] { return !running || playing || dropAudio; });
             rebase();
             break;
         }
@@ -180,92 +252,84 @@ bool Player::Pace(AVFrame* frame)
     return running;
 }
 
+void Player::Fail(int error)
+{
+    decoder_->stop_ = true;
+    Halt();
+    emit decoder_->Error(Code::AudioOutput, error, QString());
+}
+
 void Player::run()
 {
+    struct EndMark {
+        std::mutex& ended;
+        ~EndMark() { std::lock_guard<std::mutex> lock(ended); }
+    } mark{ended_}; // last of all, after the output is gone
     dropAudio = false;
     written = 0;
+    pictures = 0;
     clock_.invalidate();
-    std::unique_ptr<QAudioOutput> output;
-    QIODevice* device = nullptr;
-    int bytesPerFrame = 0;
-    int period = 0;
-    std::unique_ptr<Ring> fifo;
-    QByteArray scratch;
-    const auto failed = [&]() -> bool {
-        const QAudio::Error error = output->error();
-        if (error == QAudio::NoError || error == QAudio::UnderrunError)
-            return false;
-        decoder_->stop_ = true;
-        Halt();
-        emit decoder_->Error(4, static_cast<int>(error), QString());
-        return true;
+    std::unique_ptr<Output> output;
+    bool reopened = false;
+    // The output failed or stopped taking data: open it once more, then go on with pictures
+    // only when there are any, else fail. False when the run ends.
+    const auto lost = [&](int error) {
+        output.reset();
+        if (!reopened) {
+            reopened = true;
+            output = std::make_unique<Output>(device_, format_);
+            error = output->Error();
+            if (error == 0)
+                return true;
+            output.reset();
+        }
+        if (video_ && running) {
+            audio_ = false;
+            clock_.invalidate();
+            emit decoder_->NoSound();
+            return true;
+        }
+        Fail(error);
+        return false;
     };
     if (audio_) {
-        bytesPerFrame = format_.bytesPerFrame();
-        output = std::make_unique<QAudioOutput>(device_, format_);
-        output->setBufferSize(format_.sampleRate() * bytesPerFrame / 10);
-        device = output->start();
-        if (!device || failed()) {
-            if (!device && output->error() == QAudio::NoError) {
-                decoder_->stop_ = true;
-                Halt();
-                emit decoder_->Error(4, QAudio::OpenError, QString());
-            }
-            return;
+        output = std::make_unique<Output>(device_, format_);
+        if (const int error = output->Error()) {
+            reopened = true; // a device that does not open now will not a moment later
+            if (!lost(error))
+                return;
         }
-        fifo = std::make_unique<Ring>(2 * output->bufferSize());
-        period = output->periodSize() > 0 ? output->periodSize() : output->bufferSize() / 4;
-        period = std::max(period - period % std::max(bytesPerFrame, 1), bytesPerFrame);
-        scratch.resize(period);
     }
 
     while (running) {
-        AVFrame* frame = nullptr;
+        Av::Frame frame;
         {
-            QMutexLocker lock(&mutex_);
-            if (!playing && !dropAudio)
-                resume_.wait(&mutex_);
-            if (queue_.empty() && running)
-                notEmpty_.wait(&mutex_);
-            if (!queue_.empty() && running) {
-                frame = queue_.front();
-                queue_.pop_front();
-                notFull_.wakeOne();
-            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            resume_.wait(lock, [this] { return !running || playing || dropAudio; });
+            notEmpty_.wait(lock, [this] { return !running || !queue_.empty(); });
+            if (!running)
+                break;
+            frame = std::move(queue_.front());
+            queue_.pop_front();
+            notFull_.notify_one();
         }
-        if (!frame)
-            continue;
         if (frame->width != 0) {
-            if (!audio_ && !Pace(frame)) {
-                av_frame_free(&frame);
+            if (!audio_ && !Pace(frame.get()))
                 continue;
-            }
-            decoder_->Present(frame);
+            ++pictures;
+            decoder_->Present(std::move(frame));
             dropAudio = false;
             continue;
         }
-        if (dropAudio || !audio_) {
-            av_frame_free(&frame);
+        if (dropAudio || !audio_)
             continue;
+        int error = output->Error();
+        if (error == 0) {
+            output->Put(frame.get());
+            frame.reset();
+            error = output->Write(*this, written);
         }
-        if (failed()) {
-            av_frame_free(&frame);
+        if (error != 0 && running && !lost(error))
             break;
-        }
-        const int bytes = frame->nb_samples * bytesPerFrame;
-        if (bytes <= fifo->Free())
-            fifo->Put(reinterpret_cast<const char*>(frame->data[0]), bytes);
-        av_frame_free(&frame);
-        while (fifo->Size() >= period && running) {
-            fifo->Take(scratch.data(), period);
-            while (output->bytesFree() < period && running)
-                QThread::msleep(3);
-            if (running) {
-                device->write(scratch.constData(), period);
-                written += period;
-            }
-        }
     }
-    if (output)
-        output->stop();
 }

@@ -1,35 +1,46 @@
 #pragma once
 
+#include "player/Frame.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
-struct AVFrame;
 class Decoder;
+class QAudioOutput;
+class QIODevice;
 
 // The presentation thread: takes frames from the one bounded queue the decoder thread fills,
 // writes audio to the output device (whose blocking writes pace everything) and hands pictures
-// to the view through the decoder's Paint signal. Without audio, pictures are paced by their
-// timestamps against a clock instead.
+// to the view through the decoder. Without audio (none in the item, no output device, or an
+// output that was lost), pictures are paced by their timestamps against a clock instead.
 class Player : public QThread {
     Q_OBJECT
 
 public:
+    // The producer waits while more frames than this are queued; it bounds memory and makes a
+    // seek or a stop take effect within a few frames.
+    static constexpr int kQueueLimit = 30;
+    // An output that takes no data for this long while playing is taken for lost.
+    static constexpr int kStallMs = 3000;
+
     explicit Player(Decoder* decoder);
     ~Player() override;
 
-    // Set by the audio setup before each start; audio false means video-only pacing.
-    void Configure(bool audio, const QAudioDeviceInfo& device, const QAudioFormat& format,
+    // Set by the audio setup before each start; audio false means timestamp pacing. video says
+    // whether pictures can carry on when the sound output is lost.
+    void Configure(bool audio, bool video, const QAudioDeviceInfo& device, const QAudioFormat& format,
                    double videoTimeBase);
-    void Begin(); // running and playing, then start at time-critical priority
+    void Begin(); // waits for the previous run, then running and playing, time-critical priority
+    void WaitEnded();
 
-    void Push(AVFrame* frame); // takes ownership
+    void Push(Av::Frame frame);
     void Flush();
     void Drain();
     void Halt();
@@ -41,22 +52,31 @@ public:
     std::atomic<bool> dropAudio{false};
     // Bytes handed to the audio device since start; lets tests see that sound went out.
     std::atomic<long long> written{0};
+    // Pictures handed to the view since start.
+    std::atomic<long long> pictures{0};
 
 protected:
     void run() override;
 
 private:
-    void FreeQueued();
+    class Output;
+
     bool Pace(AVFrame* frame);
+    bool Silence(); // the output is gone: go on with pictures only, or fail; false when ending
+    void Fail(int error);
 
     Decoder* decoder_;
-    QMutex mutex_;
-    QWaitCondition notEmpty_;
-    QWaitCondition notFull_;
-    QWaitCondition resume_;
-    std::deque<AVFrame*> queue_;
+    std::mutex mutex_;
+    std::condition_variable notEmpty_;
+    std::condition_variable notFull_;
+    std::condition_variable resume_;
+    std::deque<Av::Frame> queue_;
+    // Taken at the end of every run and after QThread::wait, so that what the ended run did is
+    // ordered before the next Configure in a way ThreadSanitizer sees.
+    std::mutex ended_;
 
     bool audio_ = true;
+    bool video_ = false;
     QAudioDeviceInfo device_;
     QAudioFormat format_;
     double videoTimeBase_ = 0;

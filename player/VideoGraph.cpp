@@ -68,22 +68,22 @@ void Decoder::VideoGraph(AVStream* stream)
 
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        throw EX{610, 0, {}};
+        throw EX{Code::VideoNoDecoder, 0, {}};
     videoCodec_.reset(avcodec_alloc_context3(codec));
     if (!videoCodec_)
-        throw EX{611, 0, {}};
+        throw EX{Code::VideoDecoderAlloc, 0, {}};
     AVCodecContext* context = videoCodec_.get();
-    Check(avcodec_parameters_to_context(context, stream->codecpar), 612);
+    Check(avcodec_parameters_to_context(context, stream->codecpar), Code::VideoParameters);
     context->thread_type = FF_THREAD_FRAME;
     context->thread_count = 1;
     context->pkt_timebase = stream->time_base;
-    Check(avcodec_open2(context, codec, nullptr), 613);
+    Check(avcodec_open2(context, codec, nullptr), Code::VideoDecoderOpen);
 
     videoGraph_.reset(avfilter_graph_alloc());
     if (!videoGraph_)
-        throw EX{614, 0, {}};
+        throw EX{Code::VideoGraphAlloc, 0, {}};
     AVFilterGraph* graph = videoGraph_.get();
-    const Config& config = Config::Get();
+    const PlaybackSettings& config = settings_;
     vgpu_ = config.vgpu;
     graph->thread_type = AVFILTER_THREAD_SLICE;
     graph->nb_threads = vgpu_ ? 1 : 4;
@@ -93,29 +93,32 @@ void Decoder::VideoGraph(AVStream* stream)
                                Graphs::VinArgs(context->width, context->height, context->pix_fmt, sar.num,
                                                sar.den > 0 ? sar.den : 1, stream->time_base.num,
                                                stream->time_base.den),
-                               615, 616);
-    vout_ = FilterSteps::Create(graph, "buffersink", "vout", QString(), 623, 624);
+                               Code::VinCreate, Code::VinInit);
+    vout_ = FilterSteps::Create(graph, "buffersink", "vout", QString(), Code::VoutCreate, Code::VoutInit);
 
     if (vgpu_) {
         if (context->pix_fmt == AV_PIX_FMT_YUV420P) {
-            FilterSteps::Link(vin_, vout_, 631);
+            FilterSteps::Link(vin_, vout_, Code::LinkVinVout);
         } else {
             // The OpenGL view draws 8-bit 4:2:0 planes only.
             AVFilterContext* format =
-                FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"), 716, 627);
-            FilterSteps::Link(vin_, format, 631);
-            FilterSteps::Link(format, vout_, 630);
+                FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"),
+                                    Code::VformatCreate, Code::VformatInit);
+            FilterSteps::Link(vin_, format, Code::LinkVinVout);
+            FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        AVFilterContext* scale = FilterSteps::Create(
-            graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality), 625, 626, true);
+        AVFilterContext* scale =
+            FilterSteps::Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality),
+                                Code::VscaleCreate, Code::VscaleInit, true);
         AVFilterContext* format =
-            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
-        FilterSteps::Link(vin_, scale, 628);
-        FilterSteps::Link(scale, format, 629);
-        FilterSteps::Link(format, vout_, 630);
+            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
+                                Code::VformatCreate, Code::VformatInit);
+        FilterSteps::Link(vin_, scale, Code::LinkVinVscale);
+        FilterSteps::Link(scale, format, Code::LinkVscaleVformat);
+        FilterSteps::Link(format, vout_, Code::LinkVformatVout);
     }
-    Check(avfilter_graph_config(graph, nullptr), 632);
+    Check(avfilter_graph_config(graph, nullptr), Code::VideoGraphConfig);
     sizeChanged_ = false;
 }
 
@@ -126,6 +129,10 @@ void Decoder::VideoPacket()
         return;
     if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)
         return;
+    if (PictureBeforeTarget()) {
+        av_frame_unref(videoFrame_.get());
+        return;
+    }
     if (!audioStream_) {
         // Without audio the pictures carry the position.
         const int64_t ts = videoFrame_->best_effort_timestamp;
@@ -146,8 +153,25 @@ void Decoder::VideoDrain()
 {
     if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
         return;
-    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0)
-        VideoOut();
+    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0) {
+        if (PictureBeforeTarget())
+            av_frame_unref(videoFrame_.get());
+        else
+            VideoOut();
+    }
+}
+
+bool Decoder::PictureBeforeTarget() const
+{
+    const AVFrame* frame = videoFrame_.get();
+    const double timeBase = av_q2d(videoStream_->time_base);
+    double length = frame->pkt_duration > 0 ? frame->pkt_duration * timeBase : 0;
+    if (length <= 0 && videoStream_->avg_frame_rate.num > 0)
+        length = av_q2d(av_inv_q(videoStream_->avg_frame_rate));
+    if (discardUntil_ < 0 || frame->best_effort_timestamp == AV_NOPTS_VALUE)
+        return false;
+    // The picture shown at the target is the one whose time span holds it.
+    return double(frame->best_effort_timestamp) * timeBase + length <= discardUntil_ + kTimeSlack;
 }
 
 void Decoder::VideoOut()
@@ -164,8 +188,10 @@ void Decoder::VideoOut()
         vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
     av_frame_unref(videoFrame_.get());
     if (ret < 0)
-        throw EX{713, ret, {}};
+        throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
-    if (out && av_buffersink_get_frame(vout_, out.get()) >= 0)
-        player_->Push(out.release());
+    if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
+        out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
+        player_->Push(std::move(out));
+    }
 }

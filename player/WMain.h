@@ -12,6 +12,8 @@ class MImage;
 class MLoad;
 class MText;
 class MVideo;
+class QLabel;
+class QTimer;
 class WExam;
 class WFoot;
 class WHead;
@@ -35,6 +37,8 @@ public:
     void Paint(AVFrame* frame);
     void Loading(double progress, const QString& message);
     void ShowError(int code, int sub, const QString& message);
+    // A short notice over the playing video that it goes on without sound.
+    void NoSound();
     void ShowText(WText* item);
     void ShowExam(WExam* item);
     void Idle();
@@ -55,6 +59,7 @@ public:
     BButton* SideButton() const { return side_; }
     MVideo* Video() const { return video_; }
     QWidget* VideoWidget() const;
+    QLabel* Notice() const { return notice_; }
 
     // Where a video of size video goes in an area of size area, keeping its aspect ratio.
     static QRect Place(const QSize& area, const QSize& video);
@@ -91,4 +96,6 @@ private:
     MError* error_ = nullptr;
     BButton* side_ = nullptr;
     MVideo* video_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
 };

@@ -64,13 +64,16 @@ check_asan() {
     --repeat until-pass:2
 }
 
-# The engine and the two downloaders under ThreadSanitizer: the tests whose threads meet.
-tsan_tests=(decoder downloads cachefile audio faults)
+# The engine, the two downloaders and the window tests that play media, under ThreadSanitizer.
+# Any report that tests/support/tsan.supp does not name fails the check: the suppressions name
+# only hand-overs inside the uninstrumented Qt (docs/reliability.md), so a report is a race of
+# ours until shown otherwise.
+tsan_tests=(decoder downloads cachefile audio faults soundloss window e2e_win)
 check_tsan() {
   local dir="$build/tsan"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
     -DVARNIO_BENCH=OFF >/dev/null || return 1
-  local targets=() t
+  local targets=(varnio-play) t
   for t in "${tsan_tests[@]}"; do
     [ -f "tests/tst_$t.cpp" ] && targets+=("tst_$t")
   done
@@ -78,19 +81,22 @@ check_tsan() {
   ensure_services
   local regex
   regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
-  # Qt is not built with ThreadSanitizer: the hand-overs that go through its wait conditions,
-  # semaphores and event queues are invisible to it, so it reports races that are none
-  # (docs/reliability.md). Until those are triaged into tsan.supp the run reports and does
-  # not fail; a test that fails for another reason still fails the check.
   local log="$dir/tsan.log" reports="$dir/tsan-reports"
   rm -rf "$reports"
   mkdir -p "$reports"
-  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=0:second_deadlock_stack=1:log_path=$reports/report" \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 -R "$regex" \
-    --repeat until-pass:2 >"$log" 2>&1
+  # Every report is written (halt_on_error=0) and makes its process exit non-zero, so the test
+  # that met it fails as well.
+  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:log_path=$reports/report" \
+    ctest --test-dir "$dir" --output-on-failure -j "$(( jobs > 4 ? 4 : jobs ))" --timeout 1800 -R "$regex" \
+    >"$log" 2>&1
   local rc=$?
-  echo "tsan: $(cat "$reports"/report* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer') reports in $reports; where they were found:"
-  cat "$reports"/report* 2>/dev/null | grep 'SUMMARY: ThreadSanitizer' | sed 's/ (.*)//' | sort | uniq -c | sort -rn | head -n 15
+  local count
+  count=$(cat "$reports"/report* 2>/dev/null | grep -c 'WARNING: ThreadSanitizer')
+  echo "tsan: $count unsuppressed reports in $reports"
+  if [ "$count" -gt 0 ]; then
+    cat "$reports"/report* | grep 'SUMMARY: ThreadSanitizer' | sed 's/ (.*)//' | sort | uniq -c | sort -rn | head -n 15 >&2
+    rc=1
+  fi
   [ $rc -eq 0 ] || tail -n 60 "$log" >&2
   return $rc
 }

@@ -144,6 +144,10 @@ int main(int argc, char** argv)
         code = 1;
         QTimer::singleShot(0, &app, finish);
     });
+    QObject::connect(decoder, &Decoder::NoSound, &app, [&] {
+        out << stamp() << " no sound\n";
+        out.flush();
+    });
     if (parser.isSet(seconds))
         QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, finish);
     decoder->PlayItem(item, nullptr);
