@@ -121,21 +121,27 @@ sqlite() {
 }
 
 qtbase() {
-  local s
-  s="$(srcdir qtbase-opensource-src)"
-  rm -rf "$T/build/qtbase-src" && cp -a "$s" "$T/build/qtbase-src"
-  # The archive's qtbase leaves the SQLite sources out; the amalgamation goes where Qt looks.
-  mkdir -p "$T/build/qtbase-src/src/3rdparty/sqlite"
-  cp "$T/build/sqlite-amalgamation/"* "$T/build/qtbase-src/src/3rdparty/sqlite/"
-  rm -rf "$T/build/qtbase" && mkdir -p "$T/build/qtbase" && cd "$T/build/qtbase"
-  # MAKEFLAGS: configure builds qmake with a plain make, one file at a time otherwise.
-  MAKEFLAGS="-j$jobs" OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
-    -prefix "$P/qt" -opensource -confirm-license -release \
-    -xplatform win32-g++ -device-option CROSS_COMPILE="$VARNIO_WIN_TRIPLET-" -platform linux-g++ \
-    -opengl desktop -openssl-linked -I "$P/include" -L "$P/lib" \
-    -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
-    -sql-sqlite -qt-sqlite -dbus-runtime -no-icu -no-feature-tabletevent \
-    -nomake examples -nomake tests -silent
+  # Qt base alone takes most of the time: once configured, an interrupted build goes on from
+  # where it stopped instead of starting again.
+  if [ ! -f "$T/stamps/qtbase-configured" ]; then
+    local s
+    s="$(srcdir qtbase-opensource-src)"
+    rm -rf "$T/build/qtbase-src" && cp -a "$s" "$T/build/qtbase-src"
+    # The archive's qtbase leaves the SQLite sources out; the amalgamation goes where Qt looks.
+    mkdir -p "$T/build/qtbase-src/src/3rdparty/sqlite"
+    cp "$T/build/sqlite-amalgamation/"* "$T/build/qtbase-src/src/3rdparty/sqlite/"
+    rm -rf "$T/build/qtbase" && mkdir -p "$T/build/qtbase" && cd "$T/build/qtbase"
+    # MAKEFLAGS: configure builds qmake with a plain make, one file at a time otherwise.
+    MAKEFLAGS="-j$jobs" OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
+      -prefix "$P/qt" -opensource -confirm-license -release \
+      -xplatform win32-g++ -device-option CROSS_COMPILE="$VARNIO_WIN_TRIPLET-" -platform linux-g++ \
+      -opengl desktop -openssl-linked -I "$P/include" -L "$P/lib" \
+      -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
+      -sql-sqlite -qt-sqlite -dbus-runtime -no-icu -no-feature-tabletevent \
+      -nomake examples -nomake tests -silent
+    touch "$T/stamps/qtbase-configured"
+  fi
+  cd "$T/build/qtbase"
   make -j"$jobs"
   make install
 }
