@@ -7,6 +7,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${VARNIO_BUILD_DIR:-build}
+# Tests run in their own folders: paths handed to them (sanitizer logs) must not be relative.
+case $build in /*) ;; *) build="$root/$build" ;; esac
 failed=()
 
 # The Win32 calls of the platform layer cannot be built on Linux with Qt, but their plain
