@@ -7,6 +7,7 @@
 // ctest: timeout=900
 // ctest: labels=slow;e2e
 #include "support/DevServerFixture.h"
+#include "support/Holds.h"
 #include "support/Screens.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
@@ -391,10 +392,9 @@ void TestCaptions::afterSeeks()
     QVERIFY2(Position() >= 7 && Position() <= 11, qPrintable(QString::number(Position())));
     // While paused the caption stays.
     QTest::keyClick(win_.get(), Qt::Key_Space);
+    // A position report already on its way when the key came may still arrive.
     const int paused = Position();
-    QTest::qWait(1500);
-    QCOMPARE(Shown(), cues[2].text);
-    QCOMPARE(Position(), paused);
+    QVERIFY(Holds([&] { return Shown() == cues[2].text && Position() <= paused + 1; }, 1500));
     QTest::keyClick(win_.get(), Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(Shown().isEmpty(), 20000);
 }
