@@ -2,6 +2,7 @@
 
 #include "course/WContent.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QImage>
 #include <QPixmap>
@@ -114,6 +115,7 @@ QList<int> MText::Pictures() const
 
 void MText::Fit()
 {
+    const qreal room = Room();
     for (const QTextCursor& picture : std::as_const(pictures_)) {
         QTextCursor cursor(document());
         cursor.setPosition(picture.position());
@@ -133,9 +135,28 @@ void MText::Fit()
             format.setProperty(QTextFormat::UserProperty, natural);
         }
         format.setQuality(100);
-        format.setWidth(qreal(std::max(0, std::min(width() - 42, natural))));
+        format.setWidth(std::min(room, qreal(natural)));
         cursor.setCharFormat(format);
     }
+}
+
+qreal MText::Room() const
+{
+    // The page's own width: the view's less its scroll bar. The layout draws a picture of
+    // width w at w times the screen's logical dots per inch over 96, so the room is given in
+    // those units; otherwise the page grows wider than the view on any screen not at 96.
+    const int pixels = std::max(0, viewport()->width() - 42);
+    qreal scale = 1;
+    if (QPaintDevice* device = document()->documentLayout()->paintDevice())
+        scale = std::max(1, device->logicalDpiY()) / qreal(96);
+    return pixels / scale;
+}
+
+bool MText::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::Resize && !pictures_.isEmpty())
+        Fit();
+    return QTextBrowser::viewportEvent(e);
 }
 
 void MText::resizeEvent(QResizeEvent* e)
