@@ -4,9 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScroller>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -143,13 +145,17 @@ void MText::Fit()
 qreal MText::Room() const
 {
     // The page's own width: the view's less its scroll bar. The layout draws a picture of
-    // width w at w times the screen's logical dots per inch over 96, so the room is given in
-    // those units; otherwise the page grows wider than the view on any screen not at 96.
+    // width w at w times its device's logical dots per inch over the screen's, which differ on
+    // some screens; the room is given in those units, or the page grows wider than the view.
     const int pixels = std::max(0, viewport()->width() - 42);
-    qreal scale = 1;
-    if (QPaintDevice* device = document()->documentLayout()->paintDevice())
-        scale = std::max(1, device->logicalDpiY()) / qreal(96);
-    return pixels / scale;
+    const QPaintDevice* device = document()->documentLayout()->paintDevice();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!device || !screen)
+        return pixels;
+    const int base = QCoreApplication::testAttribute(Qt::AA_Use96Dpi)
+                         ? 96
+                         : std::max(1, qRound(screen->logicalDotsPerInchY()));
+    return pixels * qreal(base) / std::max(1, device->logicalDpiY());
 }
 
 bool MText::viewportEvent(QEvent* e)

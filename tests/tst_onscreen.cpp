@@ -12,6 +12,7 @@
 #include "support/E2eCourse.h"
 #include "support/EnvVar.h"
 #include "support/FakeInhibitor.h"
+#include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
@@ -86,18 +87,8 @@ bool OnTop(const QWidget* widget, const QPoint& global)
     return false;
 }
 
-void Click(QWidget* widget)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-}
-
-WDialog* OpenDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
+using Learner::Click;
+using Learner::OpenDialog;
 
 // The elided title fits its label, ends in an ellipsis and does not reach the widget beside it.
 void CheckElided(const LElide* title, const QWidget* neighbour)
@@ -147,13 +138,7 @@ class TestOnScreen : public QObject {
 
     DevServer& Server() { return fx_->Server(); }
 
-    void Language(const QString& language)
-    {
-        if (translated_)
-            QApplication::removeTranslator(&translator_);
-        Config::Get().SetLanguage(language);
-        translated_ = Startup::ApplyLanguage(&translator_);
-    }
+    void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
     void NewWindow()
     {
@@ -171,43 +156,9 @@ class TestOnScreen : public QObject {
         QVERIFY(win_->grab().save(screens_ + QStringLiteral("/window-") + name + QStringLiteral(".png")));
     }
 
-    WContent* Row(const QByteArray& id)
-    {
-        SCourse* content = win_->Side()->Content();
-        if (!content || !content->Content())
-            return nullptr;
-        for (WContent* row : content->Content()->findChildren<WContent*>())
-            if (row->id == id)
-                return row;
-        return nullptr;
-    }
-
-    void ClickRow(const QByteArray& id)
-    {
-        WContent* row = Row(id);
-        QVERIFY(row);
-        if (row->segment && !row->segment->expanded)
-            Click(row->segment->head);
-        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 10000);
-        win_->Side()->Content()->ScrollArea()->ensureWidgetVisible(row);
-        Click(row);
-    }
-
-    // Clicks the course in the list and waits until its pane is up.
-    void OpenCourse()
-    {
-        if (win_->Side()->Content()->isVisible())
-            Click(win_->Side()->Content()->BackButton());
-        QTRY_VERIFY_WITH_TIMEOUT(win_->Side()->Courses()->isVisible(), 10000);
-        WCourse* row = nullptr;
-        for (WCourse* r : win_->Side()->Courses()->findChildren<WCourse*>())
-            if (r->cid == e_.course.cid)
-                row = r;
-        QVERIFY(row);
-        Click(row);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            win_->IsCourseOpen() && !win_->IsOpening() && win_->Side()->Content()->isVisible(), 20000);
-    }
+    WContent* Row(const QByteArray& id) { return Learner::Row(*win_, id); }
+    void ClickRow(const QByteArray& id) { Learner::ClickRow(*win_, id); }
+    void OpenCourse() { Learner::OpenCourse(*win_, e_.course.cid); }
 
     int Position() { return win_->Main()->Foot()->Slider()->value(); }
 
@@ -242,13 +193,7 @@ void TestOnScreen::initTestCase()
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");
 
     // The start-up of main, in its order.
-    QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    QPalette palette = QApplication::palette();
-    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
-    QApplication::setPalette(palette);
-    qApp->setStyleSheet(Shell::StyleSheet());
+    Learner::StartUp();
     storage_ = std::make_unique<TempStorage>();
     QVERIFY(storage_->OpenDatabase());
     Language(QStringLiteral("English"));
