@@ -4,6 +4,7 @@
 #include "player/CacheFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
@@ -94,6 +95,27 @@ QStringList CourseFiles::Exclusive(const QByteArray& lid, const QByteArray& cid,
             exclusive.append(name);
     }
     return exclusive;
+}
+
+void CourseFiles::SetFolder(const QByteArray& lid, const QByteArray& cid, const QString& folder)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
+    query.addBindValue(folder);
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    query.exec();
+}
+
+bool CourseFiles::Complete(const QString& path, qint64 payload)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char first = 0;
+    const int header =
+        file.read(&first, 1) == 1 ? CacheFile::HeaderSize(static_cast<signed char>(first)) : -1;
+    return header >= 0 && file.size() >= header + payload;
 }
 
 bool CourseFiles::SameFolder(const QString& a, const QString& b)

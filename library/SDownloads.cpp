@@ -261,7 +261,7 @@ void SDownloads::CheckWindow()
 
 bool SDownloads::Allowed(const WDownload* row) const
 {
-    return !paused_ && !held_ && (inWindow_ || row->now);
+    return !paused_ && !held_ && !moving_ && (inWindow_ || row->now);
 }
 
 void SDownloads::SetPaused(bool paused, const QByteArray& mid)
@@ -288,6 +288,15 @@ void SDownloads::SetHeld(bool held)
     held_ = held;
     Config::Get().Write(QStringLiteral("dlpause"), held ? 1 : 0);
     SetPaused(paused_, QByteArray());
+}
+
+void SDownloads::SetMoving(bool moving)
+{
+    moving_ = moving;
+    if (moving && current_ && working_)
+        LetGo();
+    else
+        Next();
 }
 
 void SDownloads::DownloadNow(WDownload* row)

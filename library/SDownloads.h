@@ -54,6 +54,8 @@ public:
     void DownloadNow(WDownload* row);
     // Whether a row waits for the window to open.
     bool Waits(const WDownload* row) const;
+    // While a course's files move to another folder nothing is downloaded.
+    void SetMoving(bool moving);
     // Clears the space error of rows whose volume has room again, and goes on with them.
     void CheckSpace();
     void CheckWindow();
@@ -108,6 +110,7 @@ private:
     bool inWindow_ = false;
     bool paused_ = false;
     bool held_ = false;
+    bool moving_ = false;
     // When the window opens next; invalid while it is open or off.
     QDateTime nextStart_;
     QTimer space_;

@@ -22,8 +22,14 @@ public:
     QUrl DownloadUrl() const;
     void ShowStorage();
     void ChangeStorage();
+    // A new storage folder: offers to move the course's own files there when it has any.
+    void Relocate(const QString& folder);
+    // Moves them under a progress dialog; the course points at the folder once all arrived.
+    void MoveFiles(const QString& folder);
     // Points the course at another storage folder; its files stay where they are.
     void SetPath(const QString& folder);
+    // Queues every media file of the stored document that is not complete on disk yet.
+    void DownloadAll();
     void DeleteFiles();
     // What "Delete Files" does once confirmed: removes the course's own files from its folder.
     void RemoveFiles();

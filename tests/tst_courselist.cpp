@@ -213,7 +213,8 @@ private slots:
         const QStringList all{
             QStringLiteral("Support Page"),          QStringLiteral("Download Page"),
             QStringLiteral("Show Storage Location"), QStringLiteral("Change Storage Location"),
-            QStringLiteral("Delete Files"),          QStringLiteral("Delete Course")};
+            QStringLiteral("Download Course"),       QStringLiteral("Delete Files"),
+            QStringLiteral("Delete Course")};
         QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
         QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::MiddleButton); }),
                  QStringList{QStringLiteral("<none>")});

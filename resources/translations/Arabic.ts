@@ -368,6 +368,26 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>إضافة كل ملفات الدورة إلى قائمة التنزيل</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>إبقاء الملفات مكانها</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>نقل الملفات</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>هل تريد نقل الملفات المنزّلة لـ %1 إلى الموقع الجديد أيضًا؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية على %1 للملفات: يلزم %2 ميغابايت إضافية.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -629,6 +649,28 @@
     <message>
         <source>Add Course</source>
         <translation>إضافة الدورة</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>إضافة هذا القسم إلى قائمة التنزيل</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>جارٍ نقل ملفات الدورة إلى %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>تعذّر نقل الملفات (%1). لا تزال الدورة تستخدم موقعها السابق.</translation>
     </message>
 </context>
 </TS>

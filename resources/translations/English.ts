@@ -368,6 +368,26 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>Add Course to Download List</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>Keep Files There</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>Move Files</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>Do you want to move the downloaded files of %1 to the new location as well?</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>There is not enough disk space on %1 for the files: %2 MB more is needed.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -629,6 +649,28 @@
     <message>
         <source>Add Course</source>
         <translation>Add Course</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>Add Section to Download List</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>Moving the course files to %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>The files could not be moved (%1). The course still uses its old location.</translation>
     </message>
 </context>
 </TS>

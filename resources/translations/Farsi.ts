@@ -368,6 +368,26 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>افزودن همه فایل‌های دوره به فهرست دانلود</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>فایل‌ها همان‌جا بمانند</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>انتقال فایل‌ها</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>آیا می‌خواهید فایل‌های دانلودشده %1 هم به مکان جدید منتقل شوند؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>فضای کافی روی %1 برای فایل‌ها وجود ندارد: %2 مگابایت فضای بیشتر لازم است.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -629,6 +649,28 @@
     <message>
         <source>Add Course</source>
         <translation>افزودن دوره</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>افزودن این بخش به فهرست دانلود</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>در حال انتقال فایل‌های دوره به %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>انتقال فایل‌ها ممکن نشد (%1). دوره همچنان از مکان قبلی استفاده می‌کند.</translation>
     </message>
 </context>
 </TS>

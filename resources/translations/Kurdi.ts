@@ -368,6 +368,26 @@
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>زیادکردنی هەموو فایلەکانی خول بۆ لیستی داگرتن</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>فایلەکان لە شوێنی خۆیان بمێننەوە</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>گواستنەوەی فایلەکان</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>دەتەوێت فایلە داگیراوەکانی %1 یش بگوازرێنەوە بۆ شوێنە نوێیەکە؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>شوێنی پێویست لەسەر %1 بۆ فایلەکان نییە: %2 مێگابایتی زیاتر پێویستە.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -629,6 +649,28 @@
     <message>
         <source>Add Course</source>
         <translation>زیادکردنی خول</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>زیادکردنی ئەم بەشە بۆ لیستی داگرتن</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>گواستنەوەی فایلەکانی خول بۆ %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>نەتوانرا فایلەکان بگوازرێنەوە (%1). خولەکە هێشتا شوێنە کۆنەکەی بەکاردەهێنێت.</translation>
     </message>
 </context>
 </TS>
