@@ -175,12 +175,12 @@ private slots:
     void updateNotices();
     void offlineNotice();
     void spinnerFont();
+    void wakeRequests();
     void barsFollowPointer();
     void pagesClearOfHead();
     void textPageFits();
     void elidedTitles_data();
     void elidedTitles();
-    void wakeRequests();
     void brokenDatabase();
 };
 
