@@ -20,6 +20,7 @@
 #include "platform/Power.h"
 #include "platform/WindowStack.h"
 #include "player/CacheFile.h"
+#include "player/Captions.h"
 #include "player/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -99,6 +100,7 @@ Win::Win()
     connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
     connect(decoder_, &Decoder::NoSound, main_, &WMain::NoSound, Qt::QueuedConnection);
 
+    main_->CaptionControl()->SetSource(decoder_->Captions());
     decoder_->Size(DevicePixels(main_->size()));
     main_->installEventFilter(this);
 
@@ -140,14 +142,17 @@ Win::Win()
         Rate(foot->RateControl()->Slider()->value());
 
     network_ = new QNetworkAccessManager(this);
-    network_->setTransferTimeout(60000);
+    network_->setTransferTimeout(idleMs_);
     network_->setAutoDeleteReplies(true);
     uploadRetry_ = new Backoff(this);
     offlineRetry_ = new Backoff(this);
     connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);
     connect(offlineRetry_, &Backoff::Due, this, &Win::QuietRefresh);
     connect(network_, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-        if (reply->error() == QNetworkReply::NoError &&
+        // A redirect ends without an error in Qt 5, yet it is no answer: retrying on it would
+        // go round with a server that redirects every request.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 &&
             reply->url().authority() == QUrl(Shell::ServiceUrl()).authority())
             Reached();
     });
@@ -287,6 +292,9 @@ bool Win::event(QEvent* e)
         case Qt::Key_Right:
             decoder_->Seek(position_ + 10, 16);
             return true;
+        case Qt::Key_C:
+            main_->CaptionControl()->Toggle();
+            return true;
         case Qt::Key_Up:
             main_->Foot()->Gain()->Change(1, true);
             return true;
@@ -330,6 +338,19 @@ bool Win::event(QEvent* e)
 
 bool Win::eventFilter(QObject* watched, QEvent* e)
 {
+    // Installed on the application while an opening waits for the course server.
+    if (IsOpening() && watched->isWidgetType() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        const bool escape = e->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && widget->window() == this;
+        const bool list =
+            e->type() == QEvent::MouseButtonPress && (widget == side_ || side_->isAncestorOf(widget));
+        if (escape || list) {
+            CancelOpening();
+            return true;
+        }
+    }
     if (watched != main_)
         return QFrame::eventFilter(watched, e);
     switch (e->type()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/CacheWriter.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -87,7 +89,5 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
     TailFetch* tail_ = nullptr;
-    // Received data is copied through this one buffer: reading all that arrived into a new array
-    // each time cost a large allocation, its page faults and its release per chunk.
-    QByteArray block_;
+    CacheWriter writer_;
 };
