@@ -1,8 +1,10 @@
 // Screen readers and keyboard-only use of the main window on the real X display: every control
 // and row the accessibility tree shows has a name, rows say their number, title, kind and time,
-// the seek bar says where it is, and a learner without a pointer reaches the sidebar with Tab, picks the
-// video with the arrows and starts it with Enter. ctest: platform=xcb ctest: timeout=600 ctest:
-// labels=slow;e2e
+// the seek bar says where it is, and a learner without a pointer reaches the sidebar with Tab,
+// picks the video with the arrows and starts it with Enter.
+// ctest: platform=xcb
+// ctest: timeout=600
+// ctest: labels=slow;e2e
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
 #include "support/SinkRecorder.h"
