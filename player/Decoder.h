@@ -4,6 +4,7 @@
 #include "course/MediaItem.h"
 #include "player/EX.h"
 #include "player/Frame.h"
+#include "player/Subtitles.h"
 
 #include <QAudioDeviceInfo>
 #include <QDir>
@@ -70,6 +71,7 @@ public:
     // For tests and the headless driver.
     Player* Presenter() const { return player_.get(); }
     Downloader* Fetcher() const { return downloader_.get(); }
+    Subtitles* Captions() { return &subtitles_; }
     bool Opened() const { return opened_; }
     int Duration() const { return duration_; }
     int Dropped() const { return dropped_; } // pictures dropped at decode time since construction
@@ -145,6 +147,7 @@ private:
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
+    Subtitles subtitles_;
     std::unique_ptr<QThread> downloaderThread_;
     QFile file_;
     QMutex fileMutex_;
