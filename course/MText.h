@@ -28,8 +28,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The page's width changes too when the vertical scroll bar comes or goes.
+    bool viewportEvent(QEvent* e) override;
 
 private:
+    qreal Room() const;
     void Fit();
     // The canonical path of the picture a source names when it lies in the data folder.
     QString DataPicture(const QUrl& url) const;
