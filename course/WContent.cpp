@@ -98,6 +98,16 @@ void WContent::Build(int number, const QJsonObject& element)
     row->addWidget(icon);
     layout->addWidget(titleRow);
 
+    // What a screen reader says of the row: number and title, then kind and length.
+    const QString type = Doc::Str(element, QStringLiteral("type"));
+    QString about = type == QLatin1String("aud")   ? QCoreApplication::translate("WContent", "Audio")
+                    : type == QLatin1String("txt") ? QCoreApplication::translate("WContent", "Text")
+                    : type == QLatin1String("exm") ? QCoreApplication::translate("WContent", "Exam")
+                                                   : QCoreApplication::translate("WContent", "Video");
+    if (duration != 0)
+        about += QStringLiteral(", ") + FormatTime(duration);
+    KeyRow(this, QString::number(number) + QStringLiteral(". ") + name, about);
+
     // The description shows only on the current row; its rich-text label is built the first
     // time the row becomes current, which keeps listing a large course quick.
     desc_ = desc;
@@ -146,6 +156,20 @@ void WContent::Open()
 {
     if (Win* win = Win::Of(this))
         win->OpenItem(this);
+}
+
+bool WContent::event(QEvent* e)
+{
+    if (isEnabled()) {
+        const auto open = [this] { Open(); };
+        const auto menu = [this](const QPoint& at) {
+            if (auto* media = qobject_cast<WMedia*>(this))
+                media->Menu(at);
+        };
+        if (RowKeys(this, e, open, menu))
+            return true;
+    }
+    return WSearch::event(e);
 }
 
 WMedia::WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder_,

@@ -54,6 +54,7 @@ protected:
     // their duration is known.
     void Build(int number, const QJsonObject& element);
     void Open();
+    bool event(QEvent* e) override; // the keys of a row
 
 private:
     void BuildDesc();

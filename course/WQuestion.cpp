@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,6 +23,7 @@ QLabel* RichLabel(const QString& html, QWidget* parent)
     label->setOpenExternalLinks(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(true);
+    label->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
     return label;
 }
 } // namespace
@@ -91,6 +93,8 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
         group_->addButton(radio, k);
         rowLayout->addWidget(radio);
         QLabel* label = RichLabel(opts.at(k).toString(), row);
+        // The radio button has no text of its own: it is read out as its option.
+        radio->setAccessibleName(label->accessibleName());
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
         rowLayout->addWidget(label);

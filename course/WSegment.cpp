@@ -37,6 +37,7 @@ WSegHead::WSegHead(WSegment* segment_, const QString& name) : QWidget(segment_),
     layout->addWidget(nameLabel);
     layout->addStretch();
     layout->addWidget(arrow);
+    KeyRow(this, name, QString());
 }
 
 void WSegHead::SetArrow(bool expanded)
@@ -51,7 +52,8 @@ bool WSegHead::event(QEvent* e)
         if (collapsible)
             segment->SetExpanded(!segment->expanded);
     };
-    if (RowPointer(e, toggle, [this](const QPoint& at) { Menu(at); }))
+    const auto menu = [this](const QPoint& at) { Menu(at); };
+    if (RowPointer(e, toggle, menu) || RowKeys(this, e, toggle, menu))
         return true;
     return QWidget::event(e);
 }
