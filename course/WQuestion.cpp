@@ -1,5 +1,7 @@
 #include "course/WQuestion.h"
 
+#include "course/Document.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +56,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
     // The page's style sheet draws a rule above each question; a plain widget subclass draws
     // style sheet borders only with this.
     setAttribute(Qt::WA_StyledBackground);
-    id_ = QByteArray::fromHex(question.value(QStringLiteral("_id")).toString().toLatin1());
+    id_ = Doc::Id(question); // empty unless 24 hex digits
     group_->setExclusive(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -66,7 +68,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
 
     const QJsonValue img = question.value(QStringLiteral("img"));
     if (!img.isUndefined())
-        layout->addWidget(new LImage(dataFolder.filePath(img.toString()), this));
+        layout->addWidget(new LImage(Doc::PicturePath(dataFolder, img.toString()), this));
 
     auto* answers = new QWidget(this);
     answers->setObjectName(QStringLiteral("answers"));

@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "app/Shell.h"
 #include "app/Win.h"
+#include "course/MText.h"
 #include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "library/CourseFiles.h"
@@ -88,7 +89,10 @@ WSegment::WSegment(const QString& name_, const QString& desc_, QWidget* parent)
                                container);
         descLabel->setObjectName(QStringLiteral("desc"));
         descLabel->setContentsMargins(15, 0, 15, 7);
-        descLabel->setOpenExternalLinks(true);
+        // Only web and mail links leave, as in the text view.
+        descLabel->setOpenExternalLinks(false);
+        connect(descLabel, &QLabel::linkActivated, this,
+                [](const QString& link) { MText::OpenLink(QUrl(link)); });
         descLabel->setWordWrap(true);
         containerLayout->addWidget(descLabel);
     }
