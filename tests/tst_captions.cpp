@@ -50,6 +50,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 
 #include <memory>
@@ -226,16 +227,15 @@ class TestCaptions : public QObject {
         });
         poll.start(50);
         win_->Main()->Activity(true);
-        // Through the window, as the display delivers it: the press also makes the context
-        // menu event.
-        // A real right click of the display's pointer.
-        const QPoint at = CcButton()->mapToGlobal(CcButton()->rect().center());
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                    QStringLiteral("click"), QStringLiteral("3")});
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+        // A right click on the button's window, taken in as the display's events are (the
+        // press makes the context menu event); not through the shared X display, where
+        // other tests' windows may lie over the button.
+        QWidget* top = CcButton()->window();
+        QWindow* handle = top->windowHandle();
+        if (!handle)
             return false;
+        const QPoint at = CcButton()->mapTo(top, CcButton()->rect().center());
+        QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, at);
         if (!QTest::qWaitFor([&] { return !poll.isActive(); }, 10000))
             return false;
         return chosen;
