@@ -27,12 +27,22 @@ constexpr int kBlock = 131072;
 
 } // namespace
 
+// Runs picture deliveries on the thread that created the engine.
+class Decoder::Relay : public QObject {
+public:
+    explicit Relay(Decoder* decoder) : decoder_(decoder) {}
+    void Deliver() { decoder_->Deliver(); }
+
+private:
+    Decoder* decoder_;
+};
+
 Decoder::Decoder()
 {
     qRegisterMetaType<WMedia*>("WMedia*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
 
-    relay_ = std::make_unique<QObject>();
+    relay_ = std::make_unique<Relay>(this);
     packet_ = Av::NewPacket();
     audioFrame_ = Av::NewFrame();
     videoFrame_ = Av::NewFrame();
@@ -54,18 +64,37 @@ Decoder::~Decoder()
     player_->Halt();
     player_->wait();
     // The network objects belong to the downloader thread: let it delete them itself.
-    Downloader* downloader = downloader_.release();
-    QObject::connect(
-        downloaderThread_.get(), &QThread::finished, downloader, [downloader] { delete downloader; },
-        Qt::DirectConnection);
+    {
+        std::lock_guard<std::mutex> lock(ended_);
+        retired_ = downloader_.release();
+    }
+    QObject::connect(downloaderThread_.get(), &QThread::finished, this, &Decoder::DropFetcher,
+                     Qt::DirectConnection);
     downloaderThread_->quit();
     downloaderThread_->wait();
+    std::lock_guard<std::mutex> lock(ended_);
+}
+
+void Decoder::run()
+{
+    exec();
+    std::lock_guard<std::mutex> lock(ended_);
+}
+
+void Decoder::DropFetcher()
+{
+    Downloader* downloader = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ended_);
+        std::swap(downloader, retired_);
+    }
+    delete downloader;
 }
 
 void Decoder::Course(const QDir& folder, const QString& mediaPrefix)
 {
     {
-        QMutexLocker lock(&courseMutex_);
+        std::lock_guard<std::mutex> lock(courseMutex_);
         folder_ = folder;
     }
     downloader_->SetPrefix(mediaPrefix);
@@ -140,6 +169,7 @@ void Decoder::Stop(bool wait)
     if (wait) {
         quit();
         QThread::wait();
+        std::lock_guard<std::mutex> lock(ended_);
     }
 }
 
@@ -202,8 +232,7 @@ void Decoder::Present(Av::Frame frame)
         posted_ = true;
     }
     if (post)
-        QMetaObject::invokeMethod(
-            relay_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(relay_.get(), &Relay::Deliver, Qt::QueuedConnection);
 }
 
 void Decoder::Deliver()
@@ -220,7 +249,7 @@ void Decoder::Deliver()
 
 int Decoder::Available()
 {
-    QMutexLocker lock(&indexMutex_);
+    std::lock_guard<std::mutex> lock(indexMutex_);
     int candidate = -1;
     if (opened_) {
         const qint64 present = downloader_->bytes;
@@ -280,7 +309,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
     lastSecond_ = -1;
     duration_ = -1;
     {
-        QMutexLocker lock(&indexMutex_);
+        std::lock_guard<std::mutex> lock(indexMutex_);
         cursor_ = 0;
         available_ = -1;
         index_.clear();
@@ -319,7 +348,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 
         // Available reads this copy, never the demuxer's live index.
         if (AVStream* indexed = audioStream_ ? audioStream_ : videoStream_) {
-            QMutexLocker lock(&indexMutex_);
+            std::lock_guard<std::mutex> lock(indexMutex_);
             const int count = avformat_index_get_entries_count(indexed);
             index_.reserve(count);
             for (int i = 0; i < count; ++i) {
@@ -354,11 +383,11 @@ void Decoder::OpenCache(const MediaItem& item)
     const QString name = CacheFile::FileName(item.id, low);
     QDir folder;
     {
-        QMutexLocker lock(&courseMutex_);
+        std::lock_guard<std::mutex> lock(courseMutex_);
         folder = folder_;
     }
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         file_.setFileName(folder.filePath(name));
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             throw EX{11, static_cast<int>(file_.error()), {}};
@@ -377,7 +406,7 @@ void Decoder::OpenCache(const MediaItem& item)
 
     QByteArray head;
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(0))
             throw EX{12, static_cast<int>(file_.error()), {}};
         head = file_.read(CacheFile::MaxHeaderSize);
@@ -450,7 +479,7 @@ int Decoder::Read(unsigned char* buffer, int size)
     }
     qint64 count = 0;
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(headerSize_ + readPos_))
             return Fail(EX{12, static_cast<int>(file_.error()), {}});
         count = file_.read(reinterpret_cast<char*>(buffer), size);
@@ -484,7 +513,7 @@ void Decoder::Buffer()
         if (got >= need)
             break;
         if (const int error = downloader_->error) {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             Fail(EX{error, static_cast<int>(file_.error()), {}});
             return;
         }
@@ -633,7 +662,7 @@ void Decoder::Close()
     while (downloader_->busy)
         QThread::msleep(100);
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         file_.close();
     }
     audioStream_ = nullptr;

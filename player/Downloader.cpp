@@ -27,7 +27,7 @@ Downloader::Space VolumeSpace(const QString& path)
 
 } // namespace
 
-Downloader::Downloader(QFile& file, QMutex& fileMutex)
+Downloader::Downloader(QFile& file, std::mutex& fileMutex)
     : file_(file), fileMutex_(fileMutex), space_(VolumeSpace)
 {
 }
@@ -36,37 +36,37 @@ Downloader::~Downloader() = default;
 
 void Downloader::SetPrefix(const QString& prefix)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     prefix_ = prefix;
 }
 
 QString Downloader::Prefix() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return prefix_;
 }
 
 QString Downloader::Message() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return message_;
 }
 
 void Downloader::SetMessage(const QString& message)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     message_ = message;
 }
 
 QVector<int> Downloader::Servers() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return servers_;
 }
 
 QString Downloader::Path() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return path_;
 }
 
@@ -94,7 +94,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
 
     int first = 3;
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         bytes = file_.size();
         if (bytes > 0) {
             char c = 0;
@@ -125,7 +125,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     for (int k = servers.size() - 1; k >= 1; --k)
         std::swap(servers[k], servers[QRandomGenerator::global()->bounded(k + 1)]);
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         servers_ = servers;
         path_ = prefix_ + name + QStringLiteral(".kelo");
     }
@@ -160,7 +160,7 @@ void Downloader::Fetch()
     int index = 0;
     int n = 0;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (servers_.isEmpty() && !stop && !error)
             error = 580;
         if (stop || error || servers_.isEmpty()) {
@@ -216,7 +216,7 @@ void Downloader::Received()
         any = true;
         bool stored = false;
         {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             const qint64 at = bytes;
             stored = file_.seek(at) && file_.write(block_.constData(), n) == n;
             if (stored) {
@@ -266,7 +266,7 @@ void Downloader::Finished(const QString& host, int index, int n)
         }
     } else if (status >= 300 && status <= 399) {
         {
-            QMutexLocker lock(&mutex_);
+            std::lock_guard<std::mutex> lock(mutex_);
             if (index >= 0 && index < servers_.size())
                 servers_.remove(index);
         }
@@ -275,7 +275,7 @@ void Downloader::Finished(const QString& host, int index, int n)
     } else if (status == 500) {
         bool truncated = false;
         {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             version = 3;
             bytes = 0;
             truncated = file_.resize(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -24,7 +24,7 @@ public:
     };
 
     // file is the shared cache file, fileMutex guards every seek, read, write and resize on it.
-    Downloader(QFile& file, QMutex& fileMutex);
+    Downloader(QFile& file, std::mutex& fileMutex);
     ~Downloader() override;
 
     void SetPrefix(const QString& prefix);
@@ -63,13 +63,13 @@ private:
     qint64 Complete() const;
 
     QFile& file_;
-    QMutex& fileMutex_;
+    std::mutex& fileMutex_;
     std::function<void()> available_;
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
     qint64 replyStart_ = 0; // bytes present when the current request was issued
 
-    mutable QMutex mutex_; // prefix, path, message and server list
+    mutable std::mutex mutex_; // prefix, path, message and server list
     QString prefix_;
     QString path_;
     QString message_;

@@ -288,6 +288,28 @@ private slots:
         QVERIFY(heard.seconds > 5 && heard.seconds < 12);
     }
 
+    // The settings pane stores other output settings while an item plays (as its combo boxes
+    // do): the item keeps the output it opened with, to its end.
+    void settingsChangeWhilePlaying()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const QString sink = sink_;
+        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.0, [sink](Decoder&) {
+            Config& config = Config::Get();
+            for (int i = 0; i < 100; ++i) {
+                config.Set(&Config::adevice, QStringLiteral("unplugged %1").arg(i));
+                config.Set(&Config::asample, QString::fromLatin1(i % 2 ? "Int32" : "Float"));
+                config.Set(&Config::arate, i % 2 ? 22050 : 0);
+                QTest::qWait(5);
+            }
+            config.Set(&Config::adevice, sink);
+            config.Set(&Config::asample, QStringLiteral("Auto"));
+            config.Set(&Config::arate, 0);
+        }));
+        QVERIFY2(heard.seconds > 10, qPrintable(QString::number(heard.seconds)));
+    }
+
     void outputFailure()
     {
         const QString tool = BuiltProgram::Path(QStringLiteral("tools/play/varnio-play"));

@@ -16,13 +16,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -86,7 +86,7 @@ public:
 
 private:
     QFile file_;
-    QMutex mutex_;
+    std::mutex mutex_;
     QThread thread_;
     Downloader* downloader_ = nullptr;
 };
