@@ -5,7 +5,9 @@
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/WSide.h"
+#include "library/SCourses.h"
 #include "library/SWelcome.h"
+#include "library/WCode.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,8 +31,8 @@ bool Hex(const QString& text, int digits)
 
 void Unbusy(WSide* side)
 {
-    if (SWelcome* welcome = side->Welcome())
-        welcome->SetBusy(false);
+    side->Welcome()->Code()->SetBusy(false);
+    side->Courses()->Code()->SetBusy(false);
 }
 
 } // namespace
@@ -60,9 +62,8 @@ void Win::Activate(const QString& codeOrLink)
 {
     const auto tell = [this](const QString& text) {
         Unbusy(side_);
-        SWelcome* welcome = side_->Welcome();
-        if (welcome && welcome->isVisible()) {
-            welcome->SetMessage(text);
+        if (WCode* box = side_->CodeBox()) {
+            box->SetMessage(text);
         } else {
             (new WDialog(this))
                 ->AddButton(QCoreApplication::translate("WDialog", "Close"), nullptr)
@@ -74,8 +75,8 @@ void Win::Activate(const QString& codeOrLink)
         tell(tr("Code Invalid."));
         return;
     }
-    if (SWelcome* welcome = side_->Welcome())
-        welcome->SetBusy(true);
+    if (WCode* box = side_->CodeBox())
+        box->SetBusy(true);
 
     QByteArray body;
     body.append(char(12)).append(char(1)).append(code.toUtf8());
@@ -133,10 +134,9 @@ void Win::Activate(const QString& codeOrLink)
         CourseStore::SetAccess(lid, cid, access);
         if (object.value(QStringLiteral("learner")).isObject())
             CourseStore::SetLearner(lid, cid, object.value(QStringLiteral("learner")).toObject());
-        if (SWelcome* welcome = side_->Welcome()) {
-            welcome->SetBusy(false);
-            welcome->SetMessage(QString());
-        }
+        Unbusy(side_);
+        side_->Welcome()->SetMessage(QString());
+        side_->Courses()->CloseCode();
         // An opening still waiting for its refresh is left to finish; the new course is in the
         // list for the learner to open.
         if (IsOpening())

@@ -2,9 +2,12 @@
 // pictures and the exam-start question. Members of Win; everything runs on the GUI thread.
 #include "app/Win.h"
 
+#include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/RefreshReply.h"
 #include "app/Shell.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
 #include "course/WSide.h"
 #include "player/Decoder.h"
 #include "player/WMain.h"
@@ -64,10 +67,13 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 
     // The row is read once; the reply handler works on what was read here.
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"));
-    query.addBindValue(lid);
-    query.addBindValue(cid);
-    query.exec();
+    // exec after a failed prepare would replace SQLite's reason with "No query".
+    if (query.prepare(
+            QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"))) {
+        query.addBindValue(lid);
+        query.addBindValue(cid);
+        query.exec();
+    }
     if (DbError(query.lastError()) || !query.next()) {
         courseOpen_ = false;
         CourseDone(0);
@@ -83,6 +89,8 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     char stamp[8];
     qToBigEndian<qint64>(query.value(3).toLongLong(), stamp);
     body.append(stamp, 8);
+    refreshBody_ = body;
+    offlineRetry_->Succeeded();
     QNetworkRequest request{QUrl(Shell::ServiceUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     refresh_ = network_->post(request, body);
@@ -116,25 +124,7 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
         }
         learner_ = CourseStore::Learner(lid_, cid_);
     } else {
-        const RefreshReply parsed = RefreshReply::Parse(reply->readAll());
-        if (parsed.hasCourse) {
-            info = parsed.info;
-            data = parsed.data;
-            QSqlQuery update;
-            update.prepare(
-                QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
-            update.addBindValue(QJsonDocument(info).toJson(QJsonDocument::Compact));
-            update.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
-            update.addBindValue(parsed.sync);
-            update.addBindValue(lid_);
-            update.addBindValue(cid_);
-            update.exec();
-        }
-        learner_ = parsed.learner;
-        if (parsed.hasLearner)
-            CourseStore::SetLearner(lid_, cid_, learner_);
-        if (!parsed.access.isEmpty())
-            CourseStore::SetAccess(lid_, cid_, parsed.access);
+        TakeRefresh(RefreshReply::Parse(reply->readAll()), &info, &data);
     }
 
     decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));
@@ -142,8 +132,10 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
     courseName_ = info.value(QStringLiteral("name")).toString();
     side_->ShowCourse(courseFolder_, info, data, learner_);
     CourseDone(0);
+    // What is stored plays; a quiet note says so, and the refresh is tried again later.
+    side_->Content()->SetOffline(error != QNetworkReply::NoError);
     if (error != QNetworkReply::NoError)
-        main_->ShowError(3, error, QString());
+        offlineRetry_->Failed();
 
     const QString image = info.value(QStringLiteral("img")).toString();
     const QDir dataFolder(courseFolder_.filePath(QStringLiteral("data")));
@@ -156,6 +148,54 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
     last.addBindValue(lid_);
     last.addBindValue(cid_);
     last.exec();
+}
+
+void Win::TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray* data)
+{
+    if (parsed.hasCourse) {
+        *info = parsed.info;
+        *data = parsed.data;
+        QSqlQuery update;
+        update.prepare(QStringLiteral("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?"));
+        update.addBindValue(QJsonDocument(*info).toJson(QJsonDocument::Compact));
+        update.addBindValue(QJsonDocument(*data).toJson(QJsonDocument::Compact));
+        update.addBindValue(parsed.sync);
+        update.addBindValue(lid_);
+        update.addBindValue(cid_);
+        update.exec();
+    }
+    learner_ = parsed.learner;
+    if (parsed.hasLearner)
+        CourseStore::SetLearner(lid_, cid_, learner_);
+    if (!parsed.access.isEmpty())
+        CourseStore::SetAccess(lid_, cid_, parsed.access);
+}
+
+void Win::QuietRefresh()
+{
+    if (!courseOpen_ || IsOpening() || refreshBody_.isEmpty())
+        return;
+    const QByteArray lid = lid_, cid = cid_;
+    Post(refreshBody_, [this, lid, cid](QNetworkReply* reply) {
+        // The learner may have left the course meanwhile.
+        if (!courseOpen_ || lid != lid_ || cid != cid_)
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status >= 300) {
+            offlineRetry_->Failed();
+            return;
+        }
+        QJsonObject info;
+        QJsonArray data;
+        const RefreshReply parsed = RefreshReply::Parse(reply->readAll());
+        TakeRefresh(parsed, &info, &data);
+        side_->Content()->SetOffline(false);
+        // A newer document shows at once unless an item of the old one is open.
+        if (parsed.hasCourse && !current_) {
+            side_->ShowCourse(courseFolder_, info, data, learner_);
+            Images(data);
+        }
+    });
 }
 
 void Win::CourseDone(int kind, int sub, const QString& text)

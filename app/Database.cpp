@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <functional>
 
 namespace {
 
@@ -26,6 +29,23 @@ const char* const kCreate[] = {
 };
 
 const char* const kOldConnection = "kl4";
+
+// Why the database cannot be used: the failure of opening, or of the first read of a file
+// that opened but holds no database of ours.
+QSqlError g_failure;
+
+std::function<void()> g_restart = Instance::Restart;
+
+// "kl4@2024-03-01-09-30.db" beside the file it was made from; a name already taken gets a
+// number, so an earlier copy is never overwritten.
+QString DatedName(const QString& folder, const QString& prefix)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
+    QString name = folder + prefix + stamp + QStringLiteral(".db");
+    for (int n = 2; QFile::exists(name); ++n)
+        name = folder + prefix + stamp + QStringLiteral("-%1.db").arg(n);
+    return name;
+}
 
 void ImportOld(const QString& folder)
 {
@@ -61,8 +81,7 @@ void ImportOld(const QString& folder)
         }
     }
     QSqlDatabase::removeDatabase(kOldConnection);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hh-mm"));
-    QFile::rename(oldPath, folder + QStringLiteral("kl4@") + stamp + QStringLiteral(".db"));
+    QFile::rename(oldPath, DatedName(folder, QStringLiteral("kl4@")));
 }
 
 } // namespace
@@ -85,18 +104,29 @@ QString StorageFolder()
 
 bool Open()
 {
+    g_failure = QSqlError();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     const QString folder = StorageFolder();
     QDir().mkpath(folder);
     db.setDatabaseName(folder + QStringLiteral("kl5.db"));
-    if (!db.open())
+    if (!db.open()) {
+        g_failure = db.lastError();
         return false;
+    }
 
     int version = 0;
     {
         QSqlQuery query;
-        if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'")) && query.next())
-            version = QString::fromUtf8(query.value(0).toByteArray()).toInt();
+        if (query.exec(QStringLiteral("SELECT val FROM configs WHERE key='ver'"))) {
+            if (query.next())
+                version = QString::fromUtf8(query.value(0).toByteArray()).toInt();
+        } else if (!query.lastError().databaseText().startsWith(QLatin1String("no such table"))) {
+            // SQLite opens any file and finds out on the first read that it holds no database
+            // (or a damaged one). That is no first run: nothing is created over it, and the
+            // course list reports the failure with SQLite's own text.
+            g_failure = query.lastError();
+            return true;
+        }
     }
     if (version == 0) {
         for (const char* statement : kCreate) {
@@ -121,11 +151,43 @@ void Close()
     QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
 }
 
+bool Broken()
+{
+    return g_failure.type() != QSqlError::NoError && QSqlDatabase::database().isOpen();
+}
+
+QString FailureText()
+{
+    return g_failure.text().trimmed();
+}
+
+QString KeepOld()
+{
+    const QString folder = StorageFolder();
+    const QString file = folder + QStringLiteral("kl5.db");
+    if (!QFile::exists(file))
+        return QString();
+    const QString kept = DatedName(folder, QStringLiteral("kl5@"));
+    if (!QFile::rename(file, kept))
+        return QString();
+    // A journal belongs to its database: left behind, it would be played into the new one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::rename(file + QLatin1String(suffix), kept + QLatin1String(suffix));
+    return kept;
+}
+
 void Reset()
 {
     Close();
-    QFile::remove(StorageFolder() + QStringLiteral("kl5.db"));
-    Instance::Restart();
+    // The old file stays beside the new one: unsent exam results and watch reports are in it.
+    if (KeepOld().isEmpty())
+        QFile::remove(StorageFolder() + QStringLiteral("kl5.db"));
+    g_restart();
+}
+
+void SetRestart(std::function<void()> restart)
+{
+    g_restart = restart ? std::move(restart) : std::function<void()>(Instance::Restart);
 }
 
 } // namespace Database

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The one SQLite file "kl5.db" in the per-user data folder, opened as Qt's default connection
 // for the life of the process. Every statement runs on the GUI thread.
 namespace Database {
@@ -18,7 +20,23 @@ bool Open();
 // Closes the default connection (used by tests and before a reset).
 void Close();
 
-// Deletes "kl5.db", starts a new detached instance of the program and quits this one.
+// The file opened but holds no usable database ("file is not a database"); the program runs
+// on so that the learner sees the report and may reset.
+bool Broken();
+
+// SQLite's reason for the last failure of Open, empty when there was none.
+QString FailureText();
+
+// Renames "kl5.db" (with its journal) to "kl5@" + the local time + ".db" in the same folder;
+// the new name, or empty when there was nothing to keep or it could not be renamed.
+QString KeepOld();
+
+// Keeps the old "kl5.db" under a dated name (or deletes it when that fails), starts a new
+// detached instance of the program and quits this one.
 void Reset();
+
+// What Reset runs after the file is gone; Instance::Restart unless a test puts its own here
+// (none puts the default back).
+void SetRestart(std::function<void()> restart);
 
 } // namespace Database

@@ -4,13 +4,29 @@
 #include "app/WDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlError>
+#include <QSqlQuery>
 
 QString DbReportText(const QSqlError& error)
 {
     return QStringLiteral("<div>") +
            QCoreApplication::translate("Win", "DB %1 Error.").arg(int(error.type())) +
-           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>");
+           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>") + DbKeptNote();
+}
+
+QString DbKeptNote()
+{
+    const QString folder = QDir::toNativeSeparators(Database::StorageFolder());
+    return QStringLiteral("<div>") +
+           QCoreApplication::translate("Win", "DB Kept %1.").arg(folder.toHtmlEscaped()) +
+           QStringLiteral("</div>");
+}
+
+bool DbRun(QSqlQuery& query, const QString& statement)
+{
+    // exec after a failed prepare would replace SQLite's reason with "No query".
+    return query.prepare(statement) && query.exec();
 }
 
 WDialog* DbReport(QWidget* window, const QSqlError& error)

@@ -196,9 +196,14 @@ QPixmap Icon(const QString& key)
     return g_icons.value(key);
 }
 
+QString FontFamily()
+{
+    return QStringLiteral("klfont");
+}
+
 void MakeTitleMetrics()
 {
-    QFont font(QStringLiteral("klfont"));
+    QFont font(FontFamily());
     QFont probe = font;
     probe.setPointSize(100);
     const int average = QFontMetrics(probe).averageCharWidth();

@@ -51,6 +51,9 @@ QPixmap RenderSvg(const QString& file, int size);
 void FillIcons();
 QPixmap Icon(const QString& key);
 
+// The family the three application fonts make together, the interface font.
+QString FontFamily();
+
 // Font metrics of the klfont family sized so that the average character is about 78 px wide.
 void MakeTitleMetrics();
 const QFontMetrics& TitleMetrics();

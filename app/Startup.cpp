@@ -2,10 +2,12 @@
 
 #include "app/Build.h"
 #include "app/Config.h"
+#include "app/Database.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QLocale>
 #include <QPointer>
@@ -59,8 +61,20 @@ void SettleLanguage()
         config.SetLanguage(entries.first());
         return;
     }
+    // An unreadable database is no first run: the language cannot be stored anyway, and the
+    // learner's first sight should be the report of the failure.
+    if (Database::Broken()) {
+        config.plang = PreferredLanguage();
+        return;
+    }
     config.SetLanguage(
         AskLanguage(entries, LanguageRow(entries, Build::DefaultLanguage(), SystemLanguage())));
+}
+
+QString PreferredLanguage()
+{
+    const QStringList entries = Build::Languages().split(QLatin1Char('&'));
+    return entries.value(LanguageRow(entries, Build::DefaultLanguage(), SystemLanguage()), entries.first());
 }
 
 bool ApplyLanguage(QTranslator* translator)
@@ -75,18 +89,35 @@ bool ApplyLanguage(QTranslator* translator)
     return loaded;
 }
 
-void ComposeDbFailure(WDialog* dialog)
+void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& reason)
 {
     dialog->AddButton(QObject::tr("Close APP"));
-    dialog->SetText(QStringLiteral("<div>") + QObject::tr("DbErr.") + QStringLiteral("</div>"));
+    // The folder and the system's reason, so the learner (or whoever helps) knows what to mend.
+    QString text = QStringLiteral("<div>") + QObject::tr("DbErr.") + QStringLiteral("</div>");
+    if (!folder.isEmpty())
+        text += QStringLiteral("<div dir='ltr'>") + folder.toHtmlEscaped() + QStringLiteral("</div>");
+    if (!reason.isEmpty())
+        text += QStringLiteral("<div dir='ltr'>") + reason.toHtmlEscaped() + QStringLiteral("</div>");
+    dialog->SetText(text);
 }
 
 int DbFailure()
 {
+    // No language is stored where nothing can be read; the one the first run would offer
+    // first makes the dialog readable.
+    QTranslator translator;
+    const bool translated = translator.load(QStringLiteral(":/qm/") + PreferredLanguage());
+    if (translated)
+        QCoreApplication::installTranslator(&translator);
     QPointer<WDialog> dialog = new WDialog();
-    ComposeDbFailure(dialog);
+    if (translated)
+        dialog->setLayoutDirection(QObject::tr("direction") == QLatin1String("ltr") ? Qt::LeftToRight
+                                                                                    : Qt::RightToLeft);
+    ComposeDbFailure(dialog, QDir::toNativeSeparators(Database::StorageFolder()), Database::FailureText());
     const int result = dialog->exec();
     delete dialog.data();
+    if (translated)
+        QCoreApplication::removeTranslator(&translator);
     // Every way of closing the dialog rejects it; the process still failed.
     return result != 0 ? result : EXIT_FAILURE;
 }

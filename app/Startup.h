@@ -20,19 +20,23 @@ QString SystemLanguage();
 // current item when the dialog ends, however it ends.
 QString AskLanguage(const QStringList& entries, int row);
 
-// When no language is stored: stores the only offered one, or the one the user picks.
+// When no language is stored: stores the only offered one, or the one the user picks. With an
+// unreadable database nothing is asked and the preferred language is used for this run.
 void SettleLanguage();
+
+// The language the first-run choice preselects (the build's default or the system's).
+QString PreferredLanguage();
 
 // Sets HelpBase from the stored language, loads its catalogue ":/qm/<language>" into the
 // translator and installs it (false when there is none), then takes the layout direction from
 // the translation of "direction".
 bool ApplyLanguage(QTranslator* translator);
 
-// Fills the fatal dialog shown when the database cannot be opened. No translator is
-// installed yet, so its texts appear as they are.
-void ComposeDbFailure(WDialog* dialog);
+// Fills the fatal dialog shown when the database cannot be opened: the message, the data
+// folder and the system's reason.
+void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& reason);
 
-// Shows the fatal dialog modally and returns the process exit code.
+// Shows the fatal dialog modally, in the preferred language, and returns the process exit code.
 int DbFailure();
 
 } // namespace Startup

@@ -1,6 +1,10 @@
 // The upload queue: records are stored before they are sent and deleted only once the server
-// has taken them, so a record survives a lost network or a killed process. Members of Win.
+// has taken them, so a record survives a lost network or a killed process. What could not be
+// sent is sent again after a growing delay and after any exchange with the course server that
+// worked. Members of Win.
 #include "app/Win.h"
+
+#include "app/Backoff.h"
 
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -23,8 +27,17 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
         id = kind;
         record = body;
     }
-    Post(record, [id](QNetworkReply* reply) {
-        if (reply->error() != QNetworkReply::NoError || id < 0)
+    // A row is on one request at a time, so it is posted and deleted at most once per try.
+    if (id >= 0)
+        sending_.insert(id);
+    Post(record, [this, id](QNetworkReply* reply) {
+        sending_.remove(id);
+        if (reply->error() != QNetworkReply::NoError) {
+            if (id >= 0)
+                uploadRetry_->Failed();
+            return;
+        }
+        if (id < 0)
             return;
         QSqlQuery remove;
         remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
@@ -38,6 +51,24 @@ void Win::SendStored()
     QSqlQuery rows;
     if (!rows.exec(QStringLiteral("SELECT * FROM uploads")))
         return;
-    while (rows.next())
-        Upload(rows.value(0).toInt(), rows.value(1).toByteArray(), false);
+    while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
+        if (!sending_.contains(id))
+            Upload(int(id), rows.value(1).toByteArray(), false);
+    }
+}
+
+void Win::Reached()
+{
+    // The server answers again: what failed before goes now, not after the rest of its delay,
+    // and a later failure waits the first delay again.
+    const bool uploadsWait = uploadRetry_->Scheduled();
+    const bool refreshWaits = offlineRetry_->Scheduled();
+    uploadRetry_->Succeeded();
+    if (uploadsWait)
+        SendStored();
+    if (refreshWaits) {
+        offlineRetry_->Succeeded();
+        QuietRefresh();
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/Win.h"
 
+#include "app/Backoff.h"
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/CourseStore.h"
@@ -12,6 +13,7 @@
 #include "course/MExam.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
+#include "library/SDownloader.h"
 #include "library/SDownloads.h"
 #include "library/SWelcome.h"
 #include "platform/MediaKeys.h"
@@ -34,6 +36,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QSqlError>
@@ -139,6 +142,15 @@ Win::Win()
     network_ = new QNetworkAccessManager(this);
     network_->setTransferTimeout(60000);
     network_->setAutoDeleteReplies(true);
+    uploadRetry_ = new Backoff(this);
+    offlineRetry_ = new Backoff(this);
+    connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);
+    connect(offlineRetry_, &Backoff::Due, this, &Win::QuietRefresh);
+    connect(network_, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
+        if (reply->error() == QNetworkReply::NoError &&
+            reply->url().authority() == QUrl(Shell::ServiceUrl()).authority())
+            Reached();
+    });
 
     SendStored();
     UpdateCheck(network_, [this](int kind) {
@@ -161,14 +173,14 @@ Win::Win()
         raise();
         activateWindow();
     });
-    Platform::KeepAwake(false);
-
     startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
 }
 
 Win::~Win()
 {
+    // Every way out (close, reset, restart) ends here.
+    Platform::Release();
     if (decoder_) {
         decoder_->Stop(true);
         delete decoder_;
@@ -375,6 +387,22 @@ void Win::timerEvent(QTimerEvent*)
     setAttribute(Qt::WA_Mapped);
     if (playing_)
         main_->Activity(false);
+    // Downloads and exams start and end in their panes; a second is soon enough to follow them.
+    Awake();
+}
+
+void Win::Awake()
+{
+    const bool media = playing_ && currentMedia_ && currentMedia_ == current_;
+    const bool video = media && !currentMedia_->audio;
+    const bool exam = blockingExam_ && blockingExam_->running;
+    const SDownloads* downloads = side_ ? side_->Downloads() : nullptr;
+    const bool downloading = downloads && downloads->Worker() && downloads->Worker()->busy;
+    // The display stays on only for a video; the system only while something needs it.
+    if (media || exam || downloading)
+        Platform::KeepAwake(video);
+    else
+        Platform::AllowSleep();
 }
 
 void Win::closeEvent(QCloseEvent* e)
@@ -385,7 +413,7 @@ void Win::closeEvent(QCloseEvent* e)
     hide();
     QCoreApplication::processEvents();
     CloseItem(true, true);
-    Platform::AllowSleep();
+    Platform::Release();
     Config& config = Config::Get();
     config.Write(QStringLiteral("prate"), config.prate);
     config.Write(QStringLiteral("pgain"), config.pgain);
@@ -399,9 +427,7 @@ bool Win::PlayPause(int mode)
     main_->Activity(true);
     playing_ = decoder_->Pause(mode);
     main_->Foot()->SetPlaying(playing_);
-    // A playing video keeps the display awake too; otherwise only the system stays awake.
-    const bool video = playing_ && currentMedia_ && !currentMedia_->audio;
-    Platform::KeepAwake(video);
+    Awake();
     if (keys_)
         keys_->SetPlaying(playing_);
     return playing_;

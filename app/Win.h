@@ -8,10 +8,12 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QVector>
 
 #include <functional>
 
+class Backoff;
 class Decoder;
 class QGridLayout;
 class QNetworkAccessManager;
@@ -24,6 +26,7 @@ class WMain;
 class WMedia;
 class WSide;
 struct AVFrame;
+struct RefreshReply;
 class MediaKeys;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
@@ -76,6 +79,8 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
+    // Holds or releases the system's and the display's wake requests for what goes on now.
+    void Awake();
     void PlaceSidebar();
     void ToggleSidebar();
     void Playing(int seconds, bool seeked);
@@ -87,6 +92,12 @@ private:
     void CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
                      bool stored);
     void SetVolume(int value);
+    // Keeps what a refresh brought: a newer document, the learner record, the access key.
+    void TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray* data);
+    // Asks again, without a word to the learner, for the course that opened offline.
+    void QuietRefresh();
+    // A request to the course server worked: what waits for it goes now.
+    void Reached();
     void CourseDone(int kind, int sub = 0, const QString& text = QString());
     void FetchPicture(const QString& name, std::function<void()> done);
     void Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished);
@@ -120,4 +131,8 @@ private:
     WSide* side_ = nullptr;
     QVector<QPair<qint16, qint16>> runs_;
     MediaKeys* keys_ = nullptr;
+    QSet<qint64> sending_; // stored uploads on a request now
+    Backoff* uploadRetry_ = nullptr;
+    Backoff* offlineRetry_ = nullptr;
+    QByteArray refreshBody_; // the open course's refresh, for a quiet retry
 };

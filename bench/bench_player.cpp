@@ -2,7 +2,9 @@
 // the real audio output) feeding the real raster or OpenGL view in a 960x540 window, from a
 // complete cache file.
 //   bench_player play FILE [--gpu]              play to the end; CPU and peak memory
-//   bench_player seek FILE [--gpu] [--count N]  seek latency, request to the first new picture
+//   bench_player seek FILE [--gpu] [--count N] [--keys S]
+//                                               seek latency, request to the first new picture
+//                                               (S: the file's key-frame interval, default 2 s)
 //   bench_player memory FILE... [--opens N]     resident memory across item opens and closes
 #include "app/Config.h"
 #include "bench/BenchUtil.h"
@@ -185,7 +187,7 @@ int Play(Stage& stage, const Media& media)
 
 // Seeks while playing: alternately far forward and far back, so that a new picture is told from
 // an old one by its time stamp (more than a group of pictures away from where playback was).
-int Seek(Stage& stage, const Media& media, int count)
+int Seek(Stage& stage, const Media& media, int count, double keys)
 {
     if (media.videoBase <= 0) {
         std::fprintf(stderr, "seek needs a video\n");
@@ -224,11 +226,13 @@ int Seek(Stage& stage, const Media& media, int count)
                 QElapsedTimer clock;
                 bool seen = false;
                 double latency = -1;
+                // A key-frame seek lands up to one key-frame interval away from its target.
+                const double near = leg == 0 || kind.flags != 0 ? std::max(3.0, keys + 1) : 3.0;
                 stage.paint = [&](int64_t pts) {
                     if (seen || pts == AV_NOPTS_VALUE)
                         return;
                     const double at = static_cast<double>(pts) * media.videoBase;
-                    if (std::fabs(at - target) <= 3.0) {
+                    if (std::fabs(at - target) <= near) {
                         seen = true;
                         latency = clock.nsecsElapsed() / 1e6;
                     }
@@ -303,14 +307,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr,
-                     "usage: bench_player play|seek|memory FILE... [--gpu] [--count N] [--opens N]\n");
+        std::fprintf(stderr, "usage: bench_player play|seek|memory FILE... [--gpu] [--count N] [--opens N] "
+                             "[--keys S]\n");
         return 2;
     }
     const QString mode = args.takeFirst();
     bool gpu = false;
     int count = 20;
     int opens = 100;
+    double keys = 2;
     QStringList files;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--gpu"))
@@ -319,6 +324,8 @@ int main(int argc, char** argv)
             count = args[++i].toInt();
         else if (args[i] == QLatin1String("--opens") && i + 1 < args.size())
             opens = args[++i].toInt();
+        else if (args[i] == QLatin1String("--keys") && i + 1 < args.size())
+            keys = args[++i].toDouble();
         else
             files << args[i];
     }
@@ -349,7 +356,7 @@ int main(int argc, char** argv)
         if (mode == QLatin1String("play"))
             code = Play(stage, media.first());
         else if (mode == QLatin1String("seek"))
-            code = Seek(stage, media.first(), count);
+            code = Seek(stage, media.first(), count, keys);
         else if (mode == QLatin1String("memory"))
             code = Memory(stage, media, opens);
         else

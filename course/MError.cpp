@@ -116,6 +116,13 @@ void MError::Show(int kind, int code, const QString& text)
         Help(tr("File Parse."), QStringLiteral("errors#fparse"), RetryButton | RedownloadButton,
              tr("Err Help"));
         break;
+    case 403:
+        // The course server withdrew the learner's access (an ended term or subscription).
+        Message(tr("Course Ended."), SupportButton);
+        break;
+    case 404:
+        Message(tr("Course Gone."), 0);
+        break;
     case 550:
         Help(tr("App UpReq."), UpdateAnchor, 0, tr("App DL"));
         break;

@@ -1,19 +1,47 @@
 #include "course/SCourse.h"
 
 #include "app/Shell.h"
+#include "course/BButton.h"
 #include "course/Document.h"
 #include "course/WContent.h"
 #include "course/WSegment.h"
+#include "player/LElide.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-SCourse::SCourse(QWidget* parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget* parent) : WSPane(parent)
+{
+    offline_ = new QFrame(this);
+    offline_->setObjectName(QStringLiteral("offline"));
+    offline_->setStyleSheet(QStringLiteral("#offline {background: rgba(255, 255, 255, 0.08)}"));
+    auto* row = new QHBoxLayout(offline_);
+    row->setContentsMargins(12, 6, 6, 6);
+    row->setSpacing(6);
+    offlineLabel_ = new QLabel(tr("Offline Notice."), offline_);
+    offlineLabel_->setStyleSheet(QStringLiteral("font-size: 13px"));
+    offlineLabel_->setWordWrap(true);
+    offlineClose_ = new BButton(QStringLiteral("close"), tr("Close Notice"), 12, 24, 0, 0, offline_);
+    row->addWidget(offlineLabel_, 1);
+    row->addWidget(offlineClose_, 0, Qt::AlignTop);
+    connect(offlineClose_, &QPushButton::clicked, offline_, &QWidget::hide);
+    // Between the head and the rows.
+    layout_->insertWidget(1, offline_);
+    offline_->hide();
+}
+
+void SCourse::SetOffline(bool offline)
+{
+    offline_->setVisible(offline);
+}
 
 void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray& data,
                    const QJsonObject& learner)
 {
+    // Capped like every title, then elided by the label to the room the head row leaves.
     title_->setText(
         Shell::TitleMetrics().elidedText(Doc::Str(info, QStringLiteral("name")), Qt::ElideRight, 2300));
 

@@ -6,6 +6,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+class BButton;
+class QFrame;
+class QLabel;
 class QVBoxLayout;
 
 // The content pane of the open course: its segments and rows.
@@ -22,7 +25,17 @@ public:
 
     QWidget* Content() const { return list_; }
 
+    // The small note over the rows that the course server was not reached and the stored
+    // course is shown; the learner may close it.
+    void SetOffline(bool offline);
+    QFrame* OfflineNotice() const { return offline_; }
+    QLabel* OfflineLabel() const { return offlineLabel_; }
+    BButton* OfflineClose() const { return offlineClose_; }
+
 private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    QFrame* offline_ = nullptr;
+    QLabel* offlineLabel_ = nullptr;
+    BButton* offlineClose_ = nullptr;
 };

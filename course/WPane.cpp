@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "course/BButton.h"
+#include "player/LElide.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ WPane::WPane(QWidget* parent) : QWidget(parent)
     titleLayout_->setSpacing(0);
     back_ = new BButton(Config::Get().ltr ? QStringLiteral("a1l") : QStringLiteral("a1r"),
                         tr("Back to Courses"), 18, 30, 0, 0, titleRow_);
-    title_ = new QLabel(titleRow_);
+    title_ = new LElide(titleRow_);
     title_->setContentsMargins(0, 0, 0, 0);
     titleLayout_->addWidget(back_);
     titleLayout_->addSpacing(3);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/LElide.h"
+
 #include <QWidget>
 
 class BButton;
@@ -17,7 +19,7 @@ public:
     explicit WPane(QWidget* parent = nullptr);
 
     BButton* BackButton() const { return back_; }
-    QLabel* Title() const { return title_; }
+    LElide* Title() const { return title_; }
     QScrollArea* ScrollArea() const { return scroll_; }
     QWidget* TitleRow() const { return titleRow_; }
 
@@ -28,7 +30,7 @@ protected:
     QWidget* titleRow_ = nullptr;
     QHBoxLayout* titleLayout_ = nullptr;
     BButton* back_ = nullptr;
-    QLabel* title_ = nullptr;
+    LElide* title_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
 };

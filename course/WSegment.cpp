@@ -3,17 +3,26 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Shell.h"
+#include "app/Win.h"
+#include "course/RowPointer.h"
+#include "course/WAction.h"
+#include "library/CourseFiles.h"
+#include "player/CacheFile.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 WSegHead::WSegHead(WSegment* segment_, const QString& name) : QWidget(segment_), segment(segment_)
 {
     setObjectName(QStringLiteral("head"));
     setCursor(Qt::PointingHandCursor);
+    grabGesture(Qt::TapAndHoldGesture);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
@@ -35,10 +44,28 @@ void WSegHead::SetArrow(bool expanded)
         Shell::Icon((expanded ? QStringLiteral("d") : QStringLiteral("u")) + Build::ArrowVariant()));
 }
 
-void WSegHead::mouseReleaseEvent(QMouseEvent* e)
+bool WSegHead::event(QEvent* e)
 {
-    if (e->button() == Qt::LeftButton && collapsible)
-        segment->SetExpanded(!segment->expanded);
+    const auto toggle = [this] {
+        if (collapsible)
+            segment->SetExpanded(!segment->expanded);
+    };
+    if (RowPointer(e, toggle, [this](const QPoint& at) { Menu(at); }))
+        return true;
+    return QWidget::event(e);
+}
+
+void WSegHead::Menu(const QPoint& globalPos)
+{
+    QMenu menu(this);
+    auto* all = new WAction(QCoreApplication::translate("WSegment", "Download Segment"), &menu);
+    QPointer<WSegment> target(segment);
+    connect(all, &QAction::triggered, this, [target] {
+        if (target)
+            target->DownloadAll();
+    });
+    menu.addAction(all);
+    menu.exec(globalPos);
 }
 
 WSegment::WSegment(const QString& name_, const QString& desc_, QWidget* parent)
@@ -73,6 +100,25 @@ void WSegment::Add(WContent* row)
 {
     row->setParent(container);
     containerLayout->addWidget(row);
+}
+
+void WSegment::DownloadAll()
+{
+    Win* win = Win::Of(this);
+    if (!win)
+        return;
+    const auto rows = container->findChildren<WMedia*>(QString(), Qt::FindDirectChildrenOnly);
+    for (WMedia* media : rows) {
+        if (media->WContent::id.size() != 12)
+            continue;
+        const bool low = media->UseLow();
+        const int size = media->MediaItem::size[low ? 1 : 0];
+        if (CourseFiles::Complete(media->folder.filePath(CacheFile::FileName(media->WContent::id, low)),
+                                  size))
+            continue;
+        // An item already queued is refused by the list itself.
+        win->AddDownload(media, low);
+    }
 }
 
 void WSegment::SetExpanded(bool on)

@@ -20,8 +20,11 @@ public:
     QLabel* arrow = nullptr;
     QGraphicsOpacityEffect* opacity = nullptr;
 
+    // The context menu: the segment's media files to the download list.
+    void Menu(const QPoint& globalPos);
+
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
 };
 
 // A segment of the course: a head over a container with the description and the rows.
@@ -35,6 +38,9 @@ public:
     // A segment holding the open item stays expanded and its head ignores clicks.
     void SetHoldsCurrent(bool on);
     void Add(WContent* row);
+    // Queues every media file of the segment not yet complete on disk, in the variant the
+    // settings prefer.
+    void DownloadAll();
 
     QString name;
     QString desc;

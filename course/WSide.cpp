@@ -8,6 +8,7 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "library/SWelcome.h"
+#include "library/WCode.h"
 
 #include <QVBoxLayout>
 
@@ -28,6 +29,8 @@ WSide::WSide(Win* win) : QFrame(win)
     connect(courses_->SettingsButton(), &QPushButton::clicked, this, &WSide::ShowSettings);
     connect(welcome_->DownloadsButton(), &QPushButton::clicked, this, &WSide::ShowDownloads);
     connect(welcome_->SettingsButton(), &QPushButton::clicked, this, &WSide::ShowSettings);
+    if (win)
+        connect(courses_->Code(), &WCode::Activate, win, &Win::Activate);
     ShowCourses();
 }
 
@@ -94,6 +97,15 @@ void WSide::ShowSettings()
         downloads_->hide();
     if (settings_)
         settings_->show();
+}
+
+WCode* WSide::CodeBox() const
+{
+    if (courses_->Code()->isVisible())
+        return courses_->Code();
+    if (welcome_->Code()->isVisible())
+        return welcome_->Code();
+    return nullptr;
 }
 
 void WSide::Idle()

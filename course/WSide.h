@@ -11,6 +11,7 @@ class SCourses;
 class SDownloads;
 class SSettings;
 class SWelcome;
+class WCode;
 class Win;
 
 // The sidebar: one pane at a time out of the course list (or the welcome page while the library
@@ -34,6 +35,8 @@ public:
     SDownloads* Downloads() const { return downloads_; }
     SSettings* Settings() const { return settings_; }
     SWelcome* Welcome() const { return welcome_; }
+    // The activation-code field on screen (the welcome page's or the course list's), or none.
+    WCode* CodeBox() const;
 
 private:
     void Idle();

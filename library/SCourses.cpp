@@ -1,11 +1,14 @@
 #include "library/SCourses.h"
 
+#include "app/DbReport.h"
 #include "app/Win.h"
 #include "course/BButton.h"
+#include "library/WCode.h"
 #include "library/WCourse.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,10 +20,39 @@ SCourses::SCourses(Win* win, QWidget* parent) : WSPane(parent), win_(win)
     title_->setText(tr("Courses List"));
     // The library is the root of the sidebar: there is nothing to go back to.
     back_->hide();
+    add_ = new BButton(QStringLiteral("add"), tr("Add Course"), 18, 30);
     downloads_ = new BButton(QStringLiteral("download"), tr("Scheduled Downloads"), 18, 30);
     settings_ = new BButton(QStringLiteral("setting"), tr("Settings"), 18, 30);
+    AddHeadButton(add_);
     AddHeadButton(downloads_);
     AddHeadButton(settings_);
+    connect(add_, &QPushButton::clicked, this, &SCourses::ToggleCode);
+
+    // Further courses are added here as the first one was on the welcome page.
+    codeBox_ = new QWidget(this);
+    auto* box = new QVBoxLayout(codeBox_);
+    box->setContentsMargins(15, 15, 15, 0);
+    code_ = new WCode(codeBox_);
+    box->addWidget(code_);
+    codeBox_->hide();
+    layout_->insertWidget(layout_->indexOf(head_) + 1, codeBox_);
+}
+
+void SCourses::ToggleCode()
+{
+    if (codeBox_->isVisible()) {
+        codeBox_->hide();
+        return;
+    }
+    code_->Clear();
+    codeBox_->show();
+    code_->Field()->setFocus();
+}
+
+void SCourses::CloseCode()
+{
+    code_->Clear();
+    codeBox_->hide();
 }
 
 bool SCourses::Load()
@@ -37,8 +69,7 @@ bool SCourses::Load()
     scroll_->setWidget(list_);
 
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"));
-    query.exec();
+    DbRun(query, QStringLiteral("SELECT lid, cid, path, info FROM courses ORDER BY last DESC"));
     const QSqlError error = query.lastError();
     if (win_ ? win_->DbError(error) : error.type() != QSqlError::NoError)
         return false;

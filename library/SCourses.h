@@ -3,6 +3,7 @@
 #include "course/WSPane.h"
 
 class QVBoxLayout;
+class WCode;
 class Win;
 
 // The course list: every course of the library, the most recently used first. Rebuilt from the
@@ -18,7 +19,13 @@ public:
     // Disables the pane, lets it repaint once and hides it.
     void Leave();
     void Search(const QString& text) override;
+    // Shows or hides the activation-code field under the header.
+    void ToggleCode();
+    // Hides it, empty again (a course was added).
+    void CloseCode();
 
+    BButton* AddButton() const { return add_; }
+    WCode* Code() const { return code_; }
     BButton* DownloadsButton() const { return downloads_; }
     BButton* SettingsButton() const { return settings_; }
     QWidget* List() const { return list_; }
@@ -26,6 +33,9 @@ public:
 private:
     Win* win_ = nullptr;
     QWidget* list_ = nullptr;
+    BButton* add_ = nullptr;
+    QWidget* codeBox_ = nullptr;
+    WCode* code_ = nullptr;
     BButton* downloads_ = nullptr;
     BButton* settings_ = nullptr;
 };

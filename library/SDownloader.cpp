@@ -57,6 +57,18 @@ void SDownloader::SetSpaceProbe(SpaceProbe probe)
     probe_ = probe ? std::move(probe) : SpaceProbe(AvailableBytes);
 }
 
+qint64 SDownloader::Available(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(probeMutex_);
+    return probe_(path);
+}
+
+bool SDownloader::Room(qint64 needed)
+{
+    const qint64 available = Available(file_->fileName());
+    return available < 0 || available >= needed;
+}
+
 double SDownloader::Fraction() const
 {
     return total_ > 0 ? static_cast<double>(file_->pos()) / static_cast<double>(total_) : 0.0;
@@ -116,12 +128,7 @@ void SDownloader::Start(const QString& address, const QString& path, int size)
         End(fraction, 2, error);
         return;
     }
-    qint64 available = -1;
-    {
-        std::lock_guard<std::mutex> lock(probeMutex_);
-        available = probe_(path);
-    }
-    if (available >= 0 && available < total_ - present) {
+    if (!Room(total_ - present)) {
         End(fraction, 1, 0);
         return;
     }
@@ -171,7 +178,8 @@ void SDownloader::Received()
         if (at == 0 && written > 0)
             version_ = static_cast<signed char>(block_.at(0));
         if (written != n) {
-            error_ = 3;
+            // A full volume is not retried here: the pane tries again once there is room.
+            error_ = Room(total_ - file_->pos()) ? 3 : 1;
             fileError_ = file_->error();
             // Arrives at Finished as a network failure; reply_ may be gone when abort returns.
             reply_->abort();
@@ -196,7 +204,7 @@ void SDownloader::Finished(int version, int server, int attempt)
     if (file_->pos() > 0)
         version = version_;
     // An unfollowed 3xx finishes without a network error in Qt 5, yet it is no data either.
-    if (running && (e != QNetworkReply::NoError || status >= 300)) {
+    if (running && error_ != 1 && (e != QNetworkReply::NoError || status >= 300)) {
         if (status >= 300 && status <= 399) {
             Request(version, status - 300, 0);
             return;
@@ -216,7 +224,7 @@ void SDownloader::Finished(int version, int server, int attempt)
             error_ = status;
         }
     }
-    const int fileError = error_ == 3 ? fileError_ : static_cast<int>(file_->error());
+    const int fileError = error_ == 1 || error_ == 3 ? fileError_ : static_cast<int>(file_->error());
     End(Fraction(), error_, fileError);
 }
 

@@ -38,8 +38,11 @@ public:
     // that tests can simulate a full disk.
     using SpaceProbe = std::function<qint64(const QString& path)>;
     void SetSpaceProbe(SpaceProbe probe);
+    // What the probe says; callable from any thread.
+    qint64 Available(const QString& path);
     // Number of 100 ms steps to wait before retrying after a network failure (150 = 15 s).
     void SetRetrySteps(int steps) { retrySteps_ = steps; }
+    int RetryInterval() const { return retrySteps_ * 100; }
 
 protected:
     void run() override;
@@ -50,6 +53,8 @@ private:
     // Closes the file, lets go of it and sends the final report.
     void End(double fraction, int code, int fileError);
     double Fraction() const;
+    // Whether the volume of the current file holds needed more bytes (true when unknown).
+    bool Room(qint64 needed);
 
     SDownloads* pane_;
     qint64 total_ = 0;

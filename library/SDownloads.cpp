@@ -1,5 +1,6 @@
 #include "library/SDownloads.h"
 
+#include "app/Config.h"
 #include "app/CourseStore.h"
 #include "app/Shell.h"
 #include "course/BButton.h"
@@ -9,13 +10,18 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStorageInfo>
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,19 +36,29 @@ QLabel* Notice(const QString& text, QWidget* parent)
     return label;
 }
 
+// The moment a local hour begins on a day (24: the next midnight). An hour the clocks skip at
+// the spring change begins when they jump, at the first local minute that exists after it; a
+// plain local date and time there would be invalid and measure as no time at all.
+QDateTime Edge(const QDate& day, int hour)
+{
+    for (int minutes = hour * 60; minutes < hour * 60 + 24 * 60; ++minutes) {
+        const QDateTime at(day.addDays(minutes / (24 * 60)), QTime(0, 0).addSecs(minutes % (24 * 60) * 60));
+        if (at.isValid())
+            return at;
+    }
+    return QDateTime(day, QTime(hour % 24, 0), Qt::UTC);
+}
+
 } // namespace
 
 DownloadWindow DownloadWindow::At(const QDateTime& now, int from, int till)
 {
     const QDate today = now.date();
-    const QDateTime start(today, QTime(from, 0));
-    const QDateTime end =
-        till >= 24 ? QDateTime(today.addDays(1), QTime(0, 0)) : QDateTime(today, QTime(till, 0));
-    const qint64 toStart = now.msecsTo(start);
-    const qint64 toEnd = now.msecsTo(end);
+    const qint64 toStart = now.msecsTo(Edge(today, from));
+    const qint64 toEnd = now.msecsTo(Edge(today, till));
     if (toStart < 0 && toEnd > 0)
         return {true, toEnd};
-    return {false, toStart >= 0 ? toStart : now.msecsTo(QDateTime(today.addDays(1), QTime(from, 0)))};
+    return {false, toStart >= 0 ? toStart : now.msecsTo(Edge(today.addDays(1), from))};
 }
 
 SDownloads::SDownloads(QWidget* parent)
@@ -55,7 +71,7 @@ SDownloads::SDownloads(QWidget* parent)
     reset_->hide();
     connect(reset_, &QPushButton::clicked, this, &SDownloads::ResetErrors);
     pause_ = new BButton(QStringLiteral("pause"), tr("Pause/Download"), 18, 30, 30, 0, titleRow_);
-    connect(pause_, &QPushButton::clicked, this, [this] { SetPaused(!paused_, QByteArray()); });
+    connect(pause_, &QPushButton::clicked, this, [this] { SetHeld(!held_); });
     help_ = new BButton(QStringLiteral("help"), tr("Downloads Help"), 18, 30, 30, 0, titleRow_);
     connect(help_, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(Shell::HelpUrl(QStringLiteral("downloads")))); });
@@ -88,6 +104,11 @@ SDownloads::SDownloads(QWidget* parent)
     query_.finish();
     if (!rows_.isEmpty())
         empty_->hide();
+    // The learner's pause outlasts the run; the one of playback does not.
+    query_.prepare(QStringLiteral("SELECT val FROM configs WHERE key=?"));
+    query_.addBindValue(QStringLiteral("dlpause"));
+    held_ = query_.exec() && query_.next() && query_.value(0).toInt() != 0;
+    query_.finish();
 
     worker_ = new SDownloader(this);
     worker_->start(QThread::InheritPriority);
@@ -95,6 +116,9 @@ SDownloads::SDownloads(QWidget* parent)
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::VeryCoarseTimer);
     connect(&timer_, &QTimer::timeout, this, &SDownloads::CheckWindow);
+    connect(&space_, &QTimer::timeout, this, &SDownloads::CheckSpace);
+    speed_.start();
+    ShowStates();
 }
 
 SDownloads::~SDownloads()
@@ -124,6 +148,13 @@ void SDownloads::StopWorker()
         worker, [worker] { worker->Abort(); }, Qt::QueuedConnection);
 }
 
+void SDownloads::LetGo()
+{
+    StopWorker();
+    while (worker_->busy)
+        QThread::msleep(10);
+}
+
 void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, int size,
                      const QString& name)
 {
@@ -141,9 +172,25 @@ void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteAr
     query_.finish();
     if (!ok)
         return;
-    AddRow(id, lid, cid, mid, low, size, name);
+    ShowState(AddRow(id, lid, cid, mid, low, size, name));
     empty_->hide();
     Next();
+}
+
+bool SDownloads::Drop(WDownload* row)
+{
+    row->hide();
+    rowsLayout_->removeWidget(row);
+    rows_.removeOne(row);
+    if (rows_.isEmpty())
+        empty_->show();
+    // The worker's last report of this file frees the row.
+    if (row == current_ && working_)
+        return true;
+    if (row == current_)
+        current_ = nullptr;
+    row->deleteLater();
+    return false;
 }
 
 void SDownloads::Remove(WDownload* row)
@@ -154,21 +201,33 @@ void SDownloads::Remove(WDownload* row)
     query_.addBindValue(row->id);
     query_.exec();
     query_.finish();
-
-    row->hide();
-    rowsLayout_->removeWidget(row);
-    rows_.removeOne(row);
-    if (rows_.isEmpty())
-        empty_->show();
-    if (row == current_ && working_) {
-        // The worker's last report of this file frees the row and starts the next one.
+    if (Drop(row)) {
+        // The worker's last report of this file starts the next one.
         StopWorker();
         return;
     }
-    if (row == current_)
-        current_ = nullptr;
-    row->deleteLater();
     Next();
+}
+
+void SDownloads::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
+{
+    query_.prepare(QStringLiteral("DELETE FROM downloads WHERE lid=? AND cid=?"));
+    query_.addBindValue(lid);
+    query_.addBindValue(cid);
+    query_.exec();
+    query_.finish();
+    bool held = false;
+    const QVector<WDownload*> rows = rows_;
+    for (WDownload* row : rows) {
+        if (row->lid == lid && row->cid == cid)
+            held = Drop(row) || held;
+    }
+    // Its files are deleted next: the worker must have closed the one it writes (Windows cannot
+    // delete an open file) and must not write into it after.
+    if (held)
+        LetGo();
+    else
+        Next();
 }
 
 void SDownloads::SetWindow(int from, int till)
@@ -179,10 +238,11 @@ void SDownloads::SetWindow(int from, int till)
     till_ = till;
     inWindow_ = false;
     timer_.stop();
-    if (from == -1)
-        StopWorker();
-    else
+    if (from == -1) {
+        SetPaused(paused_, QByteArray());
+    } else {
         CheckWindow();
+    }
 }
 
 void SDownloads::CheckWindow()
@@ -190,30 +250,63 @@ void SDownloads::CheckWindow()
     if (from_ < 0) {
         inWindow_ = false;
     } else {
-        const DownloadWindow window = DownloadWindow::At(clock_(), from_, till_);
+        const QDateTime now = clock_();
+        const DownloadWindow window = DownloadWindow::At(now, from_, till_);
         inWindow_ = window.open;
+        nextStart_ = window.open ? QDateTime() : now.addMSecs(window.wait);
         timer_.start(static_cast<int>(window.wait + 1000));
     }
     SetPaused(paused_, QByteArray());
 }
 
+bool SDownloads::Allowed(const WDownload* row) const
+{
+    return !paused_ && !held_ && !moving_ && (inWindow_ || row->now);
+}
+
 void SDownloads::SetPaused(bool paused, const QByteArray& mid)
 {
     paused_ = paused;
-    if (paused || !inWindow_) {
+    if (current_ && working_ && !Allowed(current_)) {
         StopWorker();
         // The player opens this file next: it must not meet the worker still writing it.
-        if (current_ && working_ && current_->mid == mid) {
-            while (worker_->busy)
-                QThread::msleep(10);
-        }
+        if (current_->mid == mid)
+            LetGo();
     } else {
         Next();
     }
+    const bool stopped = paused_ || held_;
     if (inWindow_)
-        pause_->setIcon(paused ? playOn_ : pauseOn_);
+        pause_->setIcon(stopped ? playOn_ : pauseOn_);
     else
-        pause_->setIcon(paused ? play_ : pauseIcon_);
+        pause_->setIcon(stopped ? play_ : pauseIcon_);
+    ShowStates();
+}
+
+void SDownloads::SetHeld(bool held)
+{
+    held_ = held;
+    Config::Get().Write(QStringLiteral("dlpause"), held ? 1 : 0);
+    SetPaused(paused_, QByteArray());
+}
+
+void SDownloads::SetMoving(bool moving)
+{
+    moving_ = moving;
+    if (moving && current_ && working_)
+        LetGo();
+    else
+        Next();
+}
+
+void SDownloads::DownloadNow(WDownload* row)
+{
+    if (!rows_.contains(row))
+        return;
+    // The rows that wait for the window are passed over, so its turn comes next.
+    row->now = true;
+    ShowState(row);
+    Next();
 }
 
 bool SDownloads::Locate(const WDownload* row, QString* address, QString* path)
@@ -239,10 +332,10 @@ bool SDownloads::Locate(const WDownload* row, QString* address, QString* path)
 
 void SDownloads::Next()
 {
-    if (paused_ || !inWindow_ || working_ || worker_->busy || rows_.isEmpty())
+    if (working_ || worker_->busy || rows_.isEmpty())
         return;
     for (WDownload* row : qAsConst(rows_)) {
-        if (row->code >= 1)
+        if (row->code >= 1 || !Allowed(row))
             continue;
         QString address;
         QString path;
@@ -262,6 +355,7 @@ void SDownloads::Next()
             worker, [worker, address, path, size] { worker->Start(address, path, size); },
             Qt::QueuedConnection);
         row->SetProgress(0);
+        row->Restart();
         return;
     }
 }
@@ -283,14 +377,19 @@ void SDownloads::Reported(double fraction, int code, int fileError, bool done)
         return;
     }
     Progress(fraction, row, code, fileError);
+    if (done && rows_.contains(row))
+        ShowState(row);
 }
 
 void SDownloads::Progress(double fraction, WDownload* row, int code, int fileError)
 {
     if (fraction < 1) {
-        row->SetStatus(QString::number(static_cast<int>(fraction * 100)) + QLatin1Char('%'));
+        if (code == 0)
+            row->Sample(fraction, speed_.elapsed());
         if (code != 0)
             row->SetError(code, fileError);
+        if (code == 1)
+            ShowShortfall(row);
     }
     if (fraction >= 1)
         Remove(row);
@@ -305,7 +404,96 @@ void SDownloads::ResetErrors()
     for (WDownload* row : qAsConst(rows_))
         row->ClearError();
     reset_->hide();
+    space_.stop();
+    ShowStates();
     Next();
+}
+
+qint64 SDownloads::Shortfall(const WDownload* row, QString* volume)
+{
+    QString address;
+    QString path;
+    if (!Locate(row, &address, &path))
+        return -1;
+    QFile file(path);
+    const qint64 present = file.size();
+    int version = 3;
+    if (present > 0 && file.open(QIODevice::ReadOnly)) {
+        char first = 0;
+        version = file.read(&first, 1) == 1 ? static_cast<signed char>(first) : 0;
+    }
+    const int header = CacheFile::HeaderSize(version);
+    const qint64 available = worker_->Available(path);
+    if (header < 0 || available < 0)
+        return -1;
+    if (volume) {
+        const QStorageInfo storage(QFileInfo(path).absolutePath());
+        *volume =
+            QDir::toNativeSeparators(storage.isValid() ? storage.rootPath() : QFileInfo(path).absolutePath());
+    }
+    return std::max<qint64>(0, header + static_cast<qint64>(row->size) - present - available);
+}
+
+void SDownloads::ShowShortfall(WDownload* row)
+{
+    QString volume;
+    const qint64 more = Shortfall(row, &volume);
+    if (more > 0)
+        row->SetSpace(volume, more);
+    // Looked at again at the worker's retry interval, until there is room.
+    if (!space_.isActive())
+        space_.start(std::max(100, worker_->RetryInterval()));
+}
+
+void SDownloads::CheckSpace()
+{
+    bool waiting = false;
+    bool freed = false;
+    bool failed = false;
+    for (WDownload* row : qAsConst(rows_)) {
+        if (row->code != 1) {
+            failed = failed || row->code > 0;
+            continue;
+        }
+        if (Shortfall(row, nullptr) == 0) {
+            row->ClearError();
+            ShowState(row);
+            freed = true;
+        } else {
+            waiting = true;
+        }
+    }
+    if (!waiting)
+        space_.stop();
+    if (!waiting && !failed)
+        reset_->hide();
+    if (freed)
+        Next();
+}
+
+void SDownloads::ShowState(WDownload* row)
+{
+    if (row == current_ && working_)
+        return;
+    if (row->code >= 1)
+        return;
+    if (held_)
+        row->SetStatus(tr("Paused."));
+    else if (Waits(row) && from_ != -1 && nextStart_.isValid())
+        row->SetStatus(tr("Starts At %1.").arg(nextStart_.toString(QStringLiteral("HH:mm"))));
+    else
+        row->SetStatus(row->ProgressText());
+}
+
+bool SDownloads::Waits(const WDownload* row) const
+{
+    return !inWindow_ && !row->now && row->code < 1;
+}
+
+void SDownloads::ShowStates()
+{
+    for (WDownload* row : qAsConst(rows_))
+        ShowState(row);
 }
 
 void SDownloads::SetClock(std::function<QDateTime()> clock)

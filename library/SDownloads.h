@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QSqlQuery>
 #include <QTimer>
@@ -42,8 +43,21 @@ public:
     void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, int size,
              const QString& name);
     void Remove(WDownload* row);
+    // Drops every row of a course; when this returns the worker holds none of its files.
+    void RemoveCourse(const QByteArray& lid, const QByteArray& cid);
     void SetWindow(int from, int till);
     void SetPaused(bool paused, const QByteArray& mid);
+    // The learner's own pause (the header button): stored, so it outlasts a restart, and apart
+    // from the pause of playback, so the end of playback does not undo it.
+    void SetHeld(bool held);
+    // Lets one row download outside the window.
+    void DownloadNow(WDownload* row);
+    // Whether a row waits for the window to open.
+    bool Waits(const WDownload* row) const;
+    // While a course's files move to another folder nothing is downloaded.
+    void SetMoving(bool moving);
+    // Clears the space error of rows whose volume has room again, and goes on with them.
+    void CheckSpace();
     void CheckWindow();
     void Next();
     void ResetErrors();
@@ -58,7 +72,9 @@ public:
     int WindowFrom() const { return from_; }
     int WindowTill() const { return till_; }
     bool InWindow() const { return inWindow_; }
-    bool Paused() const { return paused_; }
+    bool Paused() const { return paused_ || held_; }
+    bool Held() const { return held_; }
+    const QTimer& SpaceTimer() const { return space_; }
     const QTimer& Timer() const { return timer_; }
     QLabel* OffLabel() const { return off_; }
     QLabel* EmptyLabel() const { return empty_; }
@@ -75,12 +91,30 @@ private:
     // The network address and the disk path of a row's file; false when they cannot be known.
     bool Locate(const WDownload* row, QString* address, QString* path);
     void StopWorker();
+    // Stops the worker and waits until it has closed its file.
+    void LetGo();
+    // Takes a row out of the list; true when the worker still holds its file.
+    bool Drop(WDownload* row);
+    bool Allowed(const WDownload* row) const;
+    // The bytes the row's file still needs beyond what its volume has free (0: it fits), or -1
+    // when unknown; volume gets the volume's root.
+    qint64 Shortfall(const WDownload* row, QString* volume);
+    void ShowShortfall(WDownload* row);
+    // The status text of a row that the worker does not hold.
+    void ShowState(WDownload* row);
+    void ShowStates();
 
     std::function<QDateTime()> clock_;
     int from_ = -1;
     int till_ = 0;
     bool inWindow_ = false;
     bool paused_ = false;
+    bool held_ = false;
+    bool moving_ = false;
+    // When the window opens next; invalid while it is open or off.
+    QDateTime nextStart_;
+    QTimer space_;
+    QElapsedTimer speed_;
     // The worker holds a file of ours; cleared by its last report of that file.
     bool working_ = false;
     QTimer timer_;

@@ -5,6 +5,7 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
@@ -205,7 +206,12 @@ void SSettings::InitNetwork()
     Section(tr("Network Settings"));
     const QString buffer = tr("Buffer") + QLatin1Char(' ');
     bufferLabel_ = new QLabel(buffer + QString::number(config.pcache) + QStringLiteral("MB"), content_);
-    bufferLabel_->setFixedWidth(70);
+    // As wide as its widest value in its own font (70 pixels cut "Buffer 47M" short), and no
+    // wider change as the value moves, so the slider beside it keeps its place.
+    bufferLabel_->ensurePolished();
+    const QMargins margins = bufferLabel_->contentsMargins();
+    const int widest = bufferLabel_->fontMetrics().horizontalAdvance(buffer + QStringLiteral("99MB"));
+    bufferLabel_->setFixedWidth(std::max(70, widest + margins.left() + margins.right() + 2));
     buffer_ = new WSlider(1, 99, config.pcache, content_);
     buffer_->setOrientation(Qt::Horizontal);
     connect(buffer_, &QSlider::valueChanged, this, [this, buffer](int value) {
@@ -295,7 +301,7 @@ void SSettings::InitActions()
         auto* dialog = new WDialog(this);
         dialog->AddButton(tr("Cancel"));
         dialog->AddButton(QStringLiteral("Reset DB"), [this] { reset_(); });
-        dialog->SetText(tr("Reset Database?"), true);
+        dialog->SetText(tr("Reset Database?") + DbKeptNote(), true);
     });
     form_->addRow(resetButton_);
 }

@@ -1,13 +1,9 @@
 #include "library/SWelcome.h"
 
 #include "course/BButton.h"
+#include "library/WCode.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 SWelcome::SWelcome(QWidget* parent) : WPane(parent)
@@ -30,57 +26,36 @@ SWelcome::SWelcome(QWidget* parent) : WPane(parent)
     help->setObjectName(QStringLiteral("desc"));
     help->setWordWrap(true);
 
-    code_ = new QLineEdit(content_);
-    code_->setPlaceholderText(tr("Activation Code"));
-    code_->setMaxLength(300); // room for a pasted link; the code itself is at most 64 characters
-    add_ = new QPushButton(tr("Add Course"), content_);
-    add_->setObjectName(QStringLiteral("submit"));
-    add_->setCursor(Qt::PointingHandCursor);
-    add_->setMinimumHeight(30);
-    message_ = new QLabel(content_);
-    message_->setObjectName(QStringLiteral("desc"));
-    message_->setWordWrap(true);
-    message_->hide();
+    code_ = new WCode(content_);
+    connect(code_, &WCode::Activate, this, &SWelcome::Activate);
 
     layout->addWidget(heading);
     layout->addWidget(help);
     layout->addWidget(code_);
-    layout->addWidget(add_);
-    layout->addWidget(message_);
     layout->addStretch(1);
-
-    connect(add_, &QPushButton::clicked, this, &SWelcome::Send);
-    connect(code_, &QLineEdit::returnPressed, this, &SWelcome::Send);
 }
 
-QString SWelcome::Code(const QString& input)
+QLineEdit* SWelcome::CodeField() const
 {
-    const QString text = input.trimmed();
-    if (text.startsWith(QLatin1String("varnio:"), Qt::CaseInsensitive)) {
-        const QUrl url(text);
-        return QUrlQuery(url).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded).trimmed();
-    }
-    return text;
+    return code_->Field();
 }
 
-void SWelcome::Send()
+QPushButton* SWelcome::AddButton() const
 {
-    if (!add_->isEnabled())
-        return;
-    const QString code = Code(code_->text());
-    if (code.isEmpty())
-        return;
-    emit Activate(code);
+    return code_->AddButton();
+}
+
+QLabel* SWelcome::Message() const
+{
+    return code_->Message();
 }
 
 void SWelcome::SetMessage(const QString& text)
 {
-    message_->setText(text);
-    message_->setVisible(!text.isEmpty());
+    code_->SetMessage(text);
 }
 
 void SWelcome::SetBusy(bool busy)
 {
-    code_->setEnabled(!busy);
-    add_->setEnabled(!busy);
+    code_->SetBusy(busy);
 }

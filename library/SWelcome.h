@@ -2,8 +2,10 @@
 
 #include "course/WPane.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class WCode;
 
 // What the sidebar shows while the library is empty: how to get a course, and a field for its
 // activation code. The downloads and settings stay reachable from its header.
@@ -16,24 +18,18 @@ public:
     // While busy the code cannot be changed or sent again.
     void SetBusy(bool busy);
 
-    // The code as typed, or taken from a pasted "varnio:add?code=..." link.
-    static QString Code(const QString& input);
-
     BButton* DownloadsButton() const { return downloads_; }
     BButton* SettingsButton() const { return settings_; }
-    QLineEdit* CodeField() const { return code_; }
-    QPushButton* AddButton() const { return add_; }
-    QLabel* Message() const { return message_; }
+    WCode* Code() const { return code_; }
+    QLineEdit* CodeField() const;
+    QPushButton* AddButton() const;
+    QLabel* Message() const;
 
 signals:
     void Activate(const QString& code);
 
 private:
-    void Send();
-
     BButton* downloads_ = nullptr;
     BButton* settings_ = nullptr;
-    QLineEdit* code_ = nullptr;
-    QPushButton* add_ = nullptr;
-    QLabel* message_ = nullptr;
+    WCode* code_ = nullptr;
 };

@@ -4,24 +4,33 @@
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "course/Document.h"
+#include "course/MediaItem.h"
 #include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "course/WSide.h"
+#include "library/CourseFiles.h"
+#include "library/CourseMove.h"
 #include "library/SCourses.h"
+#include "library/SDownloads.h"
+#include "library/WDownload.h"
+#include "player/CacheFile.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -114,6 +123,7 @@ void WCourse::Menu(const QPoint& globalPos)
     open(QT_TR_NOOP("Download Page"), &WCourse::DownloadUrl);
     add(QT_TR_NOOP("Show Storage Location"), &WCourse::ShowStorage);
     add(QT_TR_NOOP("Change Storage Location"), &WCourse::ChangeStorage);
+    add(QT_TR_NOOP("Download Course"), &WCourse::DownloadAll);
     add(QT_TR_NOOP("Delete Files"), &WCourse::DeleteFiles);
     add(QT_TR_NOOP("Delete Course"), &WCourse::DeleteCourse);
     menu.exec(globalPos);
@@ -146,18 +156,88 @@ void WCourse::ChangeStorage()
     const QString folder =
         QFileDialog::getExistingDirectory(this, tr("Choose New Location"), path, QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty())
+        Relocate(folder);
+}
+
+void WCourse::Relocate(const QString& folder)
+{
+    if (CourseFiles::SameFolder(folder, path))
+        return;
+    if (path.isEmpty() || CourseMove::Present(lid, cid, path).isEmpty()) {
         SetPath(folder);
+        return;
+    }
+    QPointer<WCourse> self(this);
+    (new WDialog(this))
+        ->AddButton(tr("Cancel"))
+        ->AddButton(tr("Keep Files"),
+                    [self, folder] {
+                        if (self)
+                            self->SetPath(folder);
+                    })
+        ->AddButton(tr("Move Files"),
+                    [self, folder] {
+                        if (self)
+                            self->MoveFiles(folder);
+                    })
+        ->SetText(tr("Move %1 Files?").arg(name), true);
+}
+
+void WCourse::MoveFiles(const QString& folder)
+{
+    const QList<CourseMove::File> files = CourseMove::Present(lid, cid, path);
+    const qint64 needed = CourseMove::Bytes(files);
+    const QStorageInfo volume(folder);
+    if (volume.isValid() && volume.bytesAvailable() < needed) {
+        (new WDialog(this))
+            ->AddButton(QCoreApplication::translate("WDialog", "Close"))
+            ->SetText(tr("Move Space %1 %2.")
+                          .arg(QDir::toNativeSeparators(folder),
+                               WDownload::Megabytes(needed - volume.bytesAvailable())),
+                      true);
+        return;
+    }
+    auto* move = new CourseMove(lid, cid, path, folder, files, Downloads(), window());
+    QPointer<WCourse> self(this);
+    connect(move, &CourseMove::Done, this, [self, folder](bool moved) {
+        if (self && moved)
+            self->path = folder;
+    });
 }
 
 void WCourse::SetPath(const QString& folder)
 {
     path = folder;
+    CourseFiles::SetFolder(lid, cid, path);
+}
+
+void WCourse::DownloadAll()
+{
+    SDownloads* downloads = Downloads();
+    if (!downloads)
+        return;
     QSqlQuery query;
-    query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
-    query.addBindValue(path);
+    query.prepare(QStringLiteral("SELECT data FROM courses WHERE lid = ? AND cid = ?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
-    query.exec();
+    if (!query.exec() || !query.next())
+        return;
+    const QJsonArray data = QJsonDocument::fromJson(query.value(0).toByteArray()).array();
+    query.finish();
+    const QDir folder(path);
+    for (const Doc::Entry& entry : Doc::List(data, QJsonObject())) {
+        if (entry.kind != Doc::Kind::Media)
+            continue;
+        const MediaItem item = MediaItem::FromJson(data.at(entry.index).toObject());
+        if (item.id.size() != 12)
+            continue;
+        const bool low = item.UseLow();
+        const int size = item.size[low ? 1 : 0];
+        if (!path.isEmpty() &&
+            CourseFiles::Complete(folder.filePath(CacheFile::FileName(item.id, low)), size))
+            continue;
+        downloads->Add(lid, cid, item.id, low ? 1 : 0, size, item.name);
+    }
 }
 
 void WCourse::Confirm(const QString& question, const QString& button, void (WCourse::*run)())
@@ -178,27 +258,38 @@ void WCourse::DeleteFiles()
     Confirm(tr("Delete %1 Files?").arg(name), tr("Delete Files"), &WCourse::RemoveFiles);
 }
 
+SDownloads* WCourse::Downloads() const
+{
+    WSide* side = Ancestor<WSide>(const_cast<WCourse*>(this));
+    if (!side && win)
+        side = win->Side();
+    return side ? side->Downloads() : nullptr;
+}
+
+void WCourse::StopDownloads()
+{
+    if (SDownloads* downloads = Downloads())
+        downloads->RemoveCourse(lid, cid);
+}
+
 void WCourse::RemoveFiles()
 {
-    // The folder may be one the learner shares with other files (a Videos folder, say): remove
-    // only what the course put there, and the folder itself only when nothing else is left.
+    // First, so that no transfer writes into a file being deleted, nor fetches it again after.
+    StopDownloads();
     // An empty or relative path would resolve against the working directory.
     if (path.isEmpty() || QDir::isRelativePath(path))
         return;
     QDir folder(path);
     if (!folder.exists())
         return;
-    static const QRegularExpression cacheName(QStringLiteral("^[0-9A-Fa-f]{24}L?\\.kelo$"));
-    const QStringList files =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& file : files) {
-        if (cacheName.match(file).hasMatch())
-            folder.remove(file);
-    }
-    QDir data(folder.filePath(QStringLiteral("data")));
-    if (data.exists())
-        data.removeRecursively();
-    QDir().rmdir(folder.absolutePath()); // fails, as it should, while anything is left
+    // The folder may be shared with other courses or the learner's own files: only what this
+    // course's document names goes, and nothing another course of the folder names too.
+    const QStringList names = CourseFiles::Exclusive(lid, cid, path);
+    for (const QString& name : names)
+        folder.remove(name);
+    // What the course made goes too, but only once nothing else is left in it.
+    folder.rmdir(QStringLiteral("data"));
+    QDir().rmdir(folder.absolutePath());
 }
 
 void WCourse::DeleteCourse()
@@ -208,6 +299,7 @@ void WCourse::DeleteCourse()
 
 void WCourse::RemoveCourse()
 {
+    StopDownloads();
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
     query.addBindValue(lid);

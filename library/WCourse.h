@@ -6,6 +6,7 @@
 
 class QLabel;
 class QSqlRecord;
+class SDownloads;
 class Win;
 
 // One course of the course list. A left click opens it; the context menu reaches its help
@@ -21,8 +22,14 @@ public:
     QUrl DownloadUrl() const;
     void ShowStorage();
     void ChangeStorage();
+    // A new storage folder: offers to move the course's own files there when it has any.
+    void Relocate(const QString& folder);
+    // Moves them under a progress dialog; the course points at the folder once all arrived.
+    void MoveFiles(const QString& folder);
     // Points the course at another storage folder; its files stay where they are.
     void SetPath(const QString& folder);
+    // Queues every media file of the stored document that is not complete on disk yet.
+    void DownloadAll();
     void DeleteFiles();
     // What "Delete Files" does once confirmed: removes the course's own files from its folder.
     void RemoveFiles();
@@ -42,6 +49,9 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    SDownloads* Downloads() const;
+    // Stops and drops the course's downloads, running and queued.
+    void StopDownloads();
     // Asks with "Cancel" and button; run only when the learner picks button and the row still exists.
     void Confirm(const QString& question, const QString& button, void (WCourse::*run)());
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QVector>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -21,23 +22,49 @@ public:
     // Back to no error, icon hidden.
     void ClearError();
     void SetStatus(const QString& text);
+    // A progress report of the worker at a moment of a steady clock: shows done and total size,
+    // the speed over the last seconds and the time left.
+    void Sample(double fraction, qint64 msecs);
+    // A new transfer: the speed is measured afresh.
+    void Restart();
+    QString ProgressText() const { return progress_; }
+    // The volume lacks more bytes for this file.
+    void SetSpace(const QString& volume, qint64 more);
+    void Menu(const QPoint& globalPos);
+
+    // "34 / 120 MB · 2.1 MB/s · 41 s"; speed in bytes per second, below 0 when not known yet.
+    static QString Text(qint64 done, qint64 total, double speed);
+    static QString Megabytes(qint64 bytes);
 
     QLabel* Status() const { return status_; }
     QLabel* ErrorIcon() const { return errorIcon_; }
     WLoad* Spinner() const { return spinner_; }
+    QLabel* LowLabel() const { return lowLabel_; }
 
     const int id;
     const int size;
     const int low;
     int code = 0;
+    // Downloads outside the window, by the learner's choice.
+    bool now = false;
     const QByteArray lid;
     const QByteArray cid;
     const QByteArray mid;
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
+    struct Mark {
+        qint64 msecs;
+        qint64 bytes;
+    };
+    QVector<Mark> marks_;
+    QString progress_;
     QLabel* status_ = nullptr;
     QLabel* errorIcon_ = nullptr;
     WLoad* spinner_ = nullptr;
+    QLabel* lowLabel_ = nullptr;
     QHBoxLayout* layout_ = nullptr;
     SDownloads* pane_;
 };

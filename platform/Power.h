@@ -7,7 +7,11 @@ namespace Platform {
 // system awake and lets the screen blank. Repeating the current state costs nothing.
 void KeepAwake(bool display);
 
-// Withdraws every request (when the window closes).
+// Withdraws every request (nothing plays, downloads or runs an exam).
 void AllowSleep();
+
+// Withdraws every request and waits until the system has taken that in, for the ways out of
+// the process (close, reset, restart).
+void Release();
 
 } // namespace Platform

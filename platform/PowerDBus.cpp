@@ -15,7 +15,8 @@
 namespace {
 
 // One Inhibit/UnInhibit service. Calls are asynchronous so that a slow or absent service
-// never blocks the GUI thread; the wanted state is reconciled whenever a reply arrives.
+// never blocks the GUI thread; one call is in flight at a time and the wanted state is
+// reconciled whenever its reply arrives.
 class Inhibition {
 public:
     Inhibition(const char* service, const char* path, const char* iface, const char* reason)
@@ -30,10 +31,20 @@ public:
         Sync();
     }
 
+    // Waits for the calls in flight, so that a release has reached the service before the
+    // process ends (a request answered meanwhile is released too).
+    void Settle()
+    {
+        for (int round = 0; round < 4 && call_; ++round) {
+            call_->waitForFinished();
+            Done(generation_);
+        }
+    }
+
 private:
     void Sync()
     {
-        if (pending_)
+        if (call_)
             return;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
@@ -45,26 +56,40 @@ private:
             if (application.isEmpty())
                 application = QStringLiteral("Varnio");
             call << application << reason_;
-            pending_ = true;
-            auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
-            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                             [this](QDBusPendingCallWatcher* w) {
-                                 w->deleteLater();
-                                 pending_ = false;
-                                 const QDBusPendingReply<uint> reply = *w;
-                                 // No such service: nothing is held; the next request asks again.
-                                 if (reply.isError())
-                                     return;
-                                 cookie_ = reply.value();
-                                 Sync();
-                             });
+            Start(bus.asyncCall(call, 5000), true);
         } else if (!wanted_ && cookie_) {
             QDBusMessage call =
                 QDBusMessage::createMethodCall(service_, path_, interface_, QStringLiteral("UnInhibit"));
             call << *cookie_;
-            bus.send(call);
             cookie_.reset();
+            Start(bus.asyncCall(call, 5000), false);
         }
+    }
+
+    void Start(const QDBusPendingCall& call, bool inhibit)
+    {
+        call_ = call;
+        inhibiting_ = inhibit;
+        const int generation = ++generation_;
+        auto* watcher = new QDBusPendingCallWatcher(call);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [this, generation](QDBusPendingCallWatcher* w) {
+                             w->deleteLater();
+                             Done(generation);
+                         });
+    }
+
+    // The reply of the call of that generation; a call already settled is not taken twice.
+    void Done(int generation)
+    {
+        if (!call_ || generation != generation_)
+            return;
+        const QDBusPendingReply<uint> reply = *call_;
+        call_.reset();
+        // No such service: nothing is held; the next request asks again.
+        if (inhibiting_ && !reply.isError())
+            cookie_ = reply.value();
+        Sync();
     }
 
     const QString service_;
@@ -72,7 +97,9 @@ private:
     const QString interface_;
     const QString reason_;
     bool wanted_ = false;
-    bool pending_ = false;
+    bool inhibiting_ = false;
+    int generation_ = 0;
+    std::optional<QDBusPendingCall> call_;
     std::optional<uint> cookie_;
 };
 
@@ -105,6 +132,13 @@ void AllowSleep()
 {
     System().Want(false);
     Display().Want(false);
+}
+
+void Release()
+{
+    AllowSleep();
+    System().Settle();
+    Display().Settle();
 }
 
 } // namespace Platform

@@ -209,6 +209,12 @@ void Decoder::AudioPacket()
     // send otherwise, and that send would fail.
     bool reported = false;
     while (avcodec_receive_frame(codec, audioFrame_.get()) >= 0) {
+        // Sound starts with the first frame at or after an exact seek's target, so that the
+        // first position reported is the target's second.
+        if (SoundBeforeTarget(audioFrame_->best_effort_timestamp)) {
+            av_frame_unref(audioFrame_.get());
+            continue;
+        }
         const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
         if (!reported && ts != AV_NOPTS_VALUE) {
             reported = true;

@@ -6,6 +6,7 @@
 #include "player/Downloader.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
+#include "player/TailFetch.h"
 
 #include <QMetaMethod>
 #include <QSqlDatabase>
@@ -13,6 +14,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,6 +27,8 @@ extern "C" {
 namespace {
 
 constexpr int kBlock = 131072;
+// How far beyond the sequential fill a read must lie to be served from the file's tail.
+constexpr qint64 kTailGap = 1048576;
 
 } // namespace
 
@@ -252,15 +257,17 @@ int Decoder::Available()
     std::lock_guard<std::mutex> lock(indexMutex_);
     int candidate = -1;
     if (opened_) {
-        const qint64 present = downloader_->bytes;
-        if (present >= totalSize_) {
+        const qint64 present = downloader_->bytes - headerSize_; // payload bytes on disk
+        if (present + headerSize_ >= totalSize_) {
             candidate = duration_;
         } else {
             int i = cursor_;
             while (i < index_.size() && index_[i].pos < present)
                 ++i;
             if (i >= index_.size()) {
-                candidate = duration_;
+                // An index that ends before the download does (the key frames a Matroska file's
+                // first clusters named) says nothing about the rest.
+                candidate = Estimate(present, payloadSize_, duration_);
             } else if (i == 0) {
                 return available_;
             } else {
@@ -274,6 +281,18 @@ int Decoder::Available()
         emit Downloading(candidate);
     }
     return available_;
+}
+
+int Decoder::Estimate(qint64 present, qint64 payload, int duration)
+{
+    if (duration <= 0 || payload <= 0 || present <= 0)
+        return -1;
+    // The bit rate of a whole file is no promise for its first part: keep a margin of 5 % of
+    // the duration, at least 2 s, below the proportional figure.
+    const double seconds = double(std::min(present, payload)) / double(payload) * duration;
+    const double margin = std::max(2.0, 0.05 * duration);
+    const int estimate = static_cast<int>(std::floor(seconds - margin));
+    return estimate >= 0 ? estimate : -1;
 }
 
 int Decoder::Fail(const EX& ex)
@@ -346,10 +365,14 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             player_->Begin();
         }
 
-        // Available reads this copy, never the demuxer's live index.
-        if (AVStream* indexed = audioStream_ ? audioStream_ : videoStream_) {
+        // Available reads this copy, never the demuxer's live index. Matroska cues often name
+        // only the video track and an MP3 has none: the other stream's index, else the byte
+        // estimate in Available.
+        for (AVStream* indexed : {audioStream_, videoStream_}) {
+            const int count = indexed ? avformat_index_get_entries_count(indexed) : 0;
+            if (count == 0)
+                continue;
             std::lock_guard<std::mutex> lock(indexMutex_);
-            const int count = avformat_index_get_entries_count(indexed);
             index_.reserve(count);
             for (int i = 0; i < count; ++i) {
                 const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
@@ -357,6 +380,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             }
             indexNum_ = indexed->time_base.num;
             indexDen_ = std::max(indexed->time_base.den, 1);
+            break;
         }
 
         opened_ = true;
@@ -436,6 +460,10 @@ void Decoder::OpenInput()
     io_.reset(io);
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // FFmpeg's own loops (probing, stream information, seeking) ask this between reads, so that
+    // none of them can outlive a stop even where the byte source is not called.
+    format->interrupt_callback.callback = &Decoder::Interrupt;
+    format->interrupt_callback.opaque = this;
     // On failure FFmpeg frees the context itself and nulls the pointer. An open that succeeded
     // while a callback recorded a failure (a stop) must still be owned before it is raised.
     int ret = avformat_open_input(&format, nullptr, nullptr, nullptr);
@@ -447,7 +475,17 @@ void Decoder::OpenInput()
     if (failed_)
         Raise();
     Check(ret, 603);
+    // Matroska keeps its cues at the end, which a partial file lacks; reading them at the first
+    // seek would wait for the whole download. Its seeks then use the key frames of the clusters
+    // read so far and read on through the clusters on disk.
+    if (downloader_->bytes < totalSize_ && std::strstr(format->iformat->name, "matroska"))
+        format->flags |= AVFMT_FLAG_IGNIDX;
     duration_ = format->duration == AV_NOPTS_VALUE ? -1 : static_cast<int>(format->duration / 1000000);
+}
+
+int Decoder::Interrupt(void* opaque)
+{
+    return static_cast<Decoder*>(opaque)->stop_ ? 1 : 0;
 }
 
 int Decoder::ReadPacket(void* opaque, unsigned char* buffer, int size)
@@ -470,11 +508,18 @@ int Decoder::Read(unsigned char* buffer, int size)
 {
     if (stop_)
         return Fail(EX());
+    if (readPos_ >= payloadSize_)
+        return AVERROR_EOF; // nothing lies there, however far the download is
+    if (InTail())
+        return ReadTail(buffer, size);
     if (downloader_->bytes - readPos_ < kBlock) {
         Buffer();
         if (failed_)
             return AVERROR_EXIT;
-        if (seekPending_)
+        // Only a read of the play loop gives way to a pending seek. The demuxer's own seek reads
+        // too (an MP3 resync, the generic search): to it a try-again is an end of file that it
+        // can loop on for ever.
+        if (SeekWaiting())
             return AVERROR(EAGAIN);
     }
     qint64 count = 0;
@@ -490,9 +535,46 @@ int Decoder::Read(unsigned char* buffer, int size)
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
 }
 
+bool Decoder::InTail() const
+{
+    // Only a demuxer looking for its index jumps this far beyond the fill; playback reads
+    // stay within a little of it.
+    const qint64 present = downloader_->bytes - headerSize_;
+    return readPos_ >= present + kTailGap && payloadSize_ - readPos_ <= TailFetch::kMax;
+}
+
+int Decoder::ReadTail(unsigned char* buffer, int size)
+{
+    TailFetch* tail = downloader_->Tail();
+    tail->Want(readPos_, payloadSize_);
+    bool waited = false;
+    for (;;) {
+        if (stop_)
+            return Fail(EX());
+        const qint64 count = tail->Read(readPos_, reinterpret_cast<char*>(buffer), size);
+        if (count > 0) {
+            if (waited)
+                emit Loading(1.0, QString());
+            readPos_ += count;
+            return static_cast<int>(count);
+        }
+        if (!InTail())
+            return Read(buffer, size); // the fill got there first
+        if (SeekWaiting())
+            return AVERROR(EAGAIN);
+        if (const int error = downloader_->error) {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            return Fail(EX{error, static_cast<int>(file_.error()), {}});
+        }
+        emit Loading(0, downloader_->Message());
+        waited = true;
+        QThread::msleep(50);
+    }
+}
+
 void Decoder::Buffer()
 {
-    while (player_->running && player_->Count() > 0 && !seekPending_) {
+    while (player_->running && player_->Count() > 0 && !SeekWaiting()) {
         if (stop_) {
             Fail(EX());
             return;
@@ -507,7 +589,7 @@ void Decoder::Buffer()
             Fail(EX());
             return;
         }
-        if (seekPending_)
+        if (SeekWaiting())
             break;
         const qint64 got = downloader_->bytes - d;
         if (got >= need)
@@ -559,15 +641,43 @@ void Decoder::Loop()
 void Decoder::SeekNow()
 {
     AVFormatContext* format = format_.get();
+    // What the demuxer, the byte source and the decoders still hold belongs to the old place.
+    // Dropped after the seek instead, it would take with it what the seek itself read (an MP3's
+    // resync), and the demuxer would go on 128 KiB further with its timestamps reset.
+    avformat_flush(format);
+    avio_flush(format->pb);
+    format->pb->error = 0;
+    format->pb->eof_reached = 0;
+    if (videoCodec_)
+        avcodec_flush_buffers(videoCodec_.get());
+    if (audioCodec_)
+        avcodec_flush_buffers(audioCodec_.get());
+    player_->Flush();
+
     AVStream* stream = videoStream_ ? videoStream_ : audioStream_;
+    discardUntil_ = -1;
     if (stream) {
         int64_t ts = int64_t(seekTarget_) * stream->time_base.den / std::max(stream->time_base.num, 1);
         if (stream->duration != AV_NOPTS_VALUE)
             ts = std::min<int64_t>(ts, stream->duration);
         ts = std::max<int64_t>(ts, 0);
-        format->pb->error = 0;
-        format->pb->eof_reached = 0;
-        av_seek_frame(format, stream->index, ts, videoStream_ ? int(seekFlags_) : AVSEEK_FLAG_ANY);
+        const int wanted = seekFlags_;
+        int flags = AVSEEK_FLAG_ANY;
+        if (videoStream_) {
+            flags = wanted;
+            if (wanted == 0) {
+                // An exact seek starts at the key frame before the target and decodes up to it.
+                flags = AVSEEK_FLAG_BACKWARD;
+                discardUntil_ = std::max(0, int(seekTarget_));
+            } else if (!(wanted & AVSEEK_FLAG_BACKWARD) && avformat_index_get_entries_count(stream) > 0 &&
+                       av_index_search_timestamp(stream, ts, 0) < 0) {
+                // No key frame after the target: the one before it, not the end of the item.
+                flags |= AVSEEK_FLAG_BACKWARD;
+            }
+        }
+        int ret = SeekDemuxer(stream->index, ts, flags);
+        if (ret < 0 && !failed_ && !(flags & AVSEEK_FLAG_BACKWARD))
+            ret = SeekDemuxer(stream->index, ts, flags | AVSEEK_FLAG_BACKWARD);
         if (failed_) {
             if (stop_ || failure_.code == 0) {
                 failed_ = false;
@@ -576,24 +686,40 @@ void Decoder::SeekNow()
             Raise();
         }
     }
-    if (videoCodec_)
-        avcodec_flush_buffers(videoCodec_.get());
-    player_->Flush();
     if (videoStream_) {
         // Show one picture at the new place even while paused; audio before it is dropped.
         // Without pictures nothing would ever end the dropping.
         player_->dropAudio = true;
         player_->Resume();
     }
-    if (audioCodec_)
-        avcodec_flush_buffers(audioCodec_.get());
-    avformat_flush(format);
-    avio_flush(format->pb);
-    format->pb->error = 0;
-    format->pb->eof_reached = 0;
     counter_ = 0;
+    lastSecond_ = -1; // the first position after a seek is always reported, even the same second
     seekPending_ = false;
     seeked_ = true;
+}
+
+int Decoder::SeekDemuxer(int stream, int64_t ts, int flags)
+{
+    AVFormatContext* format = format_.get();
+    seeking_ = true;
+    const int ret = av_seek_frame(format, stream, ts, flags);
+    seeking_ = false;
+    // A failed seek may have read up to the end; the next one starts clean.
+    format->pb->error = 0;
+    format->pb->eof_reached = 0;
+    return ret;
+}
+
+bool Decoder::SeekWaiting() const
+{
+    return seekPending_ && !seeking_;
+}
+
+bool Decoder::SoundBeforeTarget(int64_t ts) const
+{
+    if (discardUntil_ < 0 || ts == AV_NOPTS_VALUE)
+        return false;
+    return double(ts) * av_q2d(audioStream_->time_base) < discardUntil_ - kTimeSlack;
 }
 
 void Decoder::Commands()
@@ -658,7 +784,8 @@ void Decoder::Close()
         picture_.reset(); // the closed item's last picture is shown no more
     }
     downloader_->stop = true;
-    QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::QueuedConnection);
+    // Blocking, so that the tail of this file is dropped before the next file may want its own.
+    QMetaObject::invokeMethod(downloader_.get(), &Downloader::Abort, Qt::BlockingQueuedConnection);
     while (downloader_->busy)
         QThread::msleep(100);
     {

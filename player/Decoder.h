@@ -20,6 +20,8 @@
 #include <memory>
 #include <mutex>
 
+#include <cstdint>
+
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVStream;
@@ -60,6 +62,9 @@ public:
     // The available seconds; emits Downloading when they grew. Downloader thread and decoder
     // thread.
     int Available();
+    // Seconds surely present in the first `present` of `payload` bytes of a `duration`-second
+    // item without an index to ask; -1 when none.
+    static int Estimate(qint64 present, qint64 payload, int duration);
 
     // For tests and the headless driver.
     Player* Presenter() const { return player_.get(); }
@@ -111,15 +116,23 @@ private:
     void Loop();
     void Close();
     void SeekNow();
+    int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
+    bool SeekWaiting() const;                           // a seek the play loop should turn to
+    // True for a decoded sound frame (timestamp in the audio time base) that starts before an
+    // exact seek's target: decoded, but not heard.
+    bool SoundBeforeTarget(int64_t ts) const;
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
     void Check(int ret, int code);
 
+    static int Interrupt(void* opaque);
     static int ReadPacket(void* opaque, unsigned char* buffer, int size);
     static int64_t SeekPacket(void* opaque, int64_t offset, int whence);
     int Read(unsigned char* buffer, int size);
     void Buffer();
+    bool InTail() const; // the read position lies in the file's end, far beyond the fill
+    int ReadTail(unsigned char* buffer, int size);
 
     // AudioGraph.cpp. video: the item's video stream, if any. False when there is no output
     // device and the video goes on without sound.
@@ -130,6 +143,9 @@ private:
     void VideoPacket();
     void VideoDrain();
     void VideoOut();
+    bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
+    // Rounding of media times (seconds) that an exact seek's target comparison forgives.
+    static constexpr double kTimeSlack = 0.001;
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
@@ -149,6 +165,8 @@ private:
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};
     std::atomic<bool> seeked_{false};
+    bool seeking_ = false;  // inside the demuxer's seek (decoder thread)
+    int discardUntil_ = -1; // second an exact seek decodes up to, -1 when none (decoder thread)
     std::atomic<bool> opened_{false};
     std::atomic<int> seekTarget_{0};
     std::atomic<int> seekFlags_{0};

@@ -3,6 +3,7 @@
 #include "app/Build.h"
 #include "player/CacheFile.h"
 #include "player/EX.h"
+#include "player/TailFetch.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,6 +31,9 @@ Downloader::Space VolumeSpace(const QString& path)
 Downloader::Downloader(QFile& file, std::mutex& fileMutex)
     : file_(file), fileMutex_(fileMutex), space_(VolumeSpace)
 {
+    tail_ = new TailFetch(this, [this](qint64 offset, int attempt) {
+        return Request(attempt, CacheFile::HeaderSize(version) + offset);
+    });
 }
 
 Downloader::~Downloader() = default;
@@ -139,8 +143,10 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
 
 void Downloader::Init()
 {
-    if (!network_)
+    if (!network_) {
         network_ = new QNetworkAccessManager(this);
+        tail_->SetNetwork(network_);
+    }
 }
 
 QString Downloader::Url(const QString& host, const QString& path, qint64 bytes, int attempt, int version)
@@ -153,12 +159,27 @@ QString Downloader::Url(const QString& host, const QString& path, qint64 bytes, 
                .arg(Build::BuildNumber);
 }
 
+QUrl Downloader::Request(int attempt, qint64 bytes, QString* host, int* index, int* n) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (servers_.isEmpty())
+        return {};
+    const int count = servers_.size();
+    const int i = attempt % count;
+    const int number = 2 * servers_[i] + ((attempt / count) % 2);
+    // The path begins with "." + the domain, so label + path is host name and path.
+    const QString name = QStringLiteral("http://") + Build::CdnHost(number);
+    if (host)
+        *host = name;
+    if (index)
+        *index = i;
+    if (n)
+        *n = count;
+    return QUrl(Url(name, path_, bytes, attempt, version));
+}
+
 void Downloader::Fetch()
 {
-    QString host;
-    QString path;
-    int index = 0;
-    int n = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (servers_.isEmpty() && !stop && !error)
@@ -167,16 +188,12 @@ void Downloader::Fetch()
             busy = false;
             return;
         }
-        n = servers_.size();
-        index = attempt % n;
-        const int s = servers_[index];
-        const int number = 2 * s + ((attempt / n) % 2);
-        // The path begins with "." + the domain, so label + path is host name and path.
-        host = QStringLiteral("http://") + Build::CdnHost(number);
-        path = path_;
     }
+    QString host;
+    int index = 0;
+    int n = 0;
     Init();
-    QNetworkRequest request(QUrl(Url(host, path, bytes, attempt, version)));
+    QNetworkRequest request(Request(attempt, bytes, &host, &index, &n));
     request.setTransferTimeout(std::min(1000 * (attempt / (2 * n) + 1), 20000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
@@ -191,6 +208,7 @@ void Downloader::Abort()
 {
     if (reply_)
         reply_->abort();
+    tail_->Drop();
 }
 
 void Downloader::Received()

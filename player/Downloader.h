@@ -3,12 +3,14 @@
 #include <mutex>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVector>
 
 #include <atomic>
 #include <functional>
 
 class QFile;
+class TailFetch;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -45,6 +47,9 @@ public:
     void Received();
     void Finished(const QString& host, int index, int n);
 
+    // The end of the file, fetched out of order for a reader that needs it early.
+    TailFetch* Tail() const { return tail_; }
+
     QString Message() const;
     QVector<int> Servers() const;
     QString Path() const;
@@ -61,6 +66,10 @@ public:
 private:
     void SetMessage(const QString& message);
     qint64 Complete() const;
+    // The request of an attempt for the file from byte `bytes`: its URL, and the host string and
+    // server list index it used (empty host when no server is left).
+    QUrl Request(int attempt, qint64 bytes, QString* host = nullptr, int* index = nullptr,
+                 int* n = nullptr) const;
 
     QFile& file_;
     std::mutex& fileMutex_;
@@ -77,6 +86,7 @@ private:
 
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    TailFetch* tail_ = nullptr;
     // Received data is copied through this one buffer: reading all that arrived into a new array
     // each time cost a large allocation, its page faults and its release per chunk.
     QByteArray block_;

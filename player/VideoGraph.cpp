@@ -129,6 +129,10 @@ void Decoder::VideoPacket()
         return;
     if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)
         return;
+    if (PictureBeforeTarget()) {
+        av_frame_unref(videoFrame_.get());
+        return;
+    }
     if (!audioStream_) {
         // Without audio the pictures carry the position.
         const int64_t ts = videoFrame_->best_effort_timestamp;
@@ -149,8 +153,25 @@ void Decoder::VideoDrain()
 {
     if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
         return;
-    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0)
-        VideoOut();
+    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0) {
+        if (PictureBeforeTarget())
+            av_frame_unref(videoFrame_.get());
+        else
+            VideoOut();
+    }
+}
+
+bool Decoder::PictureBeforeTarget() const
+{
+    const AVFrame* frame = videoFrame_.get();
+    const double timeBase = av_q2d(videoStream_->time_base);
+    double length = frame->pkt_duration > 0 ? frame->pkt_duration * timeBase : 0;
+    if (length <= 0 && videoStream_->avg_frame_rate.num > 0)
+        length = av_q2d(av_inv_q(videoStream_->avg_frame_rate));
+    if (discardUntil_ < 0 || frame->best_effort_timestamp == AV_NOPTS_VALUE)
+        return false;
+    // The picture shown at the target is the one whose time span holds it.
+    return double(frame->best_effort_timestamp) * timeBase + length <= discardUntil_ + kTimeSlack;
 }
 
 void Decoder::VideoOut()
@@ -169,6 +190,8 @@ void Decoder::VideoOut()
     if (ret < 0)
         throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
-    if (out && av_buffersink_get_frame(vout_, out.get()) >= 0)
+    if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
+        out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
         player_->Push(std::move(out));
+    }
 }

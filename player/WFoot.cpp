@@ -3,6 +3,7 @@
 #include "app/Shell.h"
 #include "course/BButton.h"
 #include "course/WContent.h"
+#include "player/LElide.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
@@ -36,8 +37,8 @@ WFoot::WFoot(QWidget* parent)
     auto* names = new QVBoxLayout;
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
-    title_ = new QLabel(this);
-    chapter_ = new QLabel(this);
+    title_ = new LElide(this);
+    chapter_ = new LElide(this);
     chapter_->hide();
     names->addWidget(title_);
     names->addWidget(chapter_);
@@ -66,11 +67,10 @@ WFoot::WFoot(QWidget* parent)
     layout->addLayout(row3);
 }
 
-void WFoot::SetLabel(QLabel* label, const QString& text, int pixelSize)
+void WFoot::SetLabel(LElide* label, const QString& text, int pixelSize)
 {
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: bold").arg(pixelSize));
-    label->ensurePolished();
-    label->setText(label->fontMetrics().elidedText(Shell::DirectionMark() + text, Qt::ElideRight, 300));
+    label->setText(Shell::DirectionMark() + text);
 }
 
 void WFoot::SetItem(WMedia* item)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "course/MediaItem.h"
+#include "player/LElide.h"
 
 #include <QFrame>
 #include <QIcon>
@@ -30,11 +31,11 @@ public:
     WGain* Gain() const { return gain_; }
     WRate* RateControl() const { return rate_; }
     LTime* Time() const { return time_; }
-    QLabel* Title() const { return title_; }
-    QLabel* ChapterLabel() const { return chapter_; }
+    LElide* Title() const { return title_; }
+    LElide* ChapterLabel() const { return chapter_; }
 
 private:
-    void SetLabel(QLabel* label, const QString& text, int pixelSize);
+    void SetLabel(LElide* label, const QString& text, int pixelSize);
 
     QIcon playIcon_;
     QIcon pauseIcon_;
@@ -43,8 +44,8 @@ private:
     int shown_ = -1; // index of the chapter on the label, -1 for none
 
     LTime* time_;
-    QLabel* title_;
-    QLabel* chapter_;
+    LElide* title_;
+    LElide* chapter_;
     WSlider* slider_;
     BButton* play_;
     WGain* gain_;

@@ -1,5 +1,7 @@
 #include "player/WLoad.h"
 
+#include "app/Shell.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -72,7 +74,8 @@ void WLoad::paintEvent(QPaintEvent* e)
     const QString label = Label();
     if (!label.isEmpty() && fontSize_ > 0) {
         painter.setPen(QColor(QStringLiteral("#FFF")));
-        QFont font = painter.font();
+        // The widget is no label, so the style sheet's font does not reach it.
+        QFont font(Shell::FontFamily());
         font.setPixelSize(fontSize_);
         font.setBold(true);
         painter.setFont(font);

@@ -25,6 +25,9 @@ WMain::WMain(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("main"));
     setMinimumSize(250, 197);
+    // Every pointer movement over the area or any view and bar in it arrives as a hover move,
+    // which keeps the bars up.
+    setAttribute(Qt::WA_Hover);
     logo_ = new WLogo(this);
     head_ = new WHead(this);
 }
@@ -57,7 +60,9 @@ void WMain::Init()
     noticeTimer_->setSingleShot(true);
     noticeTimer_->setInterval(6000);
     connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
-    logo_->raise();
+    // The logo is the backdrop of the idle area: whatever is shown while it is up (the update
+    // notices, an error) lies above it.
+    logo_->lower();
     head_->raise();
     ready_ = true;
     HideAll();
@@ -84,6 +89,7 @@ void WMain::BuildVideo(bool gpu)
         video_ = new MVideoC(this);
     }
     VideoWidget()->hide();
+    logo_->lower();
     if (itemShowing_ && videoItem_)
         video_->Resize(videoWidth_, videoHeight_);
     Layout();
@@ -114,6 +120,7 @@ void WMain::Started(WMedia* item, int width, int height)
     videoWidth_ = width;
     videoHeight_ = height;
     foot_->SetItem(item);
+    logo_->hide();
     load_->Hide();
     image_->hide();
     if (item->audio)
@@ -210,7 +217,10 @@ void WMain::Activity(bool reset)
 {
     if (!ready_)
         return;
-    if (reset)
+    // A pointer resting on a bar is still using it.
+    const bool onBar =
+        (foot_->isVisible() && foot_->underMouse()) || (head_->isVisible() && head_->underMouse());
+    if (reset || onBar)
         ticks_ = 0;
     else if (++ticks_ != 3)
         return;
@@ -278,9 +288,12 @@ void WMain::Layout()
         video_->Place(place.topLeft(), place.size());
     }
     for (QWidget* view :
-         {static_cast<QWidget*>(load_), static_cast<QWidget*>(exam_), static_cast<QWidget*>(text_),
-          static_cast<QWidget*>(image_), static_cast<QWidget*>(error_)})
+         {static_cast<QWidget*>(load_), static_cast<QWidget*>(image_), static_cast<QWidget*>(error_)})
         view->setGeometry(0, 0, w, h);
+    // Pages start under the head bar, which stays up while they are read.
+    const int top = std::min(head_->height(), h / 2);
+    exam_->setGeometry(0, top, w, h - top);
+    text_->setGeometry(0, top, w, h - top);
     side_->move(w - 48, h - 48);
     const int noticeWidth = std::min(w - 20, 420);
     notice_->setFixedWidth(noticeWidth);

@@ -2,6 +2,7 @@
 # Benchmarks against peer programs measured in the same run (not part of CI):
 #   bash scripts/bench.sh              everything
 #   bash scripts/bench.sh play seek    only some groups: play limit seek startup course fill memory
+#                                      window (the real program's window)
 # Builds Release into build-bench, starts the private X server, sound server and session bus of
 # scripts/services.sh, makes the media with ffmpeg once, runs each benchmark pinned to a few
 # cores and prints every figure with its ratio to the peer.
@@ -13,13 +14,13 @@ root=$(pwd)
 cores=${BENCH_CORES:-10-13}
 repeat=${BENCH_REPEAT:-3}
 groups=("$@")
-[ ${#groups[@]} -gt 0 ] || groups=(play limit seek startup course fill memory)
+[ ${#groups[@]} -gt 0 ] || groups=(play limit seek startup course fill memory window)
 want() { local g; for g in "${groups[@]}"; do [ "$g" = "$1" ] && return 0; done; return 1; }
 
 bash scripts/install-deps.sh
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNIO_BENCH=ON >/dev/null
-cmake --build "$build" -j8 --target bench_player bench_startup bench_course bench_fill >/dev/null
+cmake --build "$build" -j8 --target varnio bench_player bench_startup bench_course bench_fill bench_window >/dev/null
 bin="$root/$build/bench"
 
 # Media, made once: a 1080p30 H.264/AAC video with some grain (about 6 Mbit/s), the same at
@@ -37,6 +38,13 @@ make_media hd1080.mp4 -f lavfi -i "testsrc2=size=1920x1080:rate=30" \
   -c:v libx264 -preset veryfast -crf 23 -g 60 -pix_fmt yuv420p -c:a aac -ac 2 -b:a 128k -movflags +faststart
 make_media hd720.mp4 -i "$media/hd1080.mp4" -vf scale=1280:720 -c:v libx264 -preset veryfast -crf 23 \
   -g 60 -pix_fmt yuv420p -c:a copy -movflags +faststart
+# For seeks seen on screen: a colour that changes every 5 s (so a 10 s seek shows one that
+# playing on does not reach), with grain for the decoder; key frames every 2 s and every 10 s.
+make_media seek1080.mp4 -f lavfi -i "color=c=0xc03030:s=1920x1080:r=30,noise=alls=3:allf=t,hue=H=2*PI*floor(t/5)/5" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 60 -c:v libx264 -preset veryfast -crf 23 -g 60 \
+  -pix_fmt yuv420p -c:a aac -b:a 128k -movflags +faststart
+make_media seek1080g10.mp4 -i "$media/seek1080.mp4" -c:v libx264 -preset veryfast -crf 23 -g 300 \
+  -pix_fmt yuv420p -c:a copy -movflags +faststart
 make_media lecture.m4a -f lavfi -i "sine=frequency=220:sample_rate=44100,volume=0.5" -t 24 \
   -c:a aac -ac 1 -b:a 64k -movflags +faststart
 
@@ -165,12 +173,16 @@ if want play || want limit; then
 fi
 
 if want seek; then
-  echo "Seek latency on a complete 1080p file (request to the first new picture painted)"
-  taskset -c "$cores" "$bin/bench_player" seek "$media/hd1080.mp4" --count 25 >"$out/seek.out" 2>"$out/seek.err" || true
-  collect "$out/seek.out"
-  for k in fwd_key back_key fwd_exact back_exact; do
-    line "$k (target median < 150 ms)" \
-      "median ${fig[seek_${k}_median_ms]:-?} ms, worst ${fig[seek_${k}_worst_ms]:-?} ms, missed ${fig[seek_${k}_missed]:-?}"
+  for keys in 2 10; do
+    if [ "$keys" = 2 ]; then file=hd1080.mp4; goal=" (target median < 150 ms)"; else file=seek1080g10.mp4; goal=""; fi
+    echo "Seek latency on a complete 1080p file, a key frame every $keys s (request to the first new picture painted)"
+    taskset -c "$cores" "$bin/bench_player" seek "$media/$file" --count 25 --keys "$keys" \
+      >"$out/seek$keys.out" 2>"$out/seek$keys.err" || true
+    collect "$out/seek$keys.out"
+    for k in fwd_key back_key fwd_exact back_exact; do
+      line "$k$goal" \
+        "median ${fig[seek_${k}_median_ms]:-?} ms, worst ${fig[seek_${k}_worst_ms]:-?} ms, missed ${fig[seek_${k}_missed]:-?}"
+    done
   done
 fi
 
@@ -217,6 +229,60 @@ if want memory; then
   collect "$out/memory.out"
   line "RSS after 1 / 10 / 50 / 100 opens (must not grow)" \
     "${fig[memory_rss_after_1_mib]:-?} / ${fig[memory_rss_after_10_mib]:-?} / ${fig[memory_rss_after_50_mib]:-?} / ${fig[memory_rss_after_100_mib]:-?} MiB"
+fi
+
+# ---- The real program's window ----------------------------------------------------------------
+# CPU of a program over a fixed stretch of playback that starts 2 s after it was started (the
+# peer's start-up is left out, as bench_window leaves out Varnio's): "<cpu per s> <VmHWM MiB>".
+steady() {
+  local seconds=$1; shift
+  taskset -c "$cores" "$@" >/dev/null 2>&1 </dev/null &
+  local pid=$! a b
+  sleep 2
+  a=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  sleep "$seconds"
+  b=$(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  local hwm
+  hwm=$(awk '/VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$a" -v b="$b" -v s="$seconds" -v t="$(getconf CLK_TCK)" -v m="$hwm" \
+    'BEGIN { printf "%.4f %s\n", (b - a) / t / s, m }'
+}
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+if want window; then
+  echo "The real varnio window on one course from the stand-in server, started with a click on its row"
+  echo "(CPU per media second over 16 s after the first picture; mpv --vo=x11 960x540 over the same stretch)"
+  window_seconds=16
+  for m in hd1080 hd720; do
+    ratios=""; limits=""; mems=""
+    for r in $(seq "$repeat"); do
+      "$bin/bench_window" play "$media/$m.mp4" --seconds "$window_seconds" --cores "$cores" \
+        >"$out/window_$m.$r.out" 2>"$out/window_$m.$r.err" || { echo "  $m round $r: failed"; continue; }
+      collect "$out/window_$m.$r.out"
+      v=${fig[window_cpu_per_s]}; vm=${fig[window_peak_mib]}
+      read -r p pm < <(steady "$window_seconds" mpv --no-config --vo=x11 --ao=pulse --geometry=960x540 \
+        --autofit=960x540 --keep-open=no --really-quiet "$media/$m.mp4")
+      d=$(duration "$media/$m.mp4")
+      measure "${m}_wscale" "$d" ffmpeg -nostdin -hide_banner -loglevel error -threads 1 -i "$media/$m.mp4" \
+        -vf scale=960:540:force_original_aspect_ratio=decrease,format=rgb32 -f null -
+      read -r u s _ _ <"$out/${m}_wscale.${fig[${m}_wscale_n]}.time"
+      l=$(awk -v u="$u" -v s="$s" -v d="$d" 'BEGIN { printf "%.4f", (u + s) / d }')
+      line "$m round $r" "varnio $v (peak $vm MiB, first picture ${fig[window_first_picture_ms]} ms, moving ${fig[window_moving_picture_ms]} ms), mpv $p (peak $pm MiB), limit $l"
+      ratios="$ratios $(ratio "$v" "$p")"; limits="$limits $(ratio "$v" "$l")"; mems="$mems $vm"
+    done
+    line "$m varnio / mpv per round (target <= 0.85)" "$ratios -> median $(echo "$ratios" | median)"
+    line "$m varnio / decode+scale limit (target <= 1.10)" "$limits -> median $(echo "$limits" | median)"
+    line "$m peak MiB per round (1080p target <= 150)" "$mems -> median $(echo "$mems" | median)"
+  done
+  for m in seek1080 seek1080g10; do
+    "$bin/bench_window" seek "$media/$m.mp4" --count 24 --cores "$cores" >"$out/wseek_$m.out" 2>"$out/wseek_$m.err" || true
+    collect "$out/wseek_$m.out"
+    line "$m Right key to new picture (median <= 100 ms)" \
+      "median ${fig[window_seek_median_ms]:-?} ms, worst ${fig[window_seek_worst_ms]:-?} ms, missed ${fig[window_seek_missed]:-?}"
+    grep '^#' "$out/wseek_$m.out" | sed 's/^#/   /'
+  done
 fi
 
 echo "Raw outputs: $out"

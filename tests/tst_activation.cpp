@@ -1,5 +1,6 @@
 // Adding a course: the code rules, by the empty library's code field, by argument, by a link
 // handed over by a second start, and the refusals.
+#include "course/BButton.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
@@ -15,7 +16,10 @@
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
+#include "library/SCourses.h"
 #include "library/SWelcome.h"
+#include "library/WCode.h"
+#include "library/WCourse.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -68,6 +72,7 @@ private slots:
     void refused_data();
     void refused();
     void refusedWithCourses();
+    void addFromCourseList();
     void badReplies_data();
     void badReplies();
     void instanceHandsOver();
@@ -220,6 +225,58 @@ void TestActivation::refusedWithCourses()
     QTRY_VERIFY_WITH_TIMEOUT(Dialogs::Texts().contains(QStringLiteral("Code Unknown.")), 20000);
     Dialogs::CloseAll();
     QCOMPARE(CourseRows::Count(), 1);
+}
+
+// With a course in the library the list's header offers "Add Course": its code field refuses
+// and accepts codes as the welcome page's does, and tells why in place.
+void TestActivation::addFromCourseList()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    const DevServer::Course first = fx.AddSampleCourse();
+    const DevServer::Course second = fx.AddSampleCourse();
+    CourseRows::Add(first.lid, first.cid, first.info, &first.data, first.sync);
+    Win win;
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SCourses* list = win.Side()->Courses();
+    QTRY_VERIFY(list->isVisible());
+    WCode* box = list->Code();
+    QVERIFY(!box->isVisible());
+    QTest::mouseClick(list->AddButton(), Qt::LeftButton);
+    QTRY_VERIFY(box->isVisible());
+    QTRY_VERIFY(box->Field()->hasFocus());
+
+    const auto send = [&](const QString& typed) {
+        box->Field()->clear();
+        QTest::keyClicks(box->Field(), typed);
+        QTest::keyClick(box->Field(), Qt::Key_Return);
+    };
+    send(QStringLiteral("no;such code"));
+    QTRY_VERIFY(box->Message()->isVisible());
+    QCOMPARE(box->Message()->text(), QStringLiteral("Code Invalid."));
+    QCOMPARE(Activations(fx.Server()), 0);
+    send(QStringLiteral("NOPE-2222"));
+    QTRY_COMPARE_WITH_TIMEOUT(box->Message()->text(), QStringLiteral("Code Unknown."), 20000);
+    QVERIFY(box->AddButton()->isEnabled());
+    QVERIFY(Dialogs::Texts().isEmpty());
+    QCOMPARE(CourseRows::Count(), 1);
+
+    box->Field()->clear();
+    QTest::keyClicks(box->Field(), QStringLiteral("varnio:add?code=") + second.code);
+    QTest::mouseClick(box->AddButton(), Qt::LeftButton);
+    QVERIFY(Opened(win, second));
+    QCOMPARE(CourseRows::Count(), 2);
+    QVERIFY(box->Field()->text().isEmpty());
+    QVERIFY(!box->Message()->isVisible());
+
+    // Back in the list both courses are there, the field put away.
+    win.CloseCourse();
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(!box->isVisible());
+    QCOMPARE(list->List()->findChildren<WCourse*>().size(), 2);
 }
 
 void TestActivation::badReplies_data()

@@ -4,6 +4,7 @@
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSegment.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 
 #include <QApplication>
@@ -296,7 +297,9 @@ private slots:
         QTest::mouseClick(a->head, Qt::LeftButton);
         QVERIFY(a->expanded);
         QVERIFY(!a->container->isHidden());
-        QTest::mouseClick(a->head, Qt::RightButton);
+        // A right click offers the segment's downloads and leaves it as it was.
+        QCOMPARE(Menus::Entries([&] { QTest::mouseClick(a->head, Qt::RightButton); }),
+                 QStringList{QStringLiteral("Download Segment")});
         QVERIFY(a->expanded);
         QTest::mouseClick(a->head, Qt::LeftButton);
         QVERIFY(!a->expanded);

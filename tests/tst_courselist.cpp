@@ -9,6 +9,7 @@
 #include "library/SWelcome.h"
 #include "library/WCourse.h"
 #include "support/Dialogs.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 
 #include <QApplication>
@@ -212,7 +213,8 @@ private slots:
         const QStringList all{
             QStringLiteral("Support Page"),          QStringLiteral("Download Page"),
             QStringLiteral("Show Storage Location"), QStringLiteral("Change Storage Location"),
-            QStringLiteral("Delete Files"),          QStringLiteral("Delete Course")};
+            QStringLiteral("Download Course"),       QStringLiteral("Delete Files"),
+            QStringLiteral("Delete Course")};
         QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::RightButton); }), all);
         QCOMPARE(entries([&] { QTest::mouseClick(row, Qt::MiddleButton); }),
                  QStringList{QStringLiteral("<none>")});
@@ -239,44 +241,81 @@ private slots:
         QCOMPARE(Rows(pane).value(0)->path, fresh.path());
     }
 
+    // Two courses share one folder with the learner's own files; "Delete Files" of one takes
+    // only what its own document names and the other does not.
     void deleteFiles_data()
     {
-        QTest::addColumn<QStringList>("foreign");
-        QTest::addColumn<bool>("folderRemains");
-        QTest::newRow("own folder") << QStringList{} << false;
-        QTest::newRow("shared folder") << QStringList{QStringLiteral("holiday.mp4"),
-                                                      QStringLiteral("0123456789abcdef01234567.kelo.bak"),
-                                                      QStringLiteral("0123456789abcdef0123456.kelo"),
-                                                      QStringLiteral("sub/x.kelo"),
-                                                      QStringLiteral(".00000000000000000000000a.kelo"),
-                                                      QStringLiteral(".hidden")}
-                                       << true;
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("own folder") << false;
+        QTest::newRow("shared folder") << true;
     }
     void deleteFiles()
     {
-        QFETCH(QStringList, foreign);
-        QFETCH(bool, folderRemains);
-        const QStringList own{QStringLiteral("0123456789abcdef01234567.kelo"),
-                              QStringLiteral("0123456789ABCDEF01234567L.kelo"),
-                              QStringLiteral("data/cover.png")};
+        QFETCH(bool, shared);
+        const QString a = QStringLiteral("0123456789abcdef01234567");
+        const QString both = QStringLiteral("00000000000000000000abcd");
+        const QString b = QStringLiteral("fedcba9876543210fedcba98");
+        const auto media = [](const QString& id) {
+            return QJsonObject{{QStringLiteral("_id"), id}, {QStringLiteral("type"), QStringLiteral("vid")}};
+        };
+        const QJsonArray dataA{
+            media(a), media(both),
+            QJsonObject{
+                {QStringLiteral("type"), QStringLiteral("txt")},
+                {QStringLiteral("imgs"), QJsonArray{QStringLiteral("a.png"), QStringLiteral("common.png")}}}};
+        const QJsonArray dataB{media(b), media(both),
+                               QJsonObject{{QStringLiteral("type"), QStringLiteral("aud")},
+                                           {QStringLiteral("_id"), b},
+                                           {QStringLiteral("img"), QStringLiteral("common.png")}}};
         QTemporaryDir root;
         const QString folder = root.filePath(QStringLiteral("course"));
-        for (const QString& name : own + foreign) {
+        QStringList own{a + QStringLiteral(".kelo"), a + QStringLiteral("L.kelo"),
+                        QStringLiteral("data/a.png"), QStringLiteral("data/cover.png")};
+        if (!shared)
+            own << both + QStringLiteral(".kelo") << QStringLiteral("data/common.png");
+        // The learner's files, a cache file of no course, and what the other course names too.
+        QStringList kept;
+        if (shared)
+            kept << QStringLiteral("holiday.mp4") << QStringLiteral("999999999999999999999999.kelo")
+                 << QStringLiteral("sub/x.kelo") << QStringLiteral(".hidden")
+                 << both + QStringLiteral(".kelo") << b + QStringLiteral(".kelo")
+                 << QStringLiteral("data/common.png");
+        for (const QString& name : own + kept) {
             const QString path = folder + QLatin1Char('/') + name;
             QDir().mkpath(QFileInfo(path).path());
             Touch(path);
         }
-        AddCourse(1, Info(QStringLiteral("C")), folder, 0);
+        const auto store = [](int n, const QString& info, const QString& path, const QJsonArray& data) {
+            AddCourse(n, info, path, n);
+            QSqlQuery query;
+            query.prepare(QStringLiteral("UPDATE courses SET data = ? WHERE lid = ?"));
+            query.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+            query.addBindValue(Bytes(n));
+            QVERIFY(query.exec());
+        };
+        QJsonObject infoA{{QStringLiteral("name"), QStringLiteral("A")},
+                          {QStringLiteral("img"), QStringLiteral("cover.png")}};
+        store(2, QString::fromUtf8(QJsonDocument(infoA).toJson(QJsonDocument::Compact)), folder, dataA);
+        // The other course names the same folder in another spelling.
+        store(1, Info(QStringLiteral("B")),
+              shared ? folder + QStringLiteral("/./") : root.filePath(QStringLiteral("elsewhere")), dataB);
         SCourses pane(nullptr);
         QVERIFY(pane.Load());
-        Rows(pane).value(0)->RemoveFiles();
+        pane.resize(350, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        WCourse* row = Rows(pane).value(0);
+        QCOMPARE(row->name, QStringLiteral("a"));
+        QVERIFY(Menus::Choose([&] { QTest::mouseClick(row->nameLabel, Qt::RightButton); },
+                              QStringLiteral("Delete Files")));
+        QTRY_VERIFY(!Dialogs::Texts().isEmpty());
+        QVERIFY(Dialogs::Click(QStringLiteral("Delete Files")));
         for (const QString& name : own)
             QVERIFY2(!QFile::exists(folder + QLatin1Char('/') + name), qPrintable(name));
-        for (const QString& name : foreign)
+        for (const QString& name : kept)
             QVERIFY2(QFile::exists(folder + QLatin1Char('/') + name), qPrintable(name));
-        QVERIFY(!QDir(folder + QStringLiteral("/data")).exists());
-        QCOMPARE(QDir(folder).exists(), folderRemains);
-        QCOMPARE(Rows(pane).size(), 1); // the course stays listed
+        QCOMPARE(QDir(folder).exists(), shared);
+        QCOMPARE(Rows(pane).size(), 2); // the course stays listed
     }
 
     void deleteFilesMissingFolder()

@@ -277,7 +277,9 @@ void TestDatabase::reportText()
     QFETCH(QString, text);
     const QSqlError error(QStringLiteral("driver says"), QStringLiteral("db says"),
                           QSqlError::ErrorType(type));
-    QCOMPARE(DbReportText(error), text);
+    // Then where the old database is kept when the learner resets.
+    QCOMPARE(DbReportText(error), text + QStringLiteral("<div>DB Kept %1.</div>")
+                                             .arg(QDir::toNativeSeparators(Database::StorageFolder())));
 }
 
 void TestDatabase::reportDialog()

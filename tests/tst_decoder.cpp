@@ -13,10 +13,13 @@
 #include "player/Player.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -110,6 +113,34 @@ class TestDecoder : public QObject {
         return Item(payload);
     }
 
+    // Whole seconds that every stream of a (partial) media file holds, by ffprobe.
+    static int SecondsHeld(const QByteArray& media)
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("part"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(media) != media.size())
+            return -1;
+        file.close();
+        int held = -1;
+        for (const char* stream : {"a:0", "v:0"}) {
+            QProcess probe;
+            probe.start("ffprobe", {"-v", "quiet", "-select_streams", stream, "-show_entries",
+                                    "packet=pts_time", "-of", "csv=p=0", file.fileName()});
+            if (!probe.waitForFinished(60000))
+                return -1;
+            double last = -1;
+            for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+                bool ok = false;
+                const double t = line.trimmed().toDouble(&ok);
+                if (ok)
+                    last = std::max(last, t);
+            }
+            if (last >= 0)
+                held = held < 0 ? int(last) : std::min(held, int(last));
+        }
+        return held;
+    }
+
     void SavePosition(int seconds)
     {
         QSqlQuery query;
@@ -125,7 +156,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the sound server of scripts/services.sh");
         QVERIFY(storage_.OpenDatabase());
-        for (TestMedia::Kind kind : {TestMedia::Movie, TestMedia::Long})
+        for (TestMedia::Kind kind :
+             {TestMedia::Movie, TestMedia::Long, TestMedia::Mp3, TestMedia::MatroskaLong, TestMedia::WebM,
+              TestMedia::SparseKeys, TestMedia::OneKey})
             QVERIFY2(!TestMedia::Path(kind).isEmpty(), qPrintable(TestMedia::Error()));
     }
 
@@ -247,6 +280,215 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(probe.painted, 1);
         QVERIFY(probe.LastPosition() <= 31);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // Seeks and saved positions whose reads reach the end of what is on disk: the item plays
+    // on or waits for data, and a stop still ends it at once.
+    void seekNearTheEndNeverHangs_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("part");
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("target"); // -1: the last available second
+        QTest::newRow("last 128 KiB of a complete MP3") << int(TestMedia::Mp3) << 1.0 << 0 << 117;
+        QTest::newRow("end of a partial MP3's download") << int(TestMedia::Mp3) << 0.5 << 0 << -1;
+        QTest::newRow("past a partial MP3's download") << int(TestMedia::Mp3) << 0.5 << 0 << 100;
+        QTest::newRow("saved past a partial MP3's download") << int(TestMedia::Mp3) << 0.3 << 80 << -1;
+        QTest::newRow("inside a partial WebM's download") << int(TestMedia::WebM) << 0.5 << 0 << 20;
+        QTest::newRow("end of a partial Matroska's download")
+            << int(TestMedia::MatroskaLong) << 0.5 << 0 << -1;
+    }
+    void seekNearTheEndNeverHangs()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, part);
+        QFETCH(int, saved);
+        QFETCH(int, target);
+        const MediaItem item = Cache(TestMedia::Kind(kind), part);
+        if (saved > 0)
+            SavePosition(saved);
+        Decoder decoder;
+        // A partial file tries the network: give it a prefix no host answers.
+        decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
+        EngineProbe probe(decoder);
+        decoder.Rate(4.0);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        const int first = probe.FirstPosition();
+        if (saved > 0)
+            QCOMPARE(first, 0);
+        const int available = decoder.Available();
+        QVERIFY(available >= 0);
+        const int goal = target < 0 ? available : target;
+        probe.Clear();
+        decoder.Seek(goal, 0);
+        if (goal > available) {
+            // Nothing to seek to: the item plays on from where it was.
+            QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() > first, 20000);
+            QVERIFY(!probe.seeked.contains(true));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 20000);
+            QVERIFY2(qAbs(probe.Seeked() - goal) <= 1, qPrintable(QString::number(probe.Seeked())));
+        }
+        if (part < 1.0) {
+            // Played up to the end of the download, where it waits for more.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                std::any_of(probe.loading.begin(), probe.loading.end(), [](double p) { return p < 1.0; }),
+                30000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(0) > probe.playing.indexOf(-2), 10000);
+            QCOMPARE(probe.playing.count(-2), 1);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        decoder.Stop(true);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(decoder.isFinished());
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A partial file of any container tells no more seconds than it holds, and a saved
+    // position past them starts the item at 0.
+    void partialAvailable_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("part");
+        QTest::newRow("MP3") << int(TestMedia::Mp3) << 0.5;
+        QTest::newRow("Matroska") << int(TestMedia::MatroskaLong) << 0.3;
+        QTest::newRow("WebM") << int(TestMedia::WebM) << 0.3;
+        QTest::newRow("WebM, a little") << int(TestMedia::WebM) << 0.12;
+        QTest::newRow("MP4") << int(TestMedia::Long) << 0.4;
+    }
+    void partialAvailable()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, part);
+        const QByteArray present = TestMedia::Part(TestMedia::Kind(kind), part);
+        const int held = SecondsHeld(present);
+        QVERIFY(held > 5);
+        const MediaItem item = Cache(TestMedia::Kind(kind), part);
+        SavePosition(held + 3);
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QVERIFY(decoder.Duration() - (held + 3) > 30); // only the download keeps it from there
+        QCOMPARE(probe.FirstPosition(), 0);
+        const int available = decoder.Available();
+        QVERIFY2(available >= 0 && available <= held,
+                 qPrintable(QStringLiteral("%1 of %2 s").arg(available).arg(held)));
+        // Not so careful that it is of no use.
+        QVERIFY2(available >= held - std::max(4, decoder.Duration() / 10),
+                 qPrintable(QStringLiteral("%1 of %2 s").arg(available).arg(held)));
+        QVERIFY(!probe.downloading.isEmpty());
+        QCOMPARE(probe.downloading.last(), available);
+        decoder.Stop(true);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // Seeks on media with few key frames, made while paused so that the one picture shown is
+    // the seek's: exact flags decode up to the target, key-frame flags stop at a key frame (the
+    // one before the target when none follows it).
+    void seekPictures_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<double>("picture"); // media time of the picture shown
+        QTest::addColumn<int>("position");   // first position reported
+        QTest::newRow("exact, 7 s after a key frame") << int(TestMedia::SparseKeys) << 17 << 0 << 17.0 << 17;
+        QTest::newRow("exact, from the first key frame") << int(TestMedia::SparseKeys) << 3 << 0 << 3.0 << 3;
+        QTest::newRow("exact, single key frame") << int(TestMedia::OneKey) << 9 << 0 << 9.0 << 9;
+        QTest::newRow("backward key frame") << int(TestMedia::SparseKeys) << 17 << 1 << 10.0 << 10;
+        QTest::newRow("forward key frame") << int(TestMedia::SparseKeys) << 5 << 16 << 10.0 << 10;
+        QTest::newRow("forward, past the last key frame")
+            << int(TestMedia::SparseKeys) << 22 << 16 << 20.0 << 20;
+        QTest::newRow("forward, single key frame") << int(TestMedia::OneKey) << 8 << 16 << 0.0 << 0;
+    }
+    void seekPictures()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(int, flags);
+        QFETCH(double, picture);
+        QFETCH(int, position);
+        const MediaItem item = Cache(TestMedia::Kind(kind));
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QString());
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        QVERIFY(!decoder.Pause(0));
+        // Let the pictures already on their way arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(!decoder.Presenter()->playing, 5000);
+        int painted = -1;
+        while (painted != probe.painted) {
+            painted = probe.painted;
+            QTest::qWait(200);
+        }
+        probe.Clear();
+        decoder.Seek(target, flags);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.painted, 1, 20000);
+        const double frame = 1.0 / 25;
+        QVERIFY2(probe.times[0] >= picture - 0.001 && probe.times[0] < picture + frame,
+                 qPrintable(QString::number(probe.times[0])));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 10000);
+        if (flags == 0)
+            QCOMPARE(probe.Seeked(), position);
+        else // the sound beside a key frame may begin a moment before it
+            QVERIFY2(qAbs(probe.Seeked() - position) <= 1, qPrintable(QString::number(probe.Seeked())));
+        QTest::qWait(300);
+        QCOMPARE(probe.painted, 1); // still paused
+
+        // Played from there to the end, which is reported once, and rewound.
+        decoder.Rate(4.0);
+        QVERIFY(decoder.Pause(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(0) > probe.playing.indexOf(-2), 10000);
+        QTest::qWait(500);
+        QCOMPARE(probe.playing.count(-2), 1);
+        const QList<int> played = probe.playing.mid(0, probe.playing.indexOf(-2));
+        QVERIFY(played.contains(decoder.Duration() - 1));
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // After a seek every container reports positions from where it landed, and goes on from
+    // there.
+    void seekLandsWhereAsked_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("flags");
+        QTest::newRow("MP3 forward") << int(TestMedia::Mp3) << 100 << 0;
+        QTest::newRow("MP3 key-frame flags") << int(TestMedia::Mp3) << 60 << 16;
+        QTest::newRow("MP3 early") << int(TestMedia::Mp3) << 5 << 1;
+        QTest::newRow("Matroska") << int(TestMedia::MatroskaLong) << 40 << 0;
+        QTest::newRow("WebM") << int(TestMedia::WebM) << 40 << 0;
+        QTest::newRow("MP4") << int(TestMedia::Long) << 70 << 0;
+    }
+    void seekLandsWhereAsked()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, target);
+        QFETCH(int, flags);
+        const MediaItem item = Cache(TestMedia::Kind(kind));
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QString());
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0 && decoder.Opened(), 20000);
+        QCOMPARE(decoder.Available(), decoder.Duration());
+        probe.Clear();
+        decoder.Seek(target, flags);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 20000);
+        QVERIFY2(qAbs(probe.Seeked() - target) <= 1, qPrintable(QString::number(probe.Seeked())));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= target + 2, 20000);
+        const QList<int> after = probe.playing.mid(probe.seeked.indexOf(true));
+        for (int i = 1; i < after.size(); ++i)
+            QVERIFY2(after[i] >= after[i - 1], qPrintable(QString::number(after[i])));
         QVERIFY(probe.errors.isEmpty());
     }
 

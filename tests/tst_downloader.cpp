@@ -86,6 +86,7 @@ private slots:
         id_ = DevServer::RandomId();
         name_ = CacheFile::FileName(id_, false);
         Server().ClearMediaRequests();
+        Config::Get().pcache = 2;
     }
 
     void cleanupTestCase() { fixture_.reset(); }
@@ -290,6 +291,40 @@ private slots:
         QCOMPARE(probe.errors[0].sub, 0); // less than one MiB short
         QCOMPARE(probe.errors[0].message, QString("Data") + QChar(0x200E));
         QVERIFY(Requests().isEmpty());
+    }
+
+    // An MP4 whose index follows its media data starts once its first seconds and its end (asked
+    // for on its own) are there, long before the whole file is; the cache file only ever grows
+    // in order, so it is the server's file cut short until it is complete.
+    void indexAtTheEndStartsEarly()
+    {
+        QVERIFY2(!TestMedia::Path(TestMedia::TailIndex).isEmpty(), qPrintable(TestMedia::Error()));
+        const MediaItem item = Media(TestMedia::TailIndex, 0);
+        const QByteArray whole = Server().FileBytes(name_);
+        // The fill from the first byte trickles; a request for the end does not.
+        DevServer::Fault slow = DevServer::Fault::Slow(int(whole.size() / 20));
+        slow.fromByte = 0;
+        Server().ScriptMedia(name_, {slow});
+        Config::Get().pcache = 1;
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 60000);
+        const QByteArray local = Read(Local());
+        QVERIFY2(local.size() < whole.size() * 3 / 4,
+                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(local.size()).arg(whole.size())));
+        QVERIFY(whole.startsWith(local));
+        QVERIFY(probe.errors.isEmpty());
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(std::any_of(requests.begin(), requests.end(),
+                            [&](const DevServer::MediaRequest& r) { return r.bytes > whole.size() / 2; }));
+        // Plays on while the rest arrives, and the file ends up whole.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()).size(), whole.size(), 60000);
+        QCOMPARE(Read(Local()), whole);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.downloading.contains(decoder.Duration()), 20000);
+        QVERIFY(probe.errors.isEmpty());
     }
 
     // While the network trickles, the reader buffers; a seek back ends the wait at once, and a

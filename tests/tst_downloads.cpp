@@ -1,21 +1,33 @@
 // ctest: timeout=600
 #include "app/CourseStore.h"
 #include "course/BButton.h"
+#include "course/WSide.h"
+#include "library/SCourses.h"
 #include "library/SDownloader.h"
 #include "library/SDownloads.h"
+#include "library/WCourse.h"
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
+#include "player/WLoad.h"
 #include "support/DevServerFixture.h"
+#include "support/Dialogs.h"
+#include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -59,6 +71,22 @@ struct Item {
     QString path; // on disk
 };
 
+// The local time zone for one scope; the C library reads TZ again at once.
+class Zone {
+public:
+    explicit Zone(const QByteArray& name) : var_(std::make_unique<EnvVar>("TZ", name)) { tzset(); }
+    ~Zone()
+    {
+        var_.reset();
+        tzset();
+    }
+    Zone(const Zone&) = delete;
+    Zone& operator=(const Zone&) = delete;
+
+private:
+    std::unique_ptr<EnvVar> var_;
+};
+
 } // namespace
 
 class TestDownloads : public QObject {
@@ -94,6 +122,12 @@ private slots:
     void tlsFailureFallsBackToPlainHttp();
     void unplaceableRows_data();
     void unplaceableRows();
+    void windowDaylightSaving_data();
+    void windowDaylightSaving();
+    void windowTimerOverSpringChange();
+    void deleteFilesStopsCourseDownloads_data();
+    void deleteFilesStopsCourseDownloads();
+    void fullDiskMidDownload();
 
 private:
     // Starts the server (untrusted: with a certificate nobody trusts) and opens the database with
@@ -107,6 +141,8 @@ private:
     }
     DevServer& Server() { return fx_->Server(); }
     WDownload* RowOf(SDownloads* pane, const Item& item) const;
+    // The stored document of a course: one video element per item.
+    void SetDocument(const QByteArray& lid, const QByteArray& cid, const QList<Item>& items);
 
     std::unique_ptr<TempStorage> storage_;
     std::unique_ptr<DevServerFixture> fx_;
@@ -570,7 +606,8 @@ void TestDownloads::noSpace()
     Queue(pane.get(), item);
     pane->SetWindow(0, 24);
     QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 1, kWait);
-    QCOMPARE(pane->Rows().first()->ErrorIcon()->toolTip(), QStringLiteral("File Space."));
+    // The tip names the volume and how much more it needs.
+    QVERIFY(pane->Rows().first()->ErrorIcon()->toolTip().startsWith(QStringLiteral("File Space / 0.1")));
     QVERIFY(Server().MediaRequests().isEmpty());
 
     // Room enough for the missing bytes only.
@@ -738,6 +775,221 @@ void TestDownloads::unplaceableRows()
     // Only the course's folder is ever written.
     const QStringList files = QDir(storage_->Root()).entryList(QDir::Files);
     QVERIFY2(!files.contains(item.name), qPrintable(files.join(',')));
+}
+
+void TestDownloads::SetDocument(const QByteArray& lid, const QByteArray& cid, const QList<Item>& items)
+{
+    QJsonArray data;
+    for (const Item& item : items)
+        data.append(QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(item.mid.toHex())},
+                                {QStringLiteral("type"), QStringLiteral("vid")},
+                                {QStringLiteral("cdn"), QJsonArray{1, 0}},
+                                {QStringLiteral("size"), QJsonArray{item.payload.size(), 0}}});
+    QSqlQuery query;
+    query.prepare(QStringLiteral("UPDATE courses SET data = ?, info = ? WHERE lid = ? AND cid = ?"));
+    query.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    query.addBindValue(QJsonDocument(QJsonObject{{QStringLiteral("name"), QString::fromLatin1(cid.toHex())}})
+                           .toJson(QJsonDocument::Compact));
+    query.addBindValue(lid);
+    query.addBindValue(cid);
+    QVERIFY(query.exec());
+}
+
+// Berlin moves its clocks on 2026-03-29 from 02:00 to 03:00 and on 2026-10-25 from 03:00 back
+// to 02:00: the window's edges are local hours, and those days are 23 and 25 hours long.
+void TestDownloads::windowDaylightSaving_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("till");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<qint64>("wait");
+
+    const Zone zone("Europe/Berlin");
+    const QDate spring(2026, 3, 29);
+    const QDate autumn(2026, 10, 25);
+    const qint64 m = 60 * 1000;
+    const qint64 h = 60 * m;
+    // From the hour the clocks skip: the window opens when they jump, at 03:00.
+    QTest::newRow("spring, eve of a skipped start")
+        << QDateTime(spring.addDays(-1), QTime(22, 0)) << 2 << 5 << false << 4 * h;
+    QTest::newRow("spring, before a skipped start")
+        << QDateTime(spring, QTime(1, 30)) << 2 << 5 << false << 30 * m;
+    QTest::newRow("spring, after a skipped start")
+        << QDateTime(spring, QTime(3, 10)) << 2 << 5 << true << 110 * m;
+    QTest::newRow("spring, skipped end") << QDateTime(spring, QTime(1, 30)) << 1 << 2 << true << 30 * m;
+    QTest::newRow("spring, all day") << QDateTime(spring, QTime(12, 0)) << 0 << 24 << true << 12 * h;
+    QTest::newRow("spring, all day from midnight")
+        << QDateTime(spring, QTime(0, 30)) << 0 << 24 << true << 22 * h + 30 * m;
+    QTest::newRow("autumn, over the repeated hour")
+        << QDateTime(autumn, QTime(1, 30)) << 1 << 4 << true << 3 * h + 30 * m;
+    QTest::newRow("autumn, eve") << QDateTime(autumn.addDays(-1), QTime(23, 0)) << 5 << 6 << false << 7 * h;
+    QTest::newRow("autumn, all day from midnight")
+        << QDateTime(autumn, QTime(0, 30)) << 0 << 24 << true << 24 * h + 30 * m;
+    QTest::newRow("autumn, after") << QDateTime(autumn, QTime(12, 0)) << 1 << 4 << false << 13 * h;
+}
+
+void TestDownloads::windowDaylightSaving()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(int, from);
+    QFETCH(int, till);
+    QFETCH(bool, open);
+    QFETCH(qint64, wait);
+    const Zone zone("Europe/Berlin");
+    const DownloadWindow window = DownloadWindow::At(now, from, till);
+    QCOMPARE(window.open, open);
+    QCOMPARE(window.wait, wait);
+}
+
+void TestDownloads::windowTimerOverSpringChange()
+{
+    const Zone zone("Europe/Berlin");
+    Setup();
+    const Item item = AddItem(1000);
+    now_ = QDateTime(QDate(2026, 3, 28), QTime(22, 0));
+    auto pane = MakePane(false);
+    Queue(pane.get(), item);
+    pane->SetWindow(2, 5);
+    // The night's window opens at 03:00 summer time, four hours on; the timer does not spin.
+    QVERIFY(!pane->InWindow());
+    QCOMPARE(pane->Timer().interval(), 4 * 3600 * 1000 + 1000);
+    QCOMPARE(pane->Rows().first()->Status()->text(), QStringLiteral("Starts At 03:00."));
+
+    now_ = QDateTime(QDate(2026, 3, 29), QTime(3, 0, 1));
+    pane->CheckWindow();
+    QVERIFY(pane->InWindow());
+    QCOMPARE(pane->Timer().interval(), 2 * 3600 * 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+}
+
+void TestDownloads::deleteFilesStopsCourseDownloads_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("files") << QStringLiteral("Delete Files");
+    QTest::newRow("course") << QStringLiteral("Delete Course");
+}
+
+// The learner deletes a course's files (or the course) from the course list while one of its
+// files downloads and another waits: both leave the list, nothing is written or fetched for
+// the course after, and another course's download goes on.
+void TestDownloads::deleteFilesStopsCourseDownloads()
+{
+    QFETCH(QString, entry);
+    Setup();
+    const Item running = AddItem(400000);
+    const Item queued = AddItem(30000);
+    Server().ScriptMedia(running.name, {DevServer::Fault::Slow(40000)});
+    SetDocument(lid_, cid_, {running, queued});
+
+    const DevServer::Course other = fx_->AddSampleCourse();
+    const QString otherFolder = storage_->Root() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(otherFolder));
+    {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path, last) VALUES (?, ?, ?, -1)"));
+        query.addBindValue(other.lid);
+        query.addBindValue(other.cid);
+        query.addBindValue(otherFolder);
+        QVERIFY(query.exec());
+    }
+    CourseStore::SetAccess(other.lid, other.cid, other.access);
+    const QByteArray otherMid = DevServer::RandomId();
+    const QString otherName = CacheFile::FileName(otherMid, false);
+    const QByteArray otherPayload = Payload(20000);
+    Server().AddMedia(other.lid, other.cid, otherName, otherPayload);
+
+    WSide side(nullptr);
+    side.Init();
+    SDownloads* pane = side.Downloads();
+    pane->SetClock([this] { return now_; });
+    pane->SetWindow(0, 24);
+    Queue(pane, running);
+    Queue(pane, queued);
+    pane->Add(other.lid, other.cid, otherMid, 0, otherPayload.size(), otherName);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(running.path).size() > 1000, kWait);
+    QCOMPARE(pane->Current(), RowOf(pane, running));
+
+    side.resize(350, 600);
+    side.ShowCourses();
+    side.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&side));
+    WCourse* row = nullptr;
+    for (WCourse* course : side.Courses()->List()->findChildren<WCourse*>())
+        if (course->cid == cid_)
+            row = course;
+    QVERIFY(row);
+    QVERIFY(Menus::Choose([&] { QTest::mouseClick(row->nameLabel, Qt::RightButton); }, entry));
+    QTRY_VERIFY(!Dialogs::Texts().isEmpty());
+    QVERIFY(Dialogs::Click(entry));
+
+    // Before the files go, the course's rows are gone and the worker has let go of its file.
+    QVERIFY(!pane->Worker()->busy);
+    QVERIFY(!RowOf(pane, running));
+    QVERIFY(!RowOf(pane, queued));
+    QCOMPARE(RowCount(), 1);
+    if (entry == QLatin1String("Delete Files"))
+        QVERIFY(!QFile::exists(running.path));
+    const qint64 left = QFileInfo(running.path).size();
+
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(otherFolder + QLatin1Char('/') + otherName), Server().FileBytes(otherName));
+    QCOMPARE(QFileInfo(running.path).size(), left);
+    QVERIFY(!QFile::exists(queued.path));
+    for (const DevServer::MediaRequest& request : Server().MediaRequests())
+        QVERIFY(request.fileName != queued.name);
+    QCOMPARE(RowCount(), 0);
+}
+
+// The volume fills while a file downloads: the row shows why at once, is not tried again while
+// there is no room, and goes on by itself from where it stopped once there is.
+void TestDownloads::fullDiskMidDownload()
+{
+    if (!FileSizeLimit::Supported())
+        QSKIP("Windows has no per-process file size limit to make a write come up short");
+    Setup();
+    const Item item = AddItem(600000);
+    const qint64 capacity = 256 * 1024;
+    std::atomic<bool> full{true};
+    auto pane = MakePane(false);
+    pane->Worker()->SetRetrySteps(2);
+    // A volume that ends at capacity bytes: it says so once the file has begun.
+    pane->Worker()->SetSpaceProbe([&full, capacity](const QString& path) {
+        const qint64 size = QFileInfo(path).size();
+        if (!full)
+            return qint64(1) << 40;
+        return size == 0 ? qint64(-1) : std::max<qint64>(0, capacity - size);
+    });
+    Queue(pane.get(), item);
+
+    FileSizeLimit limit(capacity);
+    QVERIFY(limit.Active());
+    pane->SetWindow(0, 24);
+    const bool shown = QTest::qWaitFor([&] { return pane->Rows().first()->code == 1; }, kWait);
+    limit.Lift();
+    QVERIFY(shown);
+
+    WDownload* row = pane->Rows().first();
+    QVERIFY(row->ErrorIcon() && !row->ErrorIcon()->isHidden());
+    QVERIFY(!row->Spinner() || row->Spinner()->isHidden());
+    const QString tip = row->ErrorIcon()->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("/")) &&
+                 tip.contains(WDownload::Megabytes(item.payload.size() + 184 - capacity)),
+             qPrintable(tip));
+    QVERIFY(!pane->ResetButton()->isHidden());
+    QTRY_VERIFY(!pane->Worker()->busy);
+    // Not tried again while the volume stays full, however often it is looked at.
+    QSignalSpy looks(&pane->SpaceTimer(), &QTimer::timeout);
+    QVERIFY(looks.wait(kWait) && looks.wait(kWait) && looks.wait(kWait));
+    QCOMPARE(Server().MediaRequests().size(), 1);
+    QCOMPARE(row->code, 1);
+    QCOMPARE(QFileInfo(item.path).size(), capacity);
+
+    full = false;
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    QCOMPARE(Server().MediaRequests().last().bytes, capacity);
+    QVERIFY(pane->ResetButton()->isHidden());
 }
 
 QTEST_MAIN(TestDownloads)

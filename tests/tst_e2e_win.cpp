@@ -660,10 +660,11 @@ void TestE2eWin::restartOffline()
     const QList<WCourse*> rows = win_->Side()->Courses()->findChildren<WCourse*>();
     QCOMPARE(rows.size(), 1);
     Click(rows.first());
-    // The stored document opens; the overlay says the server was not reached.
+    // The stored document opens; a note in the pane says the server was not reached.
     QTRY_VERIFY_WITH_TIMEOUT(
         win_->IsCourseOpen() && !win_->IsOpening() && win_->Side()->Content()->isVisible(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(win_->Main()->Error()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(win_->Side()->Content()->OfflineNotice()->isVisible(), 10000);
+    QVERIFY(!win_->Main()->Error()->isVisible());
 
     // The downloaded items play from their cache files, with sound.
     sink_.Start();

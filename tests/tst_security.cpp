@@ -425,10 +425,13 @@ void TestSecurity::deleteFilesSparesForeignFiles()
     const QByteArray lid = DevServer::RandomId();
     const QByteArray cid = DevServer::RandomId();
     QSqlQuery insert;
-    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+    // The course's document names the item and the picture: only those are its files.
+    insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, data, path) VALUES (?, ?, ?, ?, ?)"));
     insert.addBindValue(lid);
     insert.addBindValue(cid);
-    insert.addBindValue(QByteArray("{\"name\":\"C\"}"));
+    insert.addBindValue(QByteArray("{\"name\":\"C\",\"img\":\"pic.png\"}"));
+    insert.addBindValue(
+        QByteArray("[{\"_id\":\"0123456789abcdef01234567\",\"type\":\"vid\",\"name\":\"V\"}]"));
     insert.addBindValue(folder);
     QVERIFY(insert.exec());
     QSqlQuery rows(QStringLiteral("SELECT * FROM courses"));

@@ -6,6 +6,7 @@
 #include "player/WSlider.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
+#include "support/Screens.h"
 #include "support/TempStorage.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,8 @@ private slots:
     void fromKeepsLaterTill();
     void tillStoresAndSetsWindow();
     void bufferStoredOnRelease();
+    void bufferLabelFits_data();
+    void bufferLabelFits();
     void qualityStoresNumber();
     void checkBoxes_data();
     void checkBoxes();
@@ -285,6 +288,34 @@ void TestSettings::bufferStoredOnRelease()
     slider->setValue(80);
     QCOMPARE(settings_->BufferLabel()->text(), QStringLiteral("Buffer 80MB"));
     QCOMPARE(Value("pcache"), QByteArray("57"));
+}
+
+void TestSettings::bufferLabelFits_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char* language : {"English", "Farsi", "Arabic", "Kurdi"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// With the program's fonts and style sheet, the label shows its whole text at the largest
+// value the learner can pick with the keys.
+void TestSettings::bufferLabelFits()
+{
+    QFETCH(QString, language);
+    const Screens::Look look;
+    const Screens::Language translation(language);
+    Build({{"pcache", "5"}});
+    settings_->resize(350, 900);
+    settings_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settings_.get()));
+    WSlider* slider = settings_->Buffer();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(slider->value(), 99);
+    QLabel* label = settings_->BufferLabel();
+    QVERIFY(label->text().contains(QStringLiteral("99")));
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+             qPrintable(label->text() + QStringLiteral(" in %1 px").arg(label->width())));
 }
 
 void TestSettings::qualityStoresNumber()

@@ -6,11 +6,13 @@
 #include "support/TempStorage.h"
 
 #include "app/Config.h"
+#include "app/Database.h"
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -230,19 +232,31 @@ void TestStartup::language()
 void TestStartup::dbFailureDialog()
 {
     WDialog dialog;
-    Startup::ComposeDbFailure(&dialog);
+    Startup::ComposeDbFailure(&dialog, QStringLiteral("/home/a&b/Varnio/"),
+                              QStringLiteral("unable to open database file"));
     auto* label = qobject_cast<QLabel*>(dialog.Body());
     QVERIFY(label);
-    QCOMPARE(label->text(), QStringLiteral("<div><div>DbErr.</div></div>"));
+    // The message, then where and why; the folder is text, not markup.
+    QCOMPARE(label->text(), QStringLiteral("<div><div>DbErr.</div><div dir='ltr'>/home/a&amp;b/Varnio/</div>"
+                                           "<div dir='ltr'>unable to open database file</div></div>"));
     QVERIFY(dialog.Head()->isHidden());
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), QStringLiteral("Close APP"));
     QVERIFY(!dialog.isVisible()); // shown modally by its caller, not by the text
 
-    // The process ends with a failure code however the dialog is closed.
-    WhenModal([](WDialog* shown) { Dialogs::Button(shown, QStringLiteral("Close APP"))->click(); });
+    // The process ends with a failure code however the dialog is closed. It speaks the language
+    // the first run would offer, although none could be stored.
+    EnvVar language("VARNIO_DEFAULT_LANGUAGE", "English");
+    QString shownText;
+    WhenModal([&shownText](WDialog* shown) {
+        shownText = qobject_cast<QLabel*>(shown->Body())->text();
+        Dialogs::Button(shown, QStringLiteral("Close the Program"))->click();
+    });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+    QVERIFY2(!shownText.contains(QStringLiteral("DbErr.")) &&
+                 shownText.contains(QDir::toNativeSeparators(Database::StorageFolder())),
+             qPrintable(shownText));
     WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
 }
@@ -277,7 +291,7 @@ void TestStartup::programWithUnopenableDatabase()
             .section('\n', 0, 0);
     QVERIFY2(!window.isEmpty(), "no window appeared");
     // The small dialog, not the main window.
-    QVERIFY(xdotool({"getwindowgeometry", window}).contains(QStringLiteral("330x120")));
+    QVERIFY(xdotool({"getwindowgeometry", window}).contains(QStringLiteral("Geometry: 330x")));
     // Sent to the dialog itself, so that no other window's focus matters.
     xdotool({"key", "--window", window, "Escape"});
     QVERIFY(varnio.waitForFinished(30000));

@@ -194,16 +194,19 @@ void TestSync::networkFailure()
     s.fx->Server().Stop();
 
     QVERIFY(CourseRows::Open(*s.win, c.lid, c.cid));
-    // Kind 3 with the network error number, in both cases.
-    QCOMPARE(ErrorText(*s.win),
-             QStringLiteral("App Net %1.").arg(int(QNetworkReply::ConnectionRefusedError)));
     QVERIFY(s.win->Side()->isEnabled());
     QCOMPARE(s.win->IsCourseOpen(), document);
     if (document) {
-        // Opened from the row, with the learner record kept from the last refresh.
+        // Opened from the row, with the learner record kept from the last refresh; a note in
+        // the pane says so instead of an error over the main area.
+        QCOMPARE(ErrorText(*s.win), QString());
+        QVERIFY(s.win->Side()->Content()->OfflineNotice()->isVisible());
         QVERIFY(ContentRows(*s.win) > 0);
         QCOMPARE(s.win->Learner(), kept);
     } else {
+        // Nothing to show: kind 3 with the network error number.
+        QCOMPARE(ErrorText(*s.win),
+                 QStringLiteral("App Net %1.").arg(int(QNetworkReply::ConnectionRefusedError)));
         QCOMPARE(ContentRows(*s.win), -1);
     }
 }

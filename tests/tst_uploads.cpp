@@ -1,11 +1,14 @@
 // The upload queue against the stand-in course server: records are stored before they are
-// posted, deleted only when the post succeeded, and posted again at the next start.
+// posted, deleted only when the post succeeded, and posted again after a growing delay, after
+// any exchange with the server that worked, and at the next start.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
 
+#include "app/Backoff.h"
 #include "app/Win.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -13,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -64,6 +68,10 @@ private slots:
     void storeOnlyWaitsForNextStart();
     void tenStoredRows();
     void insertFailsStillPosts();
+    void retriedWhileRunning();
+    void retriedAfterExchange();
+    void delays_data();
+    void delays();
 };
 
 void TestUploads::postedExactly_data()
@@ -169,20 +177,20 @@ void TestUploads::tenStoredRows()
         records << Record(i % 2 ? -2 : -1, c.lid, c.cid, Payload(i % 2 ? -2 : -1, i));
         Store(records.last());
     }
-    // The first four posts that arrive are refused.
+    // The first four posts that arrive are refused; the others' success sends those four again
+    // at once, each of them on one request, so every record is taken exactly once.
     fx.Server().SetUploadFailure(503, 4);
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 10, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 14, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
     const QList<QByteArray> attempts = fx.Server().UploadAttempts();
     QCOMPARE(QSet<QByteArray>(attempts.begin(), attempts.end()),
              QSet<QByteArray>(records.begin(), records.end()));
-    QTRY_COMPARE_WITH_TIMEOUT(Stored().size(), 4, 20000);
-    const QList<QByteArray> left = Stored();
-    QCOMPARE(QSet<QByteArray>(left.begin(), left.end()),
-             QSet<QByteArray>(attempts.begin(), attempts.begin() + 4));
-    // Each kept row still holds exactly what was stored for it.
-    for (const QByteArray& body : left)
-        QVERIFY(records.contains(body));
+    QList<QByteArray> taken = fx.Server().Uploads();
+    QCOMPARE(taken.size(), 10);
+    std::sort(taken.begin(), taken.end());
+    std::sort(records.begin(), records.end());
+    QCOMPARE(taken, records);
 }
 
 void TestUploads::insertFailsStillPosts()
@@ -201,6 +209,103 @@ void TestUploads::insertFailsStillPosts()
     win.Upload(-1, payload, false);
     QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{Record(-1, c.lid, c.cid, payload)},
                               20000);
+}
+
+void TestUploads::retriedWhileRunning()
+{
+    // Short delays, so the growing wait is seen in a test's time.
+    Backoff::SetDelays(200, 800);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    {
+        Win win;
+        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        // The server refuses the record three times; it still arrives in this run, once.
+        fx.Server().SetUploadFailure(503, 3);
+        const QByteArray payload = Payload(-2, 5);
+        win.Upload(-2, payload, false);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{Record(-2, c.lid, c.cid, payload)},
+                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+        QCOMPARE(fx.Server().UploadAttempts().size(), 4);
+    }
+    Backoff::SetDelays(30000, 600000);
+}
+
+void TestUploads::retriedAfterExchange()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    // Every upload is refused while the window starts, so the stored record waits its first
+    // delay of 30 s.
+    const QByteArray record = Record(-1, c.lid, c.cid, Payload(-1, 6));
+    Store(record);
+    fx.Server().SetUploadFailure(503, -1);
+    Win win;
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 1, 20000);
+    fx.Server().SetUploadFailure(0);
+    // Opening a course is an exchange that works: the record goes right after it, long before
+    // its delay is over.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{record}, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+    QVERIFY(clock.elapsed() < 25000);
+}
+
+void TestUploads::delays_data()
+{
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QList<int>>("waits");
+    // f: a try failed (the wait it starts is listed); s: a try succeeded; d: wait for Due.
+    // Delays here are 10 ms doubling to 160 ms; the program's are 30 s doubling to 10 min.
+    QTest::newRow("doubling to the cap") << "fdfdfdfdfdfdf" << QList<int>{10, 20, 40, 80, 160, 160, 160};
+    QTest::newRow("failure while waiting") << "ffdf" << QList<int>{10, 20};
+    QTest::newRow("success starts again") << "fdfdsf" << QList<int>{10, 20, 10};
+    QTest::newRow("success cancels the wait") << "fsf" << QList<int>{10, 10};
+}
+
+void TestUploads::delays()
+{
+    QFETCH(QString, events);
+    QFETCH(QList<int>, waits);
+    {
+        Backoff program;
+        QCOMPARE(program.Delay(), 30000);
+        program.Failed();
+        QCOMPARE(program.Delay(), 60000);
+    }
+    Backoff::SetDelays(10, 160);
+    Backoff backoff;
+    QSignalSpy due(&backoff, &Backoff::Due);
+    QList<int> scheduled;
+    for (QChar event : events) {
+        if (event == QLatin1Char('f')) {
+            const bool waiting = backoff.Scheduled();
+            const int delay = backoff.Delay();
+            backoff.Failed();
+            if (!waiting)
+                scheduled << delay;
+        } else if (event == QLatin1Char('s')) {
+            backoff.Succeeded();
+            QVERIFY(!backoff.Scheduled());
+        } else {
+            const int before = due.size();
+            QTRY_COMPARE(due.size(), before + 1);
+            QVERIFY(!backoff.Scheduled());
+        }
+    }
+    Backoff::SetDelays(30000, 600000);
+    QCOMPARE(scheduled, waits);
 }
 
 QTEST_MAIN(TestUploads)

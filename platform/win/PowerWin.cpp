@@ -14,4 +14,9 @@ void AllowSleep()
     Win32::AllowSleep();
 }
 
+void Release()
+{
+    Win32::AllowSleep(); // synchronous already
+}
+
 } // namespace Platform

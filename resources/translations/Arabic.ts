@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>تعذّرت إضافة الدورة (الخطأ %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>عند إعادة الضبط تُحفظ قاعدة البيانات القديمة نسخةً مؤرّخةً في %1.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>دعم الحزمة</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>انتهى وصولك إلى هذا المقرر. تواصل مع الدعم لمزيد من المعلومات.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>لم يعد هذا المقرر موجودًا على الخادم.</translation>
     </message>
 </context>
 <context>
@@ -282,6 +294,10 @@
         <source>Settings</source>
         <translation>الإعدادات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة الدورة</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -304,14 +320,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>لا تحتوي مكتبتك على أي دورة بعد. لإضافة دورة، أدخل رمز التفعيل من صفحة الدورة على الويب في الحقل أدناه، أو افتح رابط تفعيل الدورة.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>رمز التفعيل</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>إضافة الدورة</translation>
     </message>
 </context>
 <context>
@@ -360,6 +368,26 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>إضافة كل ملفات الدورة إلى قائمة التنزيل</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>إبقاء الملفات مكانها</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>نقل الملفات</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>هل تريد نقل الملفات المنزّلة لـ %1 إلى الموقع الجديد أيضًا؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية على %1 للملفات: يلزم %2 ميغابايت إضافية.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -386,6 +414,14 @@
     <message>
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;التنزيل المجدول معطّل.&lt;/b&gt;&lt;br&gt;لتفعيل التنزيل المجدول، حدّد وقت بدء التنزيل ووقت انتهائه في إعدادات البرنامج.</translation>
+    </message>
+    <message>
+        <source>Paused.</source>
+        <translation>متوقف مؤقتًا</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>يبدأ الساعة %1</translation>
     </message>
 </context>
 <context>
@@ -421,6 +457,42 @@
     <message>
         <source>File Version.</source>
         <translation>الجزء المحفوظ من هذا الملف بتنسيق غير معروف. احذف الملف ونزّله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>منخفض التعقيد</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 ميغابايت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 كيلوبايت/ث</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 ميغابايت/ث</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 ث</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 ساعة و%2 دقيقة</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>لا توجد مساحة كافية على %1: يلزم %2 ميغابايت إضافية.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>التنزيل الآن</translation>
     </message>
 </context>
 <context>
@@ -555,6 +627,50 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>ستُستخدم اللغة الجديدة بعد إعادة تشغيل البرنامج.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>غير متصل: يُعرض المقرر المحفوظ</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>إغلاق التنبيه</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>رمز التفعيل</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>إضافة الدورة</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>إضافة هذا القسم إلى قائمة التنزيل</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>جارٍ نقل ملفات الدورة إلى %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>إلغاء</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>تعذّر نقل الملفات (%1). لا تزال الدورة تستخدم موقعها السابق.</translation>
     </message>
 </context>
 </TS>

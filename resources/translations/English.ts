@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>The course could not be added (error %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>Resetting keeps the old database as a dated copy in %1.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>Package Support</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>Your access to this course has ended. Contact support for more information.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>This course no longer exists on the server.</translation>
     </message>
 </context>
 <context>
@@ -282,6 +294,10 @@
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -304,14 +320,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>Your library has no courses yet. To add one, enter the activation code from the course's web page below, or open the course's activation link.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>Activation Code</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>Add Course</translation>
     </message>
 </context>
 <context>
@@ -360,6 +368,26 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>Add Course to Download List</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>Keep Files There</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>Move Files</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>Do you want to move the downloaded files of %1 to the new location as well?</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>There is not enough disk space on %1 for the files: %2 MB more is needed.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -386,6 +414,14 @@
     <message>
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;Scheduled download is disabled.&lt;/b&gt;&lt;br&gt;To activate the scheduled download, set the start and end time of the download in the program settings.</translation>
+    </message>
+    <message>
+        <source>Paused.</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>starts at %1</translation>
     </message>
 </context>
 <context>
@@ -421,6 +457,42 @@
     <message>
         <source>File Version.</source>
         <translation>The saved part of this file has an unknown format. Delete the file and download it again.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>low complexity</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 MB</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 KB/s</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 MB/s</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>There is not enough disk space on %1: %2 MB more is needed.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>Download Now</translation>
     </message>
 </context>
 <context>
@@ -555,6 +627,50 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>The new language is used after the program restarts.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>Offline: showing the saved course</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>Close Notice</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>Activation Code</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>Add Course</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>Add Section to Download List</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>Moving the course files to %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>The files could not be moved (%1). The course still uses its old location.</translation>
     </message>
 </context>
 </TS>

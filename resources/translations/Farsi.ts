@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>افزودن دوره ممکن نشد (خطای %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>با بازنشانی، پایگاه داده قدیمی به صورت یک نسخه تاریخ‌دار در %1 نگه داشته می‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>پشتیبانی بسته</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>دسترسی شما به این دوره به پایان رسیده است. برای اطلاعات بیشتر با پشتیبانی تماس بگیرید.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>این دوره دیگر روی سرور وجود ندارد.</translation>
     </message>
 </context>
 <context>
@@ -282,6 +294,10 @@
         <source>Settings</source>
         <translation>تنظیمات</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -304,14 +320,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>کتابخانه شما هنوز دوره‌ای ندارد. برای افزودن دوره، کد فعال‌سازی را از صفحه وب دوره در کادر زیر وارد کنید یا پیوند فعال‌سازی دوره را باز کنید.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>کد فعال‌سازی</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>افزودن دوره</translation>
     </message>
 </context>
 <context>
@@ -360,6 +368,26 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>افزودن همه فایل‌های دوره به فهرست دانلود</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>فایل‌ها همان‌جا بمانند</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>انتقال فایل‌ها</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>آیا می‌خواهید فایل‌های دانلودشده %1 هم به مکان جدید منتقل شوند؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>فضای کافی روی %1 برای فایل‌ها وجود ندارد: %2 مگابایت فضای بیشتر لازم است.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -386,6 +414,14 @@
     <message>
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;دانلود زمان‌بندی‌شده غیرفعال است.&lt;/b&gt;&lt;br&gt;برای فعال کردن دانلود زمان‌بندی‌شده، ساعت شروع و پایان دانلود را در تنظیمات برنامه تعیین کنید.</translation>
+    </message>
+    <message>
+        <source>Paused.</source>
+        <translation>متوقف شده</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>شروع در ساعت %1</translation>
     </message>
 </context>
 <context>
@@ -421,6 +457,42 @@
     <message>
         <source>File Version.</source>
         <translation>بخش ذخیره‌شده این فایل قالب ناشناخته‌ای دارد. فایل را حذف کنید و دوباره دانلود کنید.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>کم‌پیچیدگی</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 مگابایت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 کیلوبایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 مگابایت/ثانیه</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 ثانیه</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 دقیقه</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 ساعت و %2 دقیقه</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>فضای کافی روی %1 وجود ندارد: %2 مگابایت فضای بیشتر لازم است.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>همین حالا دانلود شود</translation>
     </message>
 </context>
 <context>
@@ -555,6 +627,50 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>زبان جدید پس از راه‌اندازی مجدد برنامه اعمال می‌شود.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>آفلاین: دوره ذخیره‌شده نمایش داده می‌شود</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>بستن پیام</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>کد فعال‌سازی</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>افزودن دوره</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>افزودن این بخش به فهرست دانلود</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>در حال انتقال فایل‌های دوره به %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>انتقال فایل‌ها ممکن نشد (%1). دوره همچنان از مکان قبلی استفاده می‌کند.</translation>
     </message>
 </context>
 </TS>

@@ -50,6 +50,10 @@
         <source>Code Failed %1.</source>
         <translation>خولەکە زیاد نەکرا (هەڵەی %1).</translation>
     </message>
+    <message>
+        <source>DB Kept %1.</source>
+        <translation>لە کاتی ڕێکخستنەوەدا، بنکەدراوە کۆنەکە وەک کۆپییەکی بەرواردار لە %1 دەمێنێتەوە.</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>
@@ -155,6 +159,14 @@
     <message>
         <source>Support</source>
         <translation>پشتگیری پاکێج</translation>
+    </message>
+    <message>
+        <source>Course Ended.</source>
+        <translation>دەستپێگەیشتنت بەم خولە کۆتایی هاتووە. بۆ زانیاری زیاتر پەیوەندی بە پشتگیرییەوە بکە.</translation>
+    </message>
+    <message>
+        <source>Course Gone.</source>
+        <translation>ئەم خولە چیتر لەسەر ڕاژەکار بوونی نییە.</translation>
     </message>
 </context>
 <context>
@@ -282,6 +294,10 @@
         <source>Settings</source>
         <translation>ڕێکخستنەکان</translation>
     </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
 </context>
 <context>
     <name>SWelcome</name>
@@ -304,14 +320,6 @@
     <message>
         <source>Welcome Help.</source>
         <translation>کتێبخانەکەت هێشتا هیچ خولێکی تێدا نییە. بۆ زیادکردنی خولێک، کۆدی چالاککردن لە پەڕەی وێبی خولەکەوە لە خانەی خوارەوە بنووسە، یان بەستەری چالاککردنی خولەکە بکەرەوە.</translation>
-    </message>
-    <message>
-        <source>Activation Code</source>
-        <translation>کۆدی چالاککردن</translation>
-    </message>
-    <message>
-        <source>Add Course</source>
-        <translation>زیادکردنی خول</translation>
     </message>
 </context>
 <context>
@@ -360,6 +368,26 @@
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
     </message>
+    <message>
+        <source>Download Course</source>
+        <translation>زیادکردنی هەموو فایلەکانی خول بۆ لیستی داگرتن</translation>
+    </message>
+    <message>
+        <source>Keep Files</source>
+        <translation>فایلەکان لە شوێنی خۆیان بمێننەوە</translation>
+    </message>
+    <message>
+        <source>Move Files</source>
+        <translation>گواستنەوەی فایلەکان</translation>
+    </message>
+    <message>
+        <source>Move %1 Files?</source>
+        <translation>دەتەوێت فایلە داگیراوەکانی %1 یش بگوازرێنەوە بۆ شوێنە نوێیەکە؟</translation>
+    </message>
+    <message>
+        <source>Move Space %1 %2.</source>
+        <translation>شوێنی پێویست لەسەر %1 بۆ فایلەکان نییە: %2 مێگابایتی زیاتر پێویستە.</translation>
+    </message>
 </context>
 <context>
     <name>SDownloads</name>
@@ -386,6 +414,14 @@
     <message>
         <source>Downloads Off.</source>
         <translation>&lt;b&gt;داگرتنی خشتەکراو ناچالاکە.&lt;/b&gt;&lt;br&gt;بۆ چالاککردنی داگرتنی خشتەکراو، کاتی دەستپێک و کۆتایی داگرتن لە ڕێکخستنەکانی بەرنامەکەدا دیاری بکە.</translation>
+    </message>
+    <message>
+        <source>Paused.</source>
+        <translation>ڕاگیراوە</translation>
+    </message>
+    <message>
+        <source>Starts At %1.</source>
+        <translation>لە کاتژمێر %1 دەست پێدەکات</translation>
     </message>
 </context>
 <context>
@@ -421,6 +457,42 @@
     <message>
         <source>File Version.</source>
         <translation>بەشی پاشەکەوتکراوی ئەم فایلە فۆرماتێکی نەناسراوی هەیە. فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
+        <source>Low File.</source>
+        <translation>کەم ئاڵۆزی</translation>
+    </message>
+    <message>
+        <source>Size %1 %2.</source>
+        <translation>%1 / %2 مێگابایت</translation>
+    </message>
+    <message>
+        <source>Speed KB %1.</source>
+        <translation>%1 کیلۆبایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Speed MB %1.</source>
+        <translation>%1 مێگابایت/چرکە</translation>
+    </message>
+    <message>
+        <source>Left S %1.</source>
+        <translation>%1 چرکە</translation>
+    </message>
+    <message>
+        <source>Left M %1.</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>Left H %1 %2.</source>
+        <translation>%1 کاتژمێر و %2 خولەک</translation>
+    </message>
+    <message>
+        <source>File Space %1 %2.</source>
+        <translation>شوێنی پێویست لەسەر %1 نییە: %2 مێگابایتی زیاتر پێویستە.</translation>
+    </message>
+    <message>
+        <source>Download Now</source>
+        <translation>ئێستا دایبگرە</translation>
     </message>
 </context>
 <context>
@@ -555,6 +627,50 @@
     <message>
         <source>Language Change Restart.</source>
         <translation>زمانە نوێیەکە دوای دەستپێکردنەوەی بەرنامەکە بەکاردەهێنرێت.</translation>
+    </message>
+</context>
+<context>
+    <name>SCourse</name>
+    <message>
+        <source>Offline Notice.</source>
+        <translation>دەرهێڵ: خولە پاشەکەوتکراوەکە پیشان دەدرێت</translation>
+    </message>
+    <message>
+        <source>Close Notice</source>
+        <translation>داخستنی ئاگاداری</translation>
+    </message>
+</context>
+<context>
+    <name>WCode</name>
+    <message>
+        <source>Activation Code</source>
+        <translation>کۆدی چالاککردن</translation>
+    </message>
+    <message>
+        <source>Add Course</source>
+        <translation>زیادکردنی خول</translation>
+    </message>
+</context>
+<context>
+    <name>WSegment</name>
+    <message>
+        <source>Download Segment</source>
+        <translation>زیادکردنی ئەم بەشە بۆ لیستی داگرتن</translation>
+    </message>
+</context>
+<context>
+    <name>CourseMove</name>
+    <message>
+        <source>Moving Files %1.</source>
+        <translation>گواستنەوەی فایلەکانی خول بۆ %1 …</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>هەڵوەشاندنەوە</translation>
+    </message>
+    <message>
+        <source>Move Failed %1.</source>
+        <translation>نەتوانرا فایلەکان بگوازرێنەوە (%1). خولەکە هێشتا شوێنە کۆنەکەی بەکاردەهێنێت.</translation>
     </message>
 </context>
 </TS>

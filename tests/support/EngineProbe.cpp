@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 extern "C" {
+#include <libavutil/avutil.h>
 #include <libavutil/frame.h>
 }
 
@@ -31,6 +32,9 @@ EngineProbe::EngineProbe(Decoder& decoder)
         lastSize = QSize(frame->width, frame->height);
         lastFormat = frame->format;
         sizes.push_back(lastSize);
+        times.push_back(frame->pts != AV_NOPTS_VALUE && frame->time_base.den > 0
+                            ? double(frame->pts) * av_q2d(frame->time_base)
+                            : -1.0);
         av_frame_free(&frame);
     });
 }
@@ -40,6 +44,15 @@ EngineProbe::~EngineProbe()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
+int EngineProbe::FirstPosition() const
+{
+    for (int s : playing) {
+        if (s >= 0)
+            return s;
+    }
+    return -1;
+}
+
 int EngineProbe::LastPosition() const
 {
     for (int i = playing.size() - 1; i >= 0; --i) {
@@ -47,6 +60,12 @@ int EngineProbe::LastPosition() const
             return playing[i];
     }
     return -1;
+}
+
+int EngineProbe::Seeked() const
+{
+    const int i = seeked.indexOf(true);
+    return i < 0 ? -1 : playing[i];
 }
 
 void EngineProbe::Clear()
@@ -60,4 +79,5 @@ void EngineProbe::Clear()
     tags.clear();
     painted = 0;
     sizes.clear();
+    times.clear();
 }

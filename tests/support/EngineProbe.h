@@ -40,8 +40,11 @@ public:
     QSize lastSize;        // of the last painted frame
     int lastFormat = -1;   // FFmpeg pixel format of the last painted frame
     QList<QSize> sizes;    // of every painted frame
+    QList<double> times;   // media time in seconds of every painted frame, -1 when unknown
 
-    int LastPosition() const; // last non-negative Playing report, -1 when none
+    int FirstPosition() const; // first non-negative Playing report, -1 when none
+    int LastPosition() const;  // last non-negative Playing report, -1 when none
     bool Ended() const { return playing.contains(-2); }
+    int Seeked() const; // the first Playing report after a seek, -1 when none yet
     void Clear();
 };

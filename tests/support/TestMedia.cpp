@@ -52,6 +52,40 @@ Recipe RecipeOf(TestMedia::Kind kind)
                               QStringList{"-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
                                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "128k",
                                           "-movflags", "+faststart"}};
+    case TestMedia::Mp3:
+        return {"lecture.mp3",
+                tone + QStringList{"-t", "120", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k"}};
+    case TestMedia::MatroskaLong:
+        return {"long.mkv", QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"} + tone +
+                                QStringList{"-t", "60", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
+                                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "64k"}};
+    case TestMedia::WebM:
+        return {"long.webm",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"} + tone +
+                    QStringList{"-t", "60", "-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8",
+                                "-b:v", "300k", "-g", "25", "-c:a", "libopus", "-ac", "2", "-b:a", "64k"}};
+    case TestMedia::SparseKeys:
+        return {
+            "sparse.mp4",
+            QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
+                QStringList{"-t",       "25",      "-c:v",        "libx264",   "-preset",       "ultrafast",
+                            "-g",       "250",     "-keyint_min", "250",       "-sc_threshold", "0",
+                            "-pix_fmt", "yuv420p", "-c:a",        "aac",       "-ac",           "2",
+                            "-b:a",     "96k",     "-movflags",   "+faststart"}};
+    case TestMedia::OneKey:
+        return {
+            "onekey.mp4",
+            QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
+                QStringList{"-t",       "12",      "-c:v",        "libx264",   "-preset",       "ultrafast",
+                            "-g",       "1000",    "-keyint_min", "1000",      "-sc_threshold", "0",
+                            "-pix_fmt", "yuv420p", "-c:a",        "aac",       "-ac",           "2",
+                            "-b:a",     "96k",     "-movflags",   "+faststart"}};
+    case TestMedia::TailIndex:
+        // No "faststart": the index is written after the media data, as screen recorders do.
+        return {"tailindex.mp4",
+                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
+                    QStringList{"-t", "30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-b:v",
+                                "1000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}};
     }
     return {};
 }
@@ -107,6 +141,12 @@ QByteArray TestMedia::Bytes(Kind kind)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QByteArray TestMedia::Part(Kind kind, double fraction)
+{
+    const QByteArray bytes = Bytes(kind);
+    return bytes.left(static_cast<int>(bytes.size() * fraction));
 }
 
 QString TestMedia::Error()

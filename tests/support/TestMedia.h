@@ -8,18 +8,26 @@
 class TestMedia {
 public:
     enum Kind {
-        Movie,     // H.264/AAC MP4, 320x240 25 fps, 440 Hz tone, 12 s
-        Long,      // the same, 120 s
-        AudioOnly, // AAC in M4A, 440 Hz sine, 12 s
-        VideoOnly, // H.264 MP4 without sound, 12 s
-        Matroska,  // MPEG-4 part 2 / MP3 in MKV, 6 s
-        Yuv444,    // H.264 4:4:4 MP4 with AAC, 4 s (not what the OpenGL view draws)
-        Hd,        // H.264/AAC MP4 1920x1080 30 fps, 10 s
+        Movie,        // H.264/AAC MP4, 320x240 25 fps, 440 Hz tone, 12 s
+        Long,         // the same, 120 s
+        AudioOnly,    // AAC in M4A, 440 Hz sine, 12 s
+        VideoOnly,    // H.264 MP4 without sound, 12 s
+        Matroska,     // MPEG-4 part 2 / MP3 in MKV, 6 s
+        Yuv444,       // H.264 4:4:4 MP4 with AAC, 4 s (not what the OpenGL view draws)
+        Hd,           // H.264/AAC MP4 1920x1080 30 fps, 10 s
+        Mp3,          // MP3 audio lecture, 44.1 kHz stereo 128 kbit/s, 120 s
+        MatroskaLong, // H.264/AAC in MKV, 160x120 25 fps, 60 s, cues for the video only
+        WebM,         // VP8/Opus WebM, 160x120 25 fps, 60 s
+        SparseKeys,   // H.264/AAC MP4 320x240 25 fps with a key frame every 10 s, 25 s
+        OneKey,       // H.264/AAC MP4 320x240 25 fps with a single key frame, 12 s
+        TailIndex,    // H.264/AAC MP4 320x240 25 fps, 30 s, index ("moov") after the media data
     };
 
     // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
     static QString Path(Kind kind);
     static QByteArray Bytes(Kind kind);
+    // The first `fraction` of the media file: what a partial cache file holds.
+    static QByteArray Part(Kind kind, double fraction);
     static QString Error();
 
     // Writes header (of the version, carrying id) + payload to path; false on a write failure.

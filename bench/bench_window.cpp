@@ -1,0 +1,391 @@
+// The built program as a learner runs it, measured from outside: the real `varnio` window on
+// the X display against the stand-in servers, a video started with a click on its row and
+// seeks made with the Right key, everything seen through the window's pixels.
+//   bench_window play MEDIA [--seconds N] [--cores LIST]
+//   bench_window seek MEDIA [--count N] [--cores LIST]
+// play: click to the first picture, click to a moving picture, CPU seconds of the program per
+// media second over N seconds after the first picture (default 16), and its peak resident
+// memory (VmHWM). seek: key press to the new picture on screen; MEDIA for it changes colour
+// every 5 s (scripts/bench.sh makes one), so a seek of 10 s shows a colour that playing on
+// does not reach in the time a seek may take.
+#include "bench/BenchUtil.h"
+#include "support/DevServerFixture.h"
+#include "support/TempStorage.h"
+
+#include "app/Build.h"
+#include "app/Config.h"
+#include "player/CacheFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString Program()
+{
+    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
+    if (root.isEmpty())
+        root = VARNIO_BINARY_DIR;
+    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+}
+
+QString Xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished();
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// Seconds of media in a file, from ffprobe; 0 when unknown.
+double Duration(const QString& file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+    probe.waitForFinished(30000);
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
+}
+
+// CPU seconds (user + system) of another process so far, from /proc; -1 when gone.
+double ProcessCpu(qint64 pid)
+{
+    const QByteArray stat = Bench::ReadAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+long ProcessPeakKiB(qint64 pid)
+{
+    const QByteArray status = Bench::ReadAll(QStringLiteral("/proc/%1/status").arg(pid));
+    const int at = status.indexOf("VmHWM:");
+    return at < 0 ? 0 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLong();
+}
+
+// The mean colour of a patch of the screen.
+QRgb Mean(const QRect& patch)
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, patch.x(), patch.y(), patch.width(), patch.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    qint64 r = 0, g = 0, b = 0;
+    const qint64 n = qint64(image.width()) * image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            r += qRed(line[x]);
+            g += qGreen(line[x]);
+            b += qBlue(line[x]);
+        }
+    }
+    return n == 0 ? 0 : qRgb(int(r / n), int(g / n), int(b / n));
+}
+
+int Distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+// The share of cells of two samples that differ clearly (more than grain does).
+double Changed(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 1;
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += Distance(a.pixel(x, y), b.pixel(x, y)) > 30;
+    return double(changed) / (a.width() * a.height());
+}
+
+// A small picture of the patch, compared cell by cell, to tell a moving picture from a still one.
+QImage Sample(const QRect& patch)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, patch.x(), patch.y(), patch.width(), patch.height())
+        .toImage()
+        .scaled(32, 18, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+class Run {
+public:
+    bool Start(const QString& media, const QString& cores)
+    {
+        if (!fx_.Ok()) {
+            Bench::Note(QStringLiteral("stand-in server: ") + fx_.Server().ErrorString());
+            return false;
+        }
+        QFile file(media);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Bench::Note(QStringLiteral("cannot read ") + media);
+            return false;
+        }
+        const QByteArray payload = file.readAll();
+        seconds_ = Duration(media);
+
+        // A first run that chose English, with one course of one video.
+        if (!storage_.OpenDatabase())
+            return false;
+        Config::Get().SetLanguage(QStringLiteral("English"));
+        storage_.CloseDatabase();
+        DevServer::Course c;
+        c.lid = DevServer::RandomId();
+        c.cid = DevServer::RandomId();
+        c.access = DevServer::RandomAccess();
+        c.code = QStringLiteral("BENCH-") + QString::fromLatin1(c.cid.toHex().left(8)).toUpper();
+        const QByteArray video = DevServer::RandomId();
+        c.info = QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(c.cid.toHex())},
+                             {QStringLiteral("name"), QStringLiteral("Benchmark")}};
+        c.data = QJsonArray{QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(video.toHex())},
+                                        {QStringLiteral("type"), QStringLiteral("vid")},
+                                        {QStringLiteral("name"), QStringLiteral("Video")},
+                                        {QStringLiteral("stat"), 1},
+                                        {QStringLiteral("time"), int(seconds_ * 1000)},
+                                        {QStringLiteral("size"), QJsonArray{payload.size(), 0}},
+                                        {QStringLiteral("cdn"), QJsonArray{1, 0}}}};
+        fx_.Server().AddCourse(c);
+        fx_.Server().AddMedia(c.lid, c.cid, CacheFile::FileName(video, false), payload);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        program_.setProcessEnvironment(environment);
+        program_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{c.code};
+        if (cores.isEmpty()) {
+            program_.start(Program(), arguments);
+        } else {
+            arguments.prepend(Program());
+            arguments.prepend(cores);
+            arguments.prepend(QStringLiteral("-c"));
+            program_.start(QStringLiteral("taskset"), arguments);
+        }
+        if (!program_.waitForStarted(30000))
+            return false;
+
+        // The main window, 900x600 at first; moved to a fixed place and kept on top.
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QStringList found =
+                    Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(program_.processId())})
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                for (const QString& id : found)
+                    if (Xdotool({QStringLiteral("getwindowgeometry"), id}).contains(QStringLiteral("900x600")))
+                        window_ = id;
+                return !window_.isEmpty();
+            },
+            60000);
+        if (!shown) {
+            Bench::Note(QStringLiteral("no main window"));
+            return false;
+        }
+        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window_, QStringLiteral("0"),
+                 QStringLiteral("0")});
+        Xdotool({QStringLiteral("windowraise"), window_});
+        // Wait for the course's first refresh, then for the pane to be painted.
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                for (const DevServer::ServiceRequest& r : fx_.Server().ServiceRequests())
+                    if (r.method == QLatin1String("POST") && r.body.startsWith(char(11)))
+                        return true;
+                return false;
+            },
+            60000);
+        QTest::qWait(1000);
+        return opened;
+    }
+
+    // Clicks the first row; true when the content network then saw the request.
+    void Click()
+    {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("725"),
+                 QStringLiteral("77"), QStringLiteral("click"), QStringLiteral("1")});
+        // The pointer leaves the main area, so the bars hide as they do for a learner.
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("725"),
+                 QStringLiteral("500")});
+    }
+
+    void Key(const QString& key)
+    {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("275"),
+                 QStringLiteral("300")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window_, key});
+    }
+
+    ~Run()
+    {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.terminate();
+            if (!program_.waitForFinished(10000)) {
+                program_.kill();
+                program_.waitForFinished(10000);
+            }
+        }
+    }
+
+    qint64 Pid() const
+    {
+        // taskset execs the program, so its id is the program's.
+        return program_.processId();
+    }
+    double Seconds() const { return seconds_; }
+    // Most of the picture: the main area is the 550 px left of the 900x600 window, the sidebar
+    // the 350 px right of it.
+    QRect Picture() const { return QRect(40, 190, 470, 220); }
+
+private:
+    DevServerFixture fx_;
+    TempStorage storage_;
+    QProcess program_;
+    QString window_;
+    double seconds_ = 0;
+};
+
+int Play(const QString& media, int measureSeconds, const QString& cores)
+{
+    Run run;
+    if (!run.Start(media, cores))
+        return 1;
+    const QRect patch = run.Picture();
+    const QImage idle = Sample(patch);
+    QElapsedTimer clock;
+    run.Click();
+    clock.start();
+    double first = -1;
+    double moving = -1;
+    QImage last = idle;
+    while (clock.elapsed() < 20000 && moving < 0) {
+        // The spinner changes a few cells; the picture most of them. After the first picture,
+        // any clear change is the picture moving.
+        const QImage now = Sample(patch);
+        if (first < 0 && Changed(now, idle) > 0.5) {
+            first = clock.nsecsElapsed() / 1e6;
+            last = now;
+        } else if (first >= 0 && Changed(now, last) > 0.02) {
+            moving = clock.nsecsElapsed() / 1e6;
+        }
+        QTest::qWait(2);
+    }
+    if (first < 0) {
+        Bench::Note(QStringLiteral("no picture after the click"));
+        return 1;
+    }
+    Bench::Result(QStringLiteral("window_first_picture_ms"), first);
+    Bench::Result(QStringLiteral("window_moving_picture_ms"), moving);
+
+    // CPU over a fixed stretch of playback, starting one second after the first picture.
+    const int seconds = std::min(measureSeconds, int(run.Seconds()) - 4);
+    QTest::qWait(std::max(0, int(1000 - (clock.elapsed() - first))));
+    const double before = ProcessCpu(run.Pid());
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    const double after = ProcessCpu(run.Pid());
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    Bench::Result(QStringLiteral("window_cpu_per_s"), (after - before) / elapsed);
+    Bench::Result(QStringLiteral("window_peak_mib"), ProcessPeakKiB(run.Pid()) / 1024.0);
+    return 0;
+}
+
+int Seek(const QString& media, int count, const QString& cores)
+{
+    Run run;
+    if (!run.Start(media, cores))
+        return 1;
+    const QRect patch = run.Picture();
+    run.Click();
+    QElapsedTimer clock;
+    clock.start();
+    // Playing: the picture holds one of the colour blocks.
+    const QRgb idle = Mean(patch);
+    while (clock.elapsed() < 20000 && Distance(Mean(patch), idle) < 60)
+        QTest::qWait(10);
+    QTest::qWait(1500);
+    QVector<double> latencies;
+    for (int i = 0; i < count; ++i) {
+        const QRgb before = Mean(patch);
+        QElapsedTimer press;
+        run.Key(QStringLiteral("Right"));
+        press.start();
+        bool changed = false;
+        while (press.elapsed() < 3000) {
+            if (Distance(Mean(patch), before) >= 60) {
+                changed = true;
+                break;
+            }
+            QTest::qWait(1);
+        }
+        if (changed)
+            latencies.append(press.nsecsElapsed() / 1e6);
+        else
+            Bench::Note(QStringLiteral("seek %1: no new picture within 3 s").arg(i + 1));
+        // Back near the start now and then, so the seeks stay inside the media.
+        if ((i + 1) % 4 == 0) {
+            for (int k = 0; k < 4; ++k)
+                run.Key(QStringLiteral("Left"));
+        }
+        QTest::qWait(700);
+    }
+    QStringList all;
+    for (double ms : latencies)
+        all << QString::number(ms, 'f', 0);
+    Bench::Note(QStringLiteral("seek latencies (ms): ") + all.join(QLatin1Char(' ')));
+    Bench::Result(QStringLiteral("window_seek_median_ms"), Bench::Median(latencies));
+    Bench::Result(QStringLiteral("window_seek_worst_ms"), Bench::Worst(latencies));
+    Bench::Result(QStringLiteral("window_seek_missed"), count - latencies.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // The data folder is named after the application, so this process prepares the program's own.
+    QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: bench_window play|seek MEDIA [--seconds N] [--count N] [--cores LIST]\n");
+        return 2;
+    }
+    int seconds = 16;
+    int count = 20;
+    QString cores;
+    for (int i = 3; i + 1 < args.size(); i += 2) {
+        if (args.at(i) == QLatin1String("--seconds"))
+            seconds = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--count"))
+            count = args.at(i + 1).toInt();
+        else if (args.at(i) == QLatin1String("--cores"))
+            cores = args.at(i + 1);
+    }
+    if (args.at(1) == QLatin1String("play"))
+        return Play(args.at(2), seconds, cores);
+    if (args.at(1) == QLatin1String("seek"))
+        return Seek(args.at(2), count, cores);
+    std::fprintf(stderr, "unknown mode %s\n", qPrintable(args.at(1)));
+    return 2;
+}
