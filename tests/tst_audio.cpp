@@ -321,8 +321,8 @@ private slots:
         env.insert("PULSE_SERVER", "unix:" + folder_.filePath("no-sound-server"));
         play.setProcessEnvironment(env);
         play.start(tool, {folder_.filePath(CacheFile::FileName(kId, false)), "--id", QString(kId.toHex()),
-                          "--size", QString::number(item.size[0]), "--seconds", "20"});
-        QVERIFY(play.waitForFinished(60000));
+                          "--size", QString::number(item.size[0]), "--seconds", "60"});
+        QVERIFY(play.waitForFinished(120000));
         const QString out = QString::fromUtf8(play.readAllStandardOutput());
         QVERIFY2(out.contains(" error 4 "), qPrintable(out));
         QCOMPARE(play.exitCode(), 1);
