@@ -402,7 +402,7 @@ void Decoder::OpenCache(const MediaItem& item)
 {
     // The id names the file: anything but 12 bytes would open a file no item owns (".kelo").
     if (item.id.size() != 12)
-        throw EX{11, static_cast<int>(QFileDevice::OpenError), {}};
+        throw EX{Code::CacheOpen, static_cast<int>(QFileDevice::OpenError), {}};
     const bool low = item.UseLow();
     const QString name = CacheFile::FileName(item.id, low);
     QDir folder;
@@ -414,7 +414,7 @@ void Decoder::OpenCache(const MediaItem& item)
         std::lock_guard<std::mutex> lock(fileMutex_);
         file_.setFileName(folder.filePath(name));
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            throw EX{11, static_cast<int>(file_.error()), {}};
+            throw EX{Code::CacheOpen, static_cast<int>(file_.error()), {}};
     }
     const qint64 payload = item.size[low ? 1 : 0];
     payloadSize_ = payload;
@@ -432,7 +432,7 @@ void Decoder::OpenCache(const MediaItem& item)
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(0))
-            throw EX{12, static_cast<int>(file_.error()), {}};
+            throw EX{Code::CacheRead, static_cast<int>(file_.error()), {}};
         head = file_.read(CacheFile::MaxHeaderSize);
     }
     const CacheFile::Header header = CacheFile::CheckHeader(head, item.id);
@@ -447,7 +447,7 @@ void Decoder::OpenInput()
 {
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
-        throw EX{600, 0, {}};
+        throw EX{Code::FormatAlloc, 0, {}};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBlock));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kBlock, 0, this, &Decoder::ReadPacket, nullptr,
                                                   &Decoder::SeekPacket)
@@ -455,7 +455,7 @@ void Decoder::OpenInput()
     if (!io) {
         av_free(buffer);
         avformat_free_context(format);
-        throw EX{601, 0, {}};
+        throw EX{Code::IoAlloc, 0, {}};
     }
     io_.reset(io);
     format->pb = io;
@@ -470,11 +470,11 @@ void Decoder::OpenInput()
     format_.reset(format);
     if (failed_)
         Raise();
-    Check(ret, 602);
+    Check(ret, Code::InputOpen);
     ret = avformat_find_stream_info(format, nullptr);
     if (failed_)
         Raise();
-    Check(ret, 603);
+    Check(ret, Code::StreamInfo);
     // Matroska keeps its cues at the end, which a partial file lacks; reading them at the first
     // seek would wait for the whole download. Its seeks then use the key frames of the clusters
     // read so far and read on through the clusters on disk.
@@ -526,10 +526,10 @@ int Decoder::Read(unsigned char* buffer, int size)
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(headerSize_ + readPos_))
-            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+            return Fail(EX{Code::CacheRead, static_cast<int>(file_.error()), {}});
         count = file_.read(reinterpret_cast<char*>(buffer), size);
         if (count < 0)
-            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+            return Fail(EX{Code::CacheRead, static_cast<int>(file_.error()), {}});
     }
     readPos_ += count;
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
@@ -633,7 +633,7 @@ void Decoder::Loop()
         if (ret == AVERROR(EAGAIN))
             continue;
         if (ret != AVERROR_EOF)
-            throw EX{706, ret, {}};
+            throw EX{Code::ReadPacket, ret, {}};
         EndOfStream();
     }
 }

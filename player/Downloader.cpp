@@ -106,7 +106,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
         }
     }
     if (first > 3)
-        throw EX{581, 0, {}};
+        throw EX{Code::UnknownVersion, 0, {}};
     version = first;
     const qint64 complete = Complete();
     if (bytes >= complete) {
@@ -118,7 +118,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     const Space space = space_ ? space_(file_.fileName()) : Space();
     const int shortfall = Shortfall(missing, space.available);
     if (shortfall >= 0)
-        throw EX{14, shortfall, space.volume + QChar(0x200E)};
+        throw EX{Code::DiskFull, shortfall, space.volume + QChar(0x200E)};
 
     QVector<int> servers;
     const int m = std::max(mask, 1);
@@ -183,7 +183,7 @@ void Downloader::Fetch()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (servers_.isEmpty() && !stop && !error)
-            error = 580;
+            error = Code::NoServer;
         if (stop || error || servers_.isEmpty()) {
             busy = false;
             return;
@@ -245,7 +245,7 @@ void Downloader::Received()
         }
         if (!stored) {
             stop = true;
-            error = 13;
+            error = Code::CacheWrite;
             reply->abort();
             return;
         }
@@ -302,7 +302,7 @@ void Downloader::Finished(const QString& host, int index, int n)
             Fetch();
             return;
         }
-        error = 13;
+        error = Code::CacheWrite;
         busy = false;
         return;
     } else if (status > 500) {
