@@ -455,7 +455,8 @@ void SDownloads::CheckSpace()
             failed = failed || row->code > 0;
             continue;
         }
-        if (Shortfall(row, nullptr) == 0) {
+        // Unknown counts as room, as it does for the worker.
+        if (Shortfall(row, nullptr) <= 0) {
             row->ClearError();
             ShowState(row);
             freed = true;

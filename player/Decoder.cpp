@@ -512,7 +512,11 @@ int Decoder::Read(unsigned char* buffer, int size)
         return AVERROR_EOF; // nothing lies there, however far the download is
     if (InTail())
         return ReadTail(buffer, size);
-    if (downloader_->bytes - readPos_ < kBlock) {
+    // A seek reads what it needs to find its place, often only a little: it waits only when
+    // nothing at all lies ahead. Playback keeps a block ahead and buffers below that.
+    const bool wait =
+        seeking_ ? downloader_->bytes - headerSize_ <= readPos_ : downloader_->bytes - readPos_ < kBlock;
+    if (wait) {
         Buffer();
         if (failed_)
             return AVERROR_EXIT;
@@ -648,8 +652,10 @@ void Decoder::SeekNow()
     avio_flush(format->pb);
     format->pb->error = 0;
     format->pb->eof_reached = 0;
-    if (videoCodec_)
+    if (videoCodec_) {
         avcodec_flush_buffers(videoCodec_.get());
+        videoCodec_->skip_frame = AVDISCARD_DEFAULT;
+    }
     if (audioCodec_)
         avcodec_flush_buffers(audioCodec_.get());
     player_->Flush();

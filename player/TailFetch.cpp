@@ -38,14 +38,19 @@ qint64 TailFetch::Start() const
     return start_;
 }
 
+void TailFetch::AbortReply()
+{
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr; // its end, reported during the abort, is no longer listened to
+    reply->abort();
+    reply->deleteLater();
+}
+
 void TailFetch::Drop()
 {
-    if (reply_) {
-        QNetworkReply* reply = reply_;
-        reply_ = nullptr;
-        reply->abort();
-        reply->deleteLater();
-    }
+    AbortReply();
     std::lock_guard<std::mutex> lock(mutex_);
     start_ = -1;
     data_ = QByteArray();
@@ -60,13 +65,7 @@ void TailFetch::SetNetwork(QNetworkAccessManager* network)
 
 void TailFetch::Fetch()
 {
-    if (reply_) {
-        // A new start replaces the request under way.
-        QNetworkReply* old = reply_;
-        reply_ = nullptr;
-        old->abort();
-        old->deleteLater();
-    }
+    AbortReply(); // a new start replaces the request under way
     qint64 offset = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);

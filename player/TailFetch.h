@@ -43,6 +43,7 @@ public:
     std::atomic<bool> busy{false}; // a request or a retry pause is under way
 
 private:
+    void AbortReply();
     void Received();
     void Finished();
 

@@ -125,6 +125,15 @@ void Decoder::VideoGraph(AVStream* stream)
 void Decoder::VideoPacket()
 {
     AVCodecContext* codec = videoCodec_.get();
+    if (discardUntil_ >= 0) {
+        // On the way to an exact seek's target, pictures that nothing refers to are not even
+        // decoded: that alone halves the work with B-frames.
+        const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+        const bool early =
+            ts != AV_NOPTS_VALUE &&
+            double(ts + packet_->duration) * av_q2d(videoStream_->time_base) <= discardUntil_ + kTimeSlack;
+        codec->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
     if (avcodec_send_packet(codec, packet_.get()) < 0)
         return;
     if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)

@@ -45,6 +45,12 @@ make_media seek1080.mp4 -f lavfi -i "color=c=0xc03030:s=1920x1080:r=30,noise=all
   -pix_fmt yuv420p -c:a aac -b:a 128k -movflags +faststart
 make_media seek1080g10.mp4 -i "$media/seek1080.mp4" -c:v libx264 -preset veryfast -crf 23 -g 300 \
   -pix_fmt yuv420p -c:a copy -movflags +faststart
+# The 1080p picture above with a key frame every 10 s, as long screen recordings have, for the
+# engine's seek latency beside the 2-s file.
+make_media hd1080-k10.mp4 -f lavfi -i "testsrc2=size=1920x1080:rate=30" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000" -t 40 -vf "noise=alls=2:allf=t" \
+  -c:v libx264 -preset veryfast -crf 23 -g 300 -keyint_min 300 -sc_threshold 0 -pix_fmt yuv420p \
+  -c:a aac -ac 2 -b:a 128k -movflags +faststart
 make_media lecture.m4a -f lavfi -i "sine=frequency=220:sample_rate=44100,volume=0.5" -t 24 \
   -c:a aac -ac 1 -b:a 64k -movflags +faststart
 
@@ -174,7 +180,7 @@ fi
 
 if want seek; then
   for keys in 2 10; do
-    if [ "$keys" = 2 ]; then file=hd1080.mp4; goal=" (target median < 150 ms)"; else file=seek1080g10.mp4; goal=""; fi
+    if [ "$keys" = 2 ]; then file=hd1080.mp4; goal=" (target median < 150 ms)"; else file=hd1080-k10.mp4; goal=""; fi
     echo "Seek latency on a complete 1080p file, a key frame every $keys s (request to the first new picture painted)"
     taskset -c "$cores" "$bin/bench_player" seek "$media/$file" --count 25 --keys "$keys" \
       >"$out/seek$keys.out" 2>"$out/seek$keys.err" || true

@@ -295,7 +295,7 @@ private slots:
         QTest::newRow("end of a partial MP3's download") << int(TestMedia::Mp3) << 0.5 << 0 << -1;
         QTest::newRow("past a partial MP3's download") << int(TestMedia::Mp3) << 0.5 << 0 << 100;
         QTest::newRow("saved past a partial MP3's download") << int(TestMedia::Mp3) << 0.3 << 80 << -1;
-        QTest::newRow("inside a partial WebM's download") << int(TestMedia::WebM) << 0.5 << 0 << 20;
+        QTest::newRow("end of a partial WebM's download") << int(TestMedia::WebM) << 0.5 << 0 << -1;
         QTest::newRow("end of a partial Matroska's download")
             << int(TestMedia::MatroskaLong) << 0.5 << 0 << -1;
     }

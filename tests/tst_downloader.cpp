@@ -11,8 +11,11 @@
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/TailFetch.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +327,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Read(Local()).size(), whole.size(), 60000);
         QCOMPARE(Read(Local()), whole);
         QTRY_VERIFY_WITH_TIMEOUT(probe.downloading.contains(decoder.Duration()), 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The same with the end out of reach: the item waits for it, showing that it loads, and a
+    // stop ends the wait at once with no error and nothing left running.
+    void indexAtTheEndOutOfReach()
+    {
+        QVERIFY2(!TestMedia::Path(TestMedia::TailIndex).isEmpty(), qPrintable(TestMedia::Error()));
+        const MediaItem item = Media(TestMedia::TailIndex, 0.5);
+        DevServer::Fault missing = DevServer::Fault::Status(404);
+        missing.times = -1;
+        Server().ScriptMedia(name_, {missing});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.loading.contains(0.0), 20000);
+        const qint64 local = QFileInfo(Local()).size();
+        const auto askedForTheEnd = [&] {
+            const QList<DevServer::MediaRequest> requests = Requests();
+            return std::any_of(requests.begin(), requests.end(),
+                               [&](const DevServer::MediaRequest& r) { return r.bytes > local + 1048576; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(askedForTheEnd(), 20000);
+        QCOMPARE(probe.started, 0);
+        QElapsedTimer timer;
+        timer.start();
+        decoder.Stop(true);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!decoder.Fetcher()->busy);
+        QVERIFY(!decoder.Fetcher()->Tail()->busy);
         QVERIFY(probe.errors.isEmpty());
     }
 

@@ -246,6 +246,9 @@ void TestFaults::playerFatal()
     QList<DevServer::Fault> faults;
     for (int status : statuses)
         faults << (status ? DevServer::Fault::Status(status) : DevServer::Fault::Drop(100));
+    // Qt's client now and then resends a cut request by itself, which uses up the next fault
+    // unseen; the last answer stays, so the downloader's own retry meets it whatever Qt did.
+    faults.last().times = -1;
     fx_->Server().ScriptMedia(name, faults);
     const QString path = QDir(folder_).filePath(name);
     PlayerFetch fetch(path);

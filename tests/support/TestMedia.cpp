@@ -17,6 +17,35 @@ struct Recipe {
     QStringList args;
 };
 
+// A 320x240 25 fps H.264/AAC MP4 with a key frame every `interval` pictures and nowhere else.
+Recipe KeyFrames(const char* name, int seconds, int interval, const QStringList& tone)
+{
+    const QString gop = QString::number(interval);
+    return {name, QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
+                      QStringList{"-t",
+                                  QString::number(seconds),
+                                  "-c:v",
+                                  "libx264",
+                                  "-preset",
+                                  "ultrafast",
+                                  "-g",
+                                  gop,
+                                  "-keyint_min",
+                                  gop,
+                                  "-sc_threshold",
+                                  "0",
+                                  "-pix_fmt",
+                                  "yuv420p",
+                                  "-c:a",
+                                  "aac",
+                                  "-ac",
+                                  "2",
+                                  "-b:a",
+                                  "96k",
+                                  "-movflags",
+                                  "+faststart"}};
+}
+
 Recipe RecipeOf(TestMedia::Kind kind)
 {
     const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
@@ -65,21 +94,9 @@ Recipe RecipeOf(TestMedia::Kind kind)
                     QStringList{"-t", "60", "-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8",
                                 "-b:v", "300k", "-g", "25", "-c:a", "libopus", "-ac", "2", "-b:a", "64k"}};
     case TestMedia::SparseKeys:
-        return {
-            "sparse.mp4",
-            QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                QStringList{"-t",       "25",      "-c:v",        "libx264",   "-preset",       "ultrafast",
-                            "-g",       "250",     "-keyint_min", "250",       "-sc_threshold", "0",
-                            "-pix_fmt", "yuv420p", "-c:a",        "aac",       "-ac",           "2",
-                            "-b:a",     "96k",     "-movflags",   "+faststart"}};
+        return KeyFrames("sparse.mp4", 25, 250, tone);
     case TestMedia::OneKey:
-        return {
-            "onekey.mp4",
-            QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                QStringList{"-t",       "12",      "-c:v",        "libx264",   "-preset",       "ultrafast",
-                            "-g",       "1000",    "-keyint_min", "1000",      "-sc_threshold", "0",
-                            "-pix_fmt", "yuv420p", "-c:a",        "aac",       "-ac",           "2",
-                            "-b:a",     "96k",     "-movflags",   "+faststart"}};
+        return KeyFrames("onekey.mp4", 12, 1000, tone);
     case TestMedia::TailIndex:
         // No "faststart": the index is written after the media data, as screen recorders do.
         return {"tailindex.mp4",

@@ -151,5 +151,12 @@ int main(int argc, char** argv)
     if (parser.isSet(seconds))
         QTimer::singleShot(int(parser.value(seconds).toDouble() * 1000), &app, finish);
     decoder->PlayItem(item, nullptr);
-    return app.exec();
+    const int result = app.exec();
+    // The settings' statements and the connection go before the process ends, so a leak check
+    // at exit sees nothing of them.
+    Config::Unload();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    return result;
 }
