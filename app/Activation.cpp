@@ -2,6 +2,7 @@
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/ServiceReply.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/WSide.h"
@@ -80,17 +81,17 @@ void Win::Activate(const QString& codeOrLink)
 
     QByteArray body;
     body.append(char(12)).append(char(1)).append(code.toUtf8());
-    Post(body, [this, tell](QNetworkReply* reply) {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Post(body, ServiceReply::SmallCap, [this, tell](const ServiceReply& reply) {
+        const int status = reply.status;
         if (status == 404 || status == 400) {
             tell(status == 404 ? tr("Code Unknown.") : tr("Code Invalid."));
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
-            tell(tr("Code Failed %1.").arg(reply->error()));
+        if (reply.error != QNetworkReply::NoError) {
+            tell(tr("Code Failed %1.").arg(reply.error));
             return;
         }
-        const QJsonObject object = QJsonDocument::fromJson(reply->readAll()).object();
+        const QJsonObject object = QJsonDocument::fromJson(reply.body).object();
         const QString lidHex = object.value(QStringLiteral("lid")).toString();
         const QString cidHex = object.value(QStringLiteral("cid")).toString();
         const QString access = object.value(QStringLiteral("access")).toString();

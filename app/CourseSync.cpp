@@ -5,6 +5,7 @@
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/RefreshReply.h"
+#include "app/ServiceReply.h"
 #include "app/Shell.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
@@ -14,12 +15,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QtEndian>
@@ -44,12 +47,34 @@ bool PlainFileName(const QString& name)
 
 } // namespace
 
-void Win::Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished)
+void Win::Post(const QByteArray& body, qint64 cap, std::function<void(const ServiceReply&)> finished)
 {
     QNetworkRequest request{QUrl(Shell::ServiceUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply = network_->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [reply, finished] { finished(reply); });
+    ServiceReply::Cap(reply, cap);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, finished] {
+        // The handler may let events run (an activation opens the course): never inside the
+        // reply's own signal, during which the manager may delete the reply.
+        const ServiceReply taken = ServiceReply::Take(reply);
+        if (finished)
+            QTimer::singleShot(0, this, [finished, taken] { finished(taken); });
+    });
+}
+
+void Win::SetNetworkLimits(int idleMs, int overallMs)
+{
+    idleMs_ = idleMs;
+    overallMs_ = overallMs;
+    network_->setTransferTimeout(idleMs);
+}
+
+void Win::CancelOpening()
+{
+    if (!refresh_)
+        return;
+    refreshEnd_ = RefreshEnd::Canceled;
+    refresh_->abort();
 }
 
 void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
@@ -93,18 +118,50 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     offlineRetry_->Succeeded();
     QNetworkRequest request{QUrl(Shell::ServiceUrl())};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    request.setTransferTimeout(idleMs_);
+    refreshEnd_ = RefreshEnd::Answered;
     refresh_ = network_->post(request, body);
     QNetworkReply* reply = refresh_;
+    ServiceReply::Cap(reply, ServiceReply::RefreshCap);
+    // A server that trickles a byte now and then never lets the idle limit fire.
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    limit->setTimerType(Qt::PreciseTimer);
+    connect(limit, &QTimer::timeout, reply, [this, reply] {
+        refreshEnd_ = RefreshEnd::TimedOut;
+        reply->abort();
+    });
+    limit->start(overallMs_);
+    // Escape or a click on the course list gives up the opening.
+    qApp->installEventFilter(this);
     connect(reply, &QNetworkReply::finished, this, [this, reply, info, data, stored] {
         refresh_.clear();
-        CourseReply(reply, info, data, stored);
+        qApp->removeEventFilter(this);
+        ServiceReply taken = ServiceReply::Take(reply);
+        // Only the limits here and the manager's idle limit abort a refresh that was not
+        // cancelled: to the learner both are a time-out.
+        if (refreshEnd_ == RefreshEnd::TimedOut ||
+            (refreshEnd_ == RefreshEnd::Answered && taken.error == QNetworkReply::OperationCanceledError))
+            taken.error = QNetworkReply::TimeoutError;
+        const bool canceled = refreshEnd_ == RefreshEnd::Canceled;
+        // The rest lets events run, during which the manager deletes the reply: not inside
+        // the reply's own signal.
+        QTimer::singleShot(0, this, [this, taken, info, data, stored, canceled] {
+            if (canceled) {
+                courseOpen_ = false;
+                CourseDone(0);
+                Idle();
+                return;
+            }
+            CourseReply(taken, info, data, stored);
+        });
     });
 }
 
-void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
+void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
                       bool stored)
 {
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply.status;
     if (status >= 300) {
         CourseDone(status);
         return;
@@ -114,7 +171,7 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
     QJsonArray data = storedData;
     courseFolder_.mkpath(QStringLiteral("data"));
 
-    const QNetworkReply::NetworkError error = reply->error();
+    const QNetworkReply::NetworkError error = reply.error;
     if (error != QNetworkReply::NoError) {
         // Offline: a course that was opened before still opens from its stored document, so
         // what is cached can be played; the learner sees why nothing is fresh.
@@ -124,7 +181,7 @@ void Win::CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const
         }
         learner_ = CourseStore::Learner(lid_, cid_);
     } else {
-        TakeRefresh(RefreshReply::Parse(reply->readAll()), &info, &data);
+        TakeRefresh(RefreshReply::Parse(reply.body), &info, &data);
     }
 
     decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));
@@ -176,18 +233,17 @@ void Win::QuietRefresh()
     if (!courseOpen_ || IsOpening() || refreshBody_.isEmpty())
         return;
     const QByteArray lid = lid_, cid = cid_;
-    Post(refreshBody_, [this, lid, cid](QNetworkReply* reply) {
+    Post(refreshBody_, ServiceReply::RefreshCap, [this, lid, cid](const ServiceReply& reply) {
         // The learner may have left the course meanwhile.
         if (!courseOpen_ || lid != lid_ || cid != cid_)
             return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status >= 300) {
+        if (reply.error != QNetworkReply::NoError || reply.status >= 300) {
             offlineRetry_->Failed();
             return;
         }
         QJsonObject info;
         QJsonArray data;
-        const RefreshReply parsed = RefreshReply::Parse(reply->readAll());
+        const RefreshReply parsed = RefreshReply::Parse(reply.body);
         TakeRefresh(parsed, &info, &data);
         side_->Content()->SetOffline(false);
         // A newer document shows at once unless an item of the old one is open.
@@ -244,12 +300,16 @@ void Win::FetchPicture(const QString& name, std::function<void()> done)
     const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(name));
     QNetworkReply* reply =
         network_->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("img/") + encoded))));
+    ServiceReply::Cap(reply, ServiceReply::PictureCap);
     connect(reply, &QNetworkReply::finished, this, [reply, path, finish] {
-        if (reply->error() == QNetworkReply::NoError) {
+        const ServiceReply taken = ServiceReply::Take(reply);
+        // Only a picture is kept: a stored file is never fetched again, so an empty or broken
+        // one (a redirect's body, an error page) would stay for good.
+        if (taken.Accepted() && !QImage::fromData(taken.body).isNull()) {
             // Written whole or not at all: a half-written picture would never be fetched again.
             QSaveFile file(path);
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(reply->readAll());
+                file.write(taken.body);
                 file.commit();
             }
         }
@@ -261,9 +321,9 @@ void Win::ExamCheck(const QByteArray& examId, std::function<void(int error, int 
 {
     QByteArray body;
     body.append(char(0x32)).append(char(1)).append(lid_).append(examId);
-    Post(body, [callback](QNetworkReply* reply) {
-        const int wait = QString::fromLatin1(reply->rawHeader("x-wait")).toInt();
+    Post(body, ServiceReply::SmallCap, [callback](const ServiceReply& reply) {
+        const int wait = QString::fromLatin1(reply.wait).toInt();
         if (callback)
-            callback(reply->error(), wait);
+            callback(reply.error, wait);
     });
 }

@@ -1,6 +1,7 @@
 #include "app/UpdateCheck.h"
 
 #include "app/Build.h"
+#include "app/ServiceReply.h"
 #include "app/Shell.h"
 
 #include <QList>
@@ -26,11 +27,13 @@ void UpdateCheck(QNetworkAccessManager* network, std::function<void(int kind)> s
     if (!network)
         return;
     QNetworkReply* reply = network->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("player/")))));
+    ServiceReply::Cap(reply, ServiceReply::SmallCap);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, show] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        const ServiceReply taken = ServiceReply::Take(reply);
+        if (taken.error != QNetworkReply::NoError)
             return;
-        const int kind = UpdateCheckKind(reply->readAll());
+        const int kind = UpdateCheckKind(taken.body);
         if (kind && show)
             show(kind);
     });

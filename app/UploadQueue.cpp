@@ -5,6 +5,7 @@
 #include "app/Win.h"
 
 #include "app/Backoff.h"
+#include "app/ServiceReply.h"
 
 #include <QNetworkReply>
 #include <QSqlQuery>
@@ -30,9 +31,10 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
     // A row is on one request at a time, so it is posted and deleted at most once per try.
     if (id >= 0)
         sending_.insert(id);
-    Post(record, [this, id](QNetworkReply* reply) {
+    Post(record, ServiceReply::SmallCap, [this, id](const ServiceReply& reply) {
         sending_.remove(id);
-        if (reply->error() != QNetworkReply::NoError) {
+        // Only a 2xx means the server stored it: Qt reports no error for a redirect.
+        if (!reply.Accepted()) {
             if (id >= 0)
                 uploadRetry_->Failed();
             return;

@@ -140,14 +140,17 @@ Win::Win()
         Rate(foot->RateControl()->Slider()->value());
 
     network_ = new QNetworkAccessManager(this);
-    network_->setTransferTimeout(60000);
+    network_->setTransferTimeout(idleMs_);
     network_->setAutoDeleteReplies(true);
     uploadRetry_ = new Backoff(this);
     offlineRetry_ = new Backoff(this);
     connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);
     connect(offlineRetry_, &Backoff::Due, this, &Win::QuietRefresh);
     connect(network_, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-        if (reply->error() == QNetworkReply::NoError &&
+        // A redirect ends without an error in Qt 5, yet it is no answer: retrying on it would
+        // go round with a server that redirects every request.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299 &&
             reply->url().authority() == QUrl(Shell::ServiceUrl()).authority())
             Reached();
     });
@@ -327,6 +330,19 @@ bool Win::event(QEvent* e)
 
 bool Win::eventFilter(QObject* watched, QEvent* e)
 {
+    // Installed on the application while an opening waits for the course server.
+    if (IsOpening() && watched->isWidgetType() &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        const bool escape = e->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && widget->window() == this;
+        const bool list =
+            e->type() == QEvent::MouseButtonPress && (widget == side_ || side_->isAncestorOf(widget));
+        if (escape || list) {
+            CancelOpening();
+            return true;
+        }
+    }
     if (watched != main_)
         return QFrame::eventFilter(watched, e);
     switch (e->type()) {

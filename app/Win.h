@@ -27,6 +27,7 @@ class WMedia;
 class WSide;
 struct AVFrame;
 struct RefreshReply;
+struct ServiceReply;
 class MediaKeys;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
@@ -55,6 +56,11 @@ public:
     void Images(const QJsonArray& array);
     void Upload(int kind, const QByteArray& body, bool storeOnly);
     void SendStored();
+
+    // Gives up an opening that waits for the course server (Escape, a click on the list).
+    void CancelOpening();
+    // The refresh's idle and overall limits (60 s and 120 s); shorter ones for tests.
+    void SetNetworkLimits(int idleMs, int overallMs);
 
     // Adds the course an activation code or a "varnio:" link names, then opens it.
     void Activate(const QString& codeOrLink);
@@ -89,7 +95,7 @@ private:
     void SetOnTop(bool onTop);
     void ToggleFullScreen();
     QSize DevicePixels(const QSize& size) const;
-    void CourseReply(QNetworkReply* reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
+    void CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
                      bool stored);
     void SetVolume(int value);
     // Keeps what a refresh brought: a newer document, the learner record, the access key.
@@ -100,7 +106,8 @@ private:
     void Reached();
     void CourseDone(int kind, int sub = 0, const QString& text = QString());
     void FetchPicture(const QString& name, std::function<void()> done);
-    void Post(const QByteArray& body, std::function<void(QNetworkReply*)> finished);
+    // Posts to the course server; finished runs as a queued call with what the reply brought.
+    void Post(const QByteArray& body, qint64 cap, std::function<void(const ServiceReply&)> finished);
     void ShowError(int kind, int sub = 0, const QString& text = QString());
     void OpenFromStore(int kind, int sub);
     void Support();
@@ -125,6 +132,10 @@ private:
     QPointer<WMedia> currentMedia_;
     QPointer<WExam> blockingExam_;
     QPointer<QNetworkReply> refresh_; // the course refresh while an opening waits for it
+    enum class RefreshEnd { Answered, Canceled, TimedOut };
+    RefreshEnd refreshEnd_ = RefreshEnd::Answered;
+    int idleMs_ = 60000;
+    int overallMs_ = 120000;
     QSizeGrip* grip_ = nullptr;
     QGridLayout* layout_ = nullptr;
     WMain* main_ = nullptr;

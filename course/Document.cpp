@@ -18,6 +18,17 @@ int Int(const QJsonValue& value)
     return static_cast<int>(d);
 }
 
+qint64 Int64(const QJsonValue& value)
+{
+    constexpr double Exact = 9007199254740992.0; // 2^53
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -Exact || d > Exact)
+        return 0;
+    return static_cast<qint64>(d);
+}
+
 int Int(const QJsonObject& object, const QString& key)
 {
     return Int(object.value(key));

@@ -18,6 +18,9 @@ namespace Doc {
 // null, a missing key) reads 0.
 int Int(const QJsonValue& value);
 int Int(const QJsonObject& object, const QString& key);
+// An exact integer held in a JSON number, up to the 2^53 a double holds exactly (file sizes);
+// anything else reads 0.
+qint64 Int64(const QJsonValue& value);
 QString Str(const QJsonObject& object, const QString& key);
 QJsonArray Arr(const QJsonObject& object, const QString& key);
 QJsonObject Obj(const QJsonObject& object, const QString& key);

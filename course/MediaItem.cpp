@@ -13,7 +13,7 @@ MediaItem MediaItem::FromJson(const QJsonObject& element)
     const QJsonArray size = Doc::Arr(element, QStringLiteral("size"));
     const QJsonArray cdn = Doc::Arr(element, QStringLiteral("cdn"));
     for (int i = 0; i < 2; ++i) {
-        item.size[i] = Doc::Int(size.at(i));
+        item.size[i] = Doc::Int64(size.at(i));
         item.cdn[i] = Doc::Int(cdn.at(i));
     }
     item.duration = Doc::Int(element, QStringLiteral("time")) / 1000;

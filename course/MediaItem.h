@@ -16,9 +16,9 @@ struct MediaItem {
     QString name;
     bool audio = false;
     QString img;
-    int size[2] = {0, 0}; // payload bytes of the normal and the low variant
-    int cdn[2] = {0, 0};  // server masks of the normal and the low variant
-    int duration = 0;     // whole seconds
+    qint64 size[2] = {0, 0}; // payload bytes of the normal and the low variant
+    int cdn[2] = {0, 0};     // server masks of the normal and the low variant
+    int duration = 0;        // whole seconds
     QVector<Chapter> chapters;
 
     static MediaItem FromJson(const QJsonObject& element);

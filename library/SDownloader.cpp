@@ -12,6 +12,10 @@
 
 namespace {
 
+// Moves followed at once before the retry delay applies to each further one: a host that
+// moves the request in a loop would otherwise be asked again at full speed for good.
+constexpr int FreeRedirects = 2;
+
 qint64 AvailableBytes(const QString& path)
 {
     const QStorageInfo info(path);
@@ -91,11 +95,14 @@ void SDownloader::End(double fraction, int code, int fileError)
     Report(fraction, code, fileError, true);
 }
 
-void SDownloader::Start(const QString& address, const QString& path, int size)
+void SDownloader::Start(const QString& address, const QString& path, qint64 size)
 {
     error_ = -1;
     fileError_ = 0;
+    fileFault_ = false;
+    redirects_ = 0;
     total_ = 0;
+    size_ = size;
     address_ = address;
     file_->setFileName(path);
     // Unbuffered, so that a write that stores fewer bytes shows at once.
@@ -105,19 +112,14 @@ void SDownloader::Start(const QString& address, const QString& path, int size)
         return;
     }
     const qint64 present = file_->size();
-    int version = 3;
-    if (present > 0) {
-        char first = 0;
-        version = file_->read(&first, 1) == 1 ? static_cast<signed char>(first) : 0;
-    }
-    const int header = CacheFile::HeaderSize(version);
-    if (header < 0) {
+    const int version = CacheWriter::ReadVersion(*file_, present, nullptr);
+    writer_.Begin(present, version, size);
+    if (writer_.Total() < 0) {
         // A first byte of no known format: there is no telling where the file ends.
         End(0, SDownloads::CodeVersion, 0);
         return;
     }
-    version_ = version;
-    total_ = header + static_cast<qint64>(size);
+    total_ = writer_.Total();
     if (present >= total_) {
         End(1.0, 0, 0);
         return;
@@ -165,28 +167,30 @@ void SDownloader::Received()
         return;
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
-    if (block_.isEmpty())
-        block_.resize(131072);
-    bool any = false;
-    for (;;) {
-        const qint64 n = reply_->read(block_.data(), block_.size());
-        if (n <= 0)
-            break;
-        any = true;
-        const qint64 at = file_->pos();
-        const qint64 written = file_->write(block_.constData(), n);
-        if (at == 0 && written > 0)
-            version_ = static_cast<signed char>(block_.at(0));
-        if (written != n) {
-            // A full volume is not retried here: the pane tries again once there is room.
-            error_ = Room(total_ - file_->pos()) ? 3 : 1;
-            fileError_ = file_->error();
-            // Arrives at Finished as a network failure; reply_ may be gone when abort returns.
-            reply_->abort();
-            return;
-        }
+    const CacheWriter::Result result = writer_.Drain(*reply_, *file_, nullptr);
+    if (writer_.Stored()) {
+        total_ = writer_.Total();
+        redirects_ = 0;
     }
-    if (any)
+    switch (result) {
+    case CacheWriter::Result::Ok:
+        break;
+    case CacheWriter::Result::WriteFailed:
+        // A full volume is not retried here: the pane tries again once there is room.
+        error_ = Room(total_ - writer_.Present()) ? 3 : 1;
+        fileError_ = file_->error();
+        // Arrives at Finished as a network failure; reply_ may be gone when abort returns.
+        reply_->abort();
+        return;
+    case CacheWriter::Result::TooLong:
+    case CacheWriter::Result::BadVersion:
+        // An error of the file: a body longer than the file, or a header of no known format.
+        error_ = SDownloads::CodeVersion;
+        fileFault_ = true;
+        reply_->abort();
+        return;
+    }
+    if (writer_.Stored())
         Report(Fraction(), 0, 0, false);
 }
 
@@ -201,23 +205,23 @@ void SDownloader::Finished(int version, int server, int attempt)
 
     // A resumed request names the layout the file holds, which after a restart from byte 0 is
     // the one the server sent then, not the one asked for.
-    if (file_->pos() > 0)
-        version = version_;
+    if (writer_.Present() > 0)
+        version = writer_.Version();
     // An unfollowed 3xx finishes without a network error in Qt 5, yet it is no data either.
-    if (running && error_ != 1 && (e != QNetworkReply::NoError || status >= 300)) {
+    if (running && error_ != 1 && !fileFault_ && (e != QNetworkReply::NoError || status >= 300)) {
         if (status >= 300 && status <= 399) {
-            Request(version, status - 300, 0);
-            return;
-        }
-        if (status < 300) {
-            const int steps = retrySteps_;
-            for (int i = 0; i < steps && running; ++i)
-                QThread::msleep(100);
-            if (running) {
+            // A move straight after moves is a loop or a long chain: it waits as a failure does.
+            if (++redirects_ <= FreeRedirects || WaitRetry()) {
+                Request(version, status - 300, 0);
+                return;
+            }
+        } else if (status < 300) {
+            if (WaitRetry()) {
                 Request(version, server, attempt + 1);
                 return;
             }
         } else if (status == 400 && file_->resize(0) && file_->seek(0)) {
+            writer_.Begin(0, 3, size_);
             Request(0, 0, 0);
             return;
         } else {
@@ -226,6 +230,14 @@ void SDownloader::Finished(int version, int server, int attempt)
     }
     const int fileError = error_ == 1 || error_ == 3 ? fileError_ : static_cast<int>(file_->error());
     End(Fraction(), error_, fileError);
+}
+
+bool SDownloader::WaitRetry()
+{
+    const int steps = retrySteps_;
+    for (int i = 0; i < steps && running; ++i)
+        QThread::msleep(100);
+    return running;
 }
 
 void SDownloader::Abort()

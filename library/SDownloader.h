@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/CacheWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -28,7 +30,7 @@ public:
     // Set with busy; cleared by the pane to stop the current file.
     std::atomic<bool> running{false};
 
-    void Start(const QString& address, const QString& path, int size);
+    void Start(const QString& address, const QString& path, qint64 size);
     void Request(int version, int server, int attempt);
     void Received();
     void Finished(int version, int server, int attempt);
@@ -50,6 +52,8 @@ protected:
 private:
     void Init();
     void Report(double fraction, int code, int fileError, bool done);
+    // Waits the retry delay while the worker runs; false when it was stopped meanwhile.
+    bool WaitRetry();
     // Closes the file, lets go of it and sends the final report.
     void End(double fraction, int code, int fileError);
     double Fraction() const;
@@ -58,16 +62,18 @@ private:
 
     SDownloads* pane_;
     qint64 total_ = 0;
-    // The format version of what the file holds: a restart from byte 0 takes the server's.
-    int version_ = 3;
+    qint64 size_ = 0; // payload bytes of the item
     int error_ = -1;
+    // The file itself is at fault (its body ran past its end): the row ends, it is not retried.
+    bool fileFault_ = false;
+    // Moves answered in a row without data in between.
+    int redirects_ = 0;
     int fileError_ = 0;
     QString address_;
     std::unique_ptr<QNetworkAccessManager> network_;
     QNetworkReply* reply_ = nullptr;
-    // Received data is copied through this one buffer: reading all that arrived into a new array
-    // each time cost a large allocation, its page faults and its release per chunk.
-    QByteArray block_;
+    // Holds the format version of what the file holds: a restart from byte 0 takes the server's.
+    CacheWriter writer_;
     std::unique_ptr<QFile> file_;
     std::mutex probeMutex_;
     SpaceProbe probe_;

@@ -98,7 +98,7 @@ SDownloads::SDownloads(QWidget* parent)
     if (query_.exec(QStringLiteral("SELECT * FROM downloads"))) {
         while (query_.next())
             AddRow(query_.value(0).toInt(), query_.value(1).toByteArray(), query_.value(2).toByteArray(),
-                   query_.value(3).toByteArray(), query_.value(4).toInt(), query_.value(5).toInt(),
+                   query_.value(3).toByteArray(), query_.value(4).toInt(), query_.value(5).toLongLong(),
                    query_.value(6).toString());
     }
     query_.finish();
@@ -132,7 +132,7 @@ SDownloads::~SDownloads()
 }
 
 WDownload* SDownloads::AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-                              int low, int size, const QString& name)
+                              int low, qint64 size, const QString& name)
 {
     auto* row = new WDownload(this, id, lid, cid, mid, low, size, name, rowsLayout_->parentWidget());
     rowsLayout_->addWidget(row);
@@ -155,8 +155,8 @@ void SDownloads::LetGo()
         QThread::msleep(10);
 }
 
-void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, int size,
-                     const QString& name)
+void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low,
+                     qint64 size, const QString& name)
 {
     query_.prepare(
         QStringLiteral("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)"));
@@ -350,7 +350,7 @@ void SDownloads::Next()
         worker_->busy = true;
         worker_->running = true;
         SDownloader* worker = worker_;
-        const int size = row->size;
+        const qint64 size = row->size;
         QMetaObject::invokeMethod(
             worker, [worker, address, path, size] { worker->Start(address, path, size); },
             Qt::QueuedConnection);
@@ -383,15 +383,17 @@ void SDownloads::Reported(double fraction, int code, int fileError, bool done)
 
 void SDownloads::Progress(double fraction, WDownload* row, int code, int fileError)
 {
-    if (fraction < 1) {
+    // A file whose body ran past its end is full, yet in error: the row stays with its error.
+    const bool complete = fraction >= 1 && code <= 0;
+    if (!complete) {
         if (code == 0)
-            row->Sample(fraction, speed_.elapsed());
+            row->Sample(std::min(fraction, 1.0), speed_.elapsed());
         if (code != 0)
             row->SetError(code, fileError);
         if (code == 1)
             ShowShortfall(row);
     }
-    if (fraction >= 1)
+    if (complete)
         Remove(row);
     else if (code != 0)
         Next();

@@ -40,7 +40,7 @@ public:
     explicit SDownloads(QWidget* parent = nullptr);
     ~SDownloads() override;
 
-    void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, int size,
+    void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, qint64 size,
              const QString& name);
     void Remove(WDownload* row);
     // Drops every row of a course; when this returns the worker holds none of its files.
@@ -87,7 +87,7 @@ private:
     // A report of the worker; done marks the last one of a file.
     void Reported(double fraction, int code, int fileError, bool done);
     WDownload* AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low,
-                      int size, const QString& name);
+                      qint64 size, const QString& name);
     // The network address and the disk path of a row's file; false when they cannot be known.
     bool Locate(const WDownload* row, QString* address, QString* path);
     void StopWorker();

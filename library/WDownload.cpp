@@ -16,7 +16,7 @@
 #include <algorithm>
 
 WDownload::WDownload(SDownloads* pane, int id, const QByteArray& lid, const QByteArray& cid,
-                     const QByteArray& mid, int low, int size, const QString& name, QWidget* parent)
+                     const QByteArray& mid, int low, qint64 size, const QString& name, QWidget* parent)
     : QWidget(parent), id(id), size(size), low(low), lid(lid), cid(cid), mid(mid), pane_(pane)
 {
     grabGesture(Qt::TapAndHoldGesture);

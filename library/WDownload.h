@@ -14,7 +14,7 @@ class WDownload : public QWidget {
     Q_OBJECT
 public:
     WDownload(SDownloads* pane, int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid,
-              int low, int size, const QString& name, QWidget* parent = nullptr);
+              int low, qint64 size, const QString& name, QWidget* parent = nullptr);
 
     // Below 1 the spinner shows and turns; 1 or more hides it.
     void SetProgress(double fraction);
@@ -42,7 +42,7 @@ public:
     QLabel* LowLabel() const { return lowLabel_; }
 
     const int id;
-    const int size;
+    const qint64 size; // payload bytes
     const int low;
     int code = 0;
     // Downloads outside the window, by the learner's choice.

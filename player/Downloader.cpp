@@ -96,16 +96,12 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     SetMessage(QString());
     payload_ = payload;
 
-    int first = 3;
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
         bytes = file_.size();
-        if (bytes > 0) {
-            char c = 0;
-            first = (file_.seek(0) && file_.read(&c, 1) == 1) ? static_cast<unsigned char>(c) : 0;
-        }
     }
-    if (first > 3)
+    const int first = CacheWriter::ReadVersion(file_, bytes, &fileMutex_);
+    if (CacheFile::HeaderSize(first) < 0)
         throw EX{Code::UnknownVersion, 0, {}};
     version = first;
     const qint64 complete = Complete();
@@ -198,6 +194,7 @@ void Downloader::Fetch()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
     replyStart_ = bytes;
+    writer_.Begin(bytes, version, payload_);
     QNetworkReply* reply = network_->get(request);
     reply_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::Received);
@@ -224,33 +221,22 @@ void Downloader::Received()
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
     SetMessage(QString());
-    if (block_.isEmpty())
-        block_.resize(131072);
-    bool any = false;
-    for (;;) {
-        const qint64 n = reply->read(block_.data(), block_.size());
-        if (n <= 0)
-            break;
-        any = true;
-        bool stored = false;
-        {
-            std::lock_guard<std::mutex> lock(fileMutex_);
-            const qint64 at = bytes;
-            stored = file_.seek(at) && file_.write(block_.constData(), n) == n;
-            if (stored) {
-                if (at == 0)
-                    version = static_cast<unsigned char>(block_.at(0));
-                bytes = at + n;
-            }
-        }
-        if (!stored) {
-            stop = true;
-            error = Code::CacheWrite;
-            reply->abort();
-            return;
-        }
+    const CacheWriter::Result result = writer_.Drain(*reply, file_, &fileMutex_);
+    if (writer_.Stored()) {
+        version = writer_.Version();
+        bytes = writer_.Present();
     }
-    if (!any)
+    if (result != CacheWriter::Result::Ok) {
+        // A body longer than the file is an error of the file, as a header of no known format
+        // is; what it brought past the end was not stored.
+        error = result == CacheWriter::Result::WriteFailed  ? Code::CacheWrite
+                : result == CacheWriter::Result::BadVersion ? Code::UnknownVersion
+                                                            : Code::WrongItem;
+        stop = true;
+        reply->abort();
+        return;
+    }
+    if (!writer_.Stored())
         return;
     // The header is read as soon as this is set, so wait for all of it (or for a file that is
     // complete while shorter).

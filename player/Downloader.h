@@ -1,6 +1,7 @@
 #pragma once
 
-#include <mutex>
+#include "player/CacheWriter.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QFile;
 class TailFetch;
@@ -87,7 +89,5 @@ private:
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
     TailFetch* tail_ = nullptr;
-    // Received data is copied through this one buffer: reading all that arrived into a new array
-    // each time cost a large allocation, its page faults and its release per chunk.
-    QByteArray block_;
+    CacheWriter writer_;
 };

@@ -7,6 +7,7 @@
 #include "support/TempStorage.h"
 
 #include "app/CourseStore.h"
+#include "course/MediaItem.h"
 #include "library/SDownloader.h"
 #include "library/SDownloads.h"
 #include "library/WDownload.h"
@@ -15,7 +16,12 @@
 #include "player/EX.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
@@ -23,6 +29,8 @@
 
 #include <memory>
 #include <mutex>
+
+Q_DECLARE_METATYPE(DevServer::Fault)
 
 namespace {
 
@@ -105,6 +113,10 @@ private slots:
     void playerFatal();
     void managerSequences_data();
     void managerSequences();
+    void bodyPastTheFile_data();
+    void bodyPastTheFile();
+    void redirectLoopWaits();
+    void sizesBeyond32Bits();
 
 private:
     void Setup(bool untrusted);
@@ -329,6 +341,159 @@ void TestFaults::managerSequences()
     QVERIFY(rows.next());
     QCOMPARE(rows.value(0).toInt(), 0);
     pane.reset();
+}
+
+void TestFaults::bodyPastTheFile_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::addColumn<DevServer::Fault>("fault");
+    QTest::addColumn<bool>("fileError");
+    const DevServer::Fault endless = DevServer::Fault::Endless(2000000);
+    const DevServer::Fault longer = DevServer::Fault::Overrun(300000, true);
+    const DevServer::Fault pastLength = DevServer::Fault::Overrun(300000, false);
+    for (bool player : {true, false}) {
+        const char* who = player ? "player: " : "download list: ";
+        QTest::newRow(qPrintable(who + QStringLiteral("endless body"))) << player << endless << true;
+        QTest::newRow(qPrintable(who + QStringLiteral("longer than the item"))) << player << longer << true;
+        // The client reads no further than Content-Length: the file is whole and good.
+        QTest::newRow(qPrintable(who + QStringLiteral("past its Content-Length")))
+            << player << pastLength << false;
+    }
+}
+
+void TestFaults::bodyPastTheFile()
+{
+    // Nothing is written past header + size, whatever the body brings; more is an error of the
+    // file, as a wrong header is.
+    QFETCH(bool, player);
+    QFETCH(DevServer::Fault, fault);
+    QFETCH(bool, fileError);
+    Setup(false);
+    const int size = 150000;
+    const QString name = AddFile(size, 11);
+    const QByteArray whole = fx_->Server().FileBytes(name);
+    fault.times = -1;
+    fx_->Server().ScriptMedia(name, {fault});
+    const QString path = QDir(folder_).filePath(name);
+    if (player) {
+        PlayerFetch fetch(path);
+        Downloader& downloader = fetch.Get();
+        downloader.SetPrefix(CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid));
+        downloader.Prepare(name.left(name.size() - 5), size, 0b1);
+        QTRY_VERIFY_WITH_TIMEOUT(!downloader.busy, kWait);
+        QCOMPARE(int(downloader.error), fileError ? 15 : 0);
+    } else {
+        auto pane = std::make_unique<SDownloads>();
+        pane->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
+        pane->Worker()->SetRetrySteps(2);
+        const QByteArray mid = QByteArray::fromHex(name.left(24).toLatin1());
+        pane->Add(course_.lid, course_.cid, mid, 0, size, name);
+        WDownload* row = pane->Rows().value(0);
+        QVERIFY(row);
+        pane->SetWindow(0, 24);
+        if (fileError)
+            QTRY_VERIFY_WITH_TIMEOUT(row->ErrorIcon() && row->ErrorIcon()->isVisibleTo(pane.get()) &&
+                                         row->ErrorIcon()->toolTip() == QStringLiteral("File Version."),
+                                     kWait);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+        pane.reset();
+    }
+    QCOMPARE(QFileInfo(path).size(), qint64(whole.size()));
+    QCOMPARE(ReadFile(path), whole);
+}
+
+void TestFaults::redirectLoopWaits()
+{
+    // Host 0 moves the file to host 0, for good: after a few moves each further one waits the
+    // row's retry delay, as other failures do.
+    Setup(false);
+    const QString name = AddFile(50000, 12);
+    DevServer::Fault loop = DevServer::Fault::Status(300);
+    loop.times = -1;
+    fx_->Server().ScriptMedia(name, {loop});
+    auto pane = std::make_unique<SDownloads>();
+    pane->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
+    constexpr int Steps = 5; // 500 ms
+    pane->Worker()->SetRetrySteps(Steps);
+    pane->Add(course_.lid, course_.cid, QByteArray::fromHex(name.left(24).toLatin1()), 0, 50000, name);
+    QElapsedTimer clock;
+    clock.start();
+    pane->SetWindow(0, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(fx_->Server().MediaRequests().size() >= 8, kWait);
+    const qint64 elapsed = clock.elapsed();
+    const int requests = fx_->Server().MediaRequests().size();
+    pane.reset();
+    // The first request, the moves followed at once, then at most one per delay.
+    const qint64 allowed = 1 + 2 + elapsed / (Steps * 100) + 1;
+    QVERIFY2(requests <= allowed,
+             qPrintable(QStringLiteral("%1 requests in %2 ms").arg(requests).arg(elapsed)));
+}
+
+void TestFaults::sizesBeyond32Bits()
+{
+    // A file of more than 2^31 bytes, of which the stand-in serves only the tail: the sizes go
+    // from the document through the download list and both downloaders without wrapping.
+    const qint64 gap = (qint64(1) << 31) + 4096;
+    const QByteArray tail = Payload(60000, 13);
+    const qint64 payload = gap + tail.size();
+    const QJsonObject element{{QStringLiteral("size"), QJsonArray{double(payload), 5000000000.0}}};
+    const MediaItem item = MediaItem::FromJson(element);
+    QCOMPARE(item.size[0], payload);
+    QCOMPARE(item.size[1], qint64(5000000000));
+    QCOMPARE(Downloader::Shortfall(payload, -1), -1);
+    QCOMPARE(Downloader::Shortfall(payload, 1048576), int((payload - 1048576) / 1048576));
+
+    for (bool player : {true, false}) {
+        Setup(false);
+        const QString name = CacheFile::FileName(DevServer::RandomId(), false);
+        fx_->Server().AddLargeMedia(course_.lid, course_.cid, name, gap, tail);
+        const QByteArray head = fx_->Server().FileBytes(name).left(184);
+        // A partial file that holds the header, the gap (sparse) and the first 10000 tail bytes.
+        const QString path = QDir(folder_).filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(head), qint64(184));
+            QVERIFY(file.seek(184 + gap));
+            QCOMPARE(file.write(tail.left(10000)), qint64(10000));
+        }
+        if (player) {
+            PlayerFetch fetch(path);
+            Downloader& downloader = fetch.Get();
+            downloader.SetPrefix(CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid));
+            downloader.SetSpace([](const QString&) { return Downloader::Space{qint64(1) << 40, QString()}; });
+            downloader.Prepare(name.left(name.size() - 5), payload, 0b1);
+            QTRY_VERIFY_WITH_TIMEOUT(!downloader.busy, kWait);
+            QCOMPARE(int(downloader.error), 0);
+            QCOMPARE(qint64(downloader.bytes), 184 + payload);
+        } else {
+            auto pane = std::make_unique<SDownloads>();
+            pane->SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });
+            pane->Worker()->SetSpaceProbe([](const QString&) { return qint64(1) << 40; });
+            pane->Add(course_.lid, course_.cid, QByteArray::fromHex(name.left(24).toLatin1()), 0, payload,
+                      name);
+            QCOMPARE(pane->Rows().value(0)->size, payload);
+            pane->SetWindow(0, 24);
+            QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+            QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM downloads"));
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), 0);
+            pane.reset();
+        }
+        QFile file(path);
+        QCOMPARE(file.size(), 184 + payload);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(184 + gap));
+        QCOMPARE(file.readAll(), tail);
+        // Only the tail was asked for, from where the file ended.
+        const QList<DevServer::MediaRequest> requests = fx_->Server().MediaRequests();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.first().bytes, 184 + gap + 10000);
+        file.close();
+        QFile::remove(path);
+        fx_.reset();
+    }
 }
 
 QTEST_MAIN(TestFaults)

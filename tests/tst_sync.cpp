@@ -3,6 +3,7 @@
 // sends.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/Pictures.h"
 #include "support/ScriptedService.h"
 #include "support/TempStorage.h"
 
@@ -256,7 +257,8 @@ void TestSync::pictureNamedTwice()
                           QJsonObject{{QStringLiteral("items"),
                                        QJsonArray{QJsonObject{{QStringLiteral("imgs"),
                                                                QJsonArray{QStringLiteral("twice.png")}}}}}}};
-    s.fx->Server().SetPicture(QStringLiteral("twice.png"), QByteArray("PNG bytes"));
+    const QByteArray png = Pictures::Png(Qt::green);
+    s.fx->Server().SetPicture(QStringLiteral("twice.png"), png);
     const QString folder = CourseRows::Add(c.lid, c.cid, c.info, &data, c.sync);
 
     QVERIFY(CourseRows::Open(*s.win, c.lid, c.cid));
@@ -265,7 +267,7 @@ void TestSync::pictureNamedTwice()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
     QFile picture(file);
     QVERIFY(picture.open(QIODevice::ReadOnly));
-    QCOMPARE(picture.readAll(), QByteArray("PNG bytes"));
+    QCOMPARE(picture.readAll(), png);
 
     // Stored pictures are not asked for again; a missing one is asked for again.
     s.win->CloseCourse();

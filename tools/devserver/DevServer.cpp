@@ -52,6 +52,25 @@ bool Passed(const QJsonObject& learner, const QString& examHex)
     return learner.value(QStringLiteral("exams")).toArray().contains(QJsonValue(examHex));
 }
 
+// The effects of a fault on a reply whose body starts at file offset `from`.
+HttpConnection::Misbehaviour Shape(const DevServer::Fault& fault, qint64 from)
+{
+    HttpConnection::Misbehaviour how;
+    how.dropAfter = fault.dropAfter;
+    if (fault.dropAt >= 0) {
+        const qint64 at = std::max<qint64>(0, fault.dropAt - from);
+        how.dropAfter = how.dropAfter >= 0 ? std::min(how.dropAfter, at) : at;
+    }
+    how.stallMs = fault.stallMs;
+    how.bytesPerSecond = fault.bytesPerSecond;
+    how.byteEveryMs = fault.byteEveryMs;
+    how.silent = fault.silent;
+    how.endless = fault.endless;
+    how.overrun = fault.overrun;
+    how.overrunCounted = fault.overrunCounted;
+    return how;
+}
+
 const HttpHeaders OctetStream{{"Content-Type", "application/octet-stream"}};
 const HttpHeaders Json{{"Content-Type", "application/json"}};
 
@@ -68,6 +87,7 @@ public:
         QByteArray payload;
         int version = 3;
         QByteArray headerId;
+        qint64 gap = 0; // zero bytes between header and payload that are never served
         QList<DevServer::Fault> faults;
     };
 
@@ -99,6 +119,10 @@ public:
     QSet<QByteArray> stored;
     QHash<QString, MediaFile> media;
     QList<DevServer::MediaRequest> mediaRequests;
+    QHash<int, QList<DevServer::Fault>> serviceFaults;
+    // Shaping faults taken by a request and waiting for its answer, by connection (server
+    // thread only).
+    QHash<const HttpConnection*, DevServer::Fault> armed;
 
     DevServer::Course* Find(const QByteArray& lid, const QByteArray& cid);
 
@@ -109,6 +133,11 @@ signals:
     void ExamChecked();
 
 private:
+    // Takes the first fault scripted for the service, if any (lock held).
+    bool TakeServiceFault(DevServer::Service service, DevServer::Fault* fault);
+    // Answers a scripted status at once, or keeps a shaping fault for the request's answer.
+    bool ApplyServiceFault(HttpConnection* connection, const HttpRequest& request,
+                           const DevServer::ServiceRequest& record, DevServer::Service service);
     void Answer(HttpConnection* connection, DevServer::ServiceRequest record, int status,
                 const QByteArray& body, const HttpHeaders& headers = HttpHeaders());
     void Post(HttpConnection* connection, const HttpRequest& request, DevServer::ServiceRequest record);
@@ -198,7 +227,58 @@ void DevServerCore::Answer(HttpConnection* connection, DevServer::ServiceRequest
         QMutexLocker lock(&mutex);
         serviceRequests.append(record);
     }
-    connection->Reply(status, body, headers);
+    const auto shaped = armed.constFind(connection);
+    if (shaped == armed.constEnd()) {
+        connection->Reply(status, body, headers);
+        return;
+    }
+    const HttpConnection::Misbehaviour how = Shape(*shaped, 0);
+    armed.erase(shaped);
+    connection->ReplyStream(status, body, how, headers);
+}
+
+bool DevServerCore::TakeServiceFault(DevServer::Service service, DevServer::Fault* fault)
+{
+    auto queue = serviceFaults.find(static_cast<int>(service));
+    if (queue == serviceFaults.end() || queue->isEmpty())
+        return false;
+    DevServer::Fault& f = queue->first();
+    *fault = f;
+    if (f.times > 0 && --f.times == 0)
+        queue->removeFirst();
+    return true;
+}
+
+bool DevServerCore::ApplyServiceFault(HttpConnection* connection, const HttpRequest& request,
+                                      const DevServer::ServiceRequest& record, DevServer::Service service)
+{
+    DevServer::Fault fault;
+    {
+        QMutexLocker lock(&mutex);
+        if (!TakeServiceFault(service, &fault))
+            return false;
+        if (fault.status != 0 && service == DevServer::Service::Upload)
+            uploadAttempts.append(request.body);
+        if (fault.status != 0 && service == DevServer::Service::Refresh)
+            refreshes.append(request.body);
+    }
+    if (fault.status == 0) {
+        if (!armed.contains(connection))
+            connect(connection, &QObject::destroyed, this, [this, connection] { armed.remove(connection); });
+        armed.insert(connection, fault);
+        return false;
+    }
+    HttpHeaders headers;
+    if (fault.status >= 300 && fault.status <= 399) {
+        const QByteArray host = request.headers.value("host");
+        headers.append({"Location", "https://" + host + request.target});
+    }
+    Answer(connection, record, fault.status, QByteArray(), headers);
+    if (service == DevServer::Service::Upload)
+        emit UploadArrived();
+    if (service == DevServer::Service::Refresh)
+        emit RefreshArrived();
+    return true;
 }
 
 void DevServerCore::Service(HttpConnection* connection, const HttpRequest& request)
@@ -235,6 +315,8 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
         return;
     }
     if (request.method == "GET" && path == QLatin1String("/player/")) {
+        if (ApplyServiceFault(connection, request, record, DevServer::Service::Update))
+            return;
         QByteArray reply;
         {
             QMutexLocker lock(&mutex);
@@ -244,6 +326,8 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
         return;
     }
     if (request.method == "GET" && path.startsWith(QLatin1String("/img/"))) {
+        if (ApplyServiceFault(connection, request, record, DevServer::Service::Picture))
+            return;
         const QString name = path.mid(5);
         QByteArray bytes;
         bool found = false;
@@ -289,7 +373,15 @@ void DevServerCore::Post(HttpConnection* connection, const HttpRequest& request,
         Answer(connection, record, 400, "Bad Request\n");
         return;
     }
-    switch (static_cast<quint8>(body[0])) {
+    const quint8 kind = static_cast<quint8>(body[0]);
+    const DevServer::Service service = kind == 11     ? DevServer::Service::Refresh
+                                       : kind == 12   ? DevServer::Service::Activation
+                                       : kind == 0x32 ? DevServer::Service::ExamCheck
+                                                      : DevServer::Service::Upload;
+    if ((kind == 11 || kind == 12 || kind == 0x32 || kind == 110 || kind == 111) &&
+        ApplyServiceFault(connection, request, record, service))
+        return;
+    switch (kind) {
     case 11:
         Refresh(connection, body, record);
         return;
@@ -549,6 +641,8 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
     const QByteArray cid = QByteArray::fromHex(parts[3].toLatin1());
 
     QByteArray full;
+    qint64 gap = 0;
+    qint64 head = 0;
     DevServer::Fault fault;
     bool faulted = false;
     {
@@ -582,7 +676,10 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         if (fault.headerVersion >= 0)
             version = fault.headerVersion;
         const QByteArray id = fault.headerId.isEmpty() ? file->headerId : fault.headerId;
-        full = CacheFile::MakeHeader(version, id) + file->payload;
+        full = CacheFile::MakeHeader(version, id);
+        head = full.size();
+        full += file->payload;
+        gap = file->gap;
     }
 
     if (fault.status != 0) {
@@ -591,20 +688,19 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         emit MediaRequested();
         return;
     }
-    if (r.bytes > full.size()) {
-        refuse(400, QStringLiteral("first byte %1 beyond the file's %2").arg(r.bytes).arg(full.size()));
+    // A large file: its payload (the tail) begins after the header and the gap.
+    if (gap > 0 && r.bytes < head + gap) {
+        refuse(416,
+               QStringLiteral("first byte %1 before the served tail at %2").arg(r.bytes).arg(head + gap));
         return;
     }
-    HttpConnection::Misbehaviour how;
-    how.dropAfter = fault.dropAfter;
-    if (fault.dropAt >= 0) {
-        const qint64 at = std::max<qint64>(0, fault.dropAt - r.bytes);
-        how.dropAfter = how.dropAfter >= 0 ? std::min(how.dropAfter, at) : at;
+    const qint64 offset = gap > 0 ? r.bytes - gap : r.bytes;
+    if (offset > full.size()) {
+        refuse(400, QStringLiteral("first byte %1 beyond the file's %2").arg(r.bytes).arg(full.size() + gap));
+        return;
     }
-    how.stallMs = fault.stallMs;
-    how.bytesPerSecond = fault.bytesPerSecond;
     finish(200, faulted);
-    connection->ReplyStream(200, full.mid(static_cast<int>(r.bytes)), how, OctetStream);
+    connection->ReplyStream(200, full.mid(static_cast<int>(offset)), Shape(fault, r.bytes), OctetStream);
     emit MediaRequested();
 }
 
@@ -636,6 +732,36 @@ DevServer::Fault DevServer::Fault::Slow(int bytesPerSecond)
 {
     Fault f;
     f.bytesPerSecond = bytesPerSecond;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Trickle(int msPerByte)
+{
+    Fault f;
+    f.byteEveryMs = msPerByte;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Silent()
+{
+    Fault f;
+    f.silent = true;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Endless(int bytesPerSecond)
+{
+    Fault f;
+    f.endless = true;
+    f.bytesPerSecond = bytesPerSecond;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Overrun(qint64 bytes, bool counted)
+{
+    Fault f;
+    f.overrun = bytes;
+    f.overrunCounted = counted;
     return f;
 }
 
@@ -841,6 +967,22 @@ void DevServer::SetRefreshDelay(int ms)
     core_->refreshDelay = ms;
 }
 
+void DevServer::ScriptService(Service service, const QList<Fault>& faults)
+{
+    QMutexLocker lock(&core_->mutex);
+    QList<Fault>& queue = core_->serviceFaults[static_cast<int>(service)];
+    for (const Fault& f : faults) {
+        if (f.times != 0)
+            queue.append(f);
+    }
+}
+
+void DevServer::ClearServiceFaults()
+{
+    QMutexLocker lock(&core_->mutex);
+    core_->serviceFaults.clear();
+}
+
 QList<QByteArray> DevServer::Refreshes() const
 {
     QMutexLocker lock(&core_->mutex);
@@ -889,6 +1031,16 @@ void DevServer::AddMedia(const QByteArray& lid, const QByteArray& cid, const QSt
     file.headerId = headerId.isEmpty() ? QByteArray::fromHex(m.captured(1).toLatin1()) : headerId;
     QMutexLocker lock(&core_->mutex);
     core_->media.insert(fileName, file);
+}
+
+void DevServer::AddLargeMedia(const QByteArray& lid, const QByteArray& cid, const QString& fileName,
+                              qint64 gap, const QByteArray& tail)
+{
+    AddMedia(lid, cid, fileName, tail);
+    QMutexLocker lock(&core_->mutex);
+    auto file = core_->media.find(fileName);
+    if (file != core_->media.end())
+        file->gap = std::max<qint64>(0, gap);
 }
 
 void DevServer::RemoveMedia(const QString& fileName)

@@ -82,6 +82,13 @@ public:
         qint64 dropAt = -1;
         int stallMs = 0;        // wait this long after the headers before the first body byte
         int bytesPerSecond = 0; // pace the body at this rate
+        int byteEveryMs = 0;    // one body byte at a time, this many ms apart
+        bool silent = false;    // the headers, then nothing more until the client gives up
+        bool endless = false;   // after the body, filler without end (no Content-Length)
+        qint64 overrun = 0;     // filler bytes after the body
+        // Content-Length counts the overrun (the file seems longer than it is); otherwise the
+        // body runs past its Content-Length.
+        bool overrunCounted = true;
         QByteArray headerId;    // serve a header carrying this 12-byte id instead
         int headerVersion = -1; // serve a header of this format version instead
 
@@ -89,9 +96,19 @@ public:
         static Fault Drop(qint64 afterBytes);
         static Fault Stall(int ms);
         static Fault Slow(int bytesPerSecond);
+        static Fault Trickle(int msPerByte);
+        static Fault Silent();
+        static Fault Endless(int bytesPerSecond = 0);
+        static Fault Overrun(qint64 bytes, bool counted);
         static Fault WrongId(const QByteArray& id);
         static Fault Version(int version);
     };
+
+    // The course server's requests a fault can be scripted for. A service fault applies the
+    // effects of Fault (conditions other than times are ignored): a status answers at once
+    // without the request being acted on (a 3xx names the same address in its Location, so
+    // a client that follows it goes round in a loop); the others shape the normal answer.
+    enum class Service { Update, Picture, Refresh, Activation, ExamCheck, Upload };
 
     struct MediaRequest {
         int host = -1; // host number learned from the local address
@@ -152,6 +169,8 @@ public:
     bool FindCourse(const QByteArray& lid, const QByteArray& cid, Course* course) const;
     void SetExamWait(const QByteArray& examId, int seconds); // "x-wait"; also makes the exam reachable
     void SetPicture(const QString& name, const QByteArray& bytes);
+    void ScriptService(Service service, const QList<Fault>& faults); // appended to its queue
+    void ClearServiceFaults();
     // Non-zero: every refresh is answered with this status and no body.
     void SetRefreshStatus(int status);
     // Delay refresh replies by this many milliseconds (0 = answer at once).
@@ -174,7 +193,12 @@ public:
     void ClearFaults(const QString& fileName);
     QList<MediaRequest> MediaRequests() const;
     void ClearMediaRequests();
+    // A file of header + gap zero bytes + tail, too large to hold: only requests from within
+    // the tail are served (earlier ones get 416), so that sizes beyond 32 bits can be tried.
+    void AddLargeMedia(const QByteArray& lid, const QByteArray& cid, const QString& fileName, qint64 gap,
+                       const QByteArray& tail);
     // The whole cache file as served without faults (header + payload); empty when unknown.
+    // For a large file: header + tail.
     QByteArray FileBytes(const QString& fileName) const;
 
     // Helpers for tests.

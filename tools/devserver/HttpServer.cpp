@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -44,6 +45,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& 
     connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::Pump);
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     if (auto* ssl = qobject_cast<QSslSocket*>(socket_)) {
+        connect(ssl, &QSslSocket::encryptedBytesWritten, this, &HttpConnection::Pump);
         connect(ssl, qOverload<const QList<QSslError>&>(&QSslSocket::sslErrors), this,
                 [](const QList<QSslError>& errors) {
                     for (const QSslError& e : errors)
@@ -71,6 +73,16 @@ QByteArray HttpConnection::Reason(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 400:
         return "Bad Request";
     case 403:
@@ -186,7 +198,8 @@ void HttpConnection::WriteHead(int status, qint64 length, const HttpHeaders& hea
     }
     if (!typed)
         head += "Content-Type: text/plain; charset=utf-8\r\n";
-    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += keepAlive_ ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     head += "\r\n";
     socket_->write(head);
@@ -206,16 +219,23 @@ void HttpConnection::ReplyStream(int status, const QByteArray& body, const Misbe
 {
     if (!answering_ || streaming_)
         return;
-    if (how.dropAfter >= 0)
+    if (how.dropAfter >= 0 || how.endless || how.silent || (how.overrun > 0 && !how.overrunCounted))
         keepAlive_ = false;
-    WriteHead(status, body.size(), headers);
+    const qint64 declared =
+        how.endless ? -1 : body.size() + (how.overrunCounted ? std::max<qint64>(0, how.overrun) : 0);
+    WriteHead(status, declared, headers);
     pending_ = body;
     sent_ = 0;
     how_ = how;
     streaming_ = true;
-    if (how_.bytesPerSecond > 0) {
+    if (how_.silent) {
+        // Held until the client gives up; the idle timer leaves an answering connection alone.
+        stalled_ = true;
+        return;
+    }
+    if (how_.bytesPerSecond > 0 || how_.byteEveryMs > 0) {
         pace_ = new QTimer(this);
-        pace_->setInterval(PaceMs);
+        pace_->setInterval(how_.byteEveryMs > 0 ? how_.byteEveryMs : PaceMs);
         connect(pace_, &QTimer::timeout, this, &HttpConnection::Tick);
     }
     if (how_.stallMs > 0) {
@@ -240,11 +260,8 @@ void HttpConnection::Pump()
     if (!streaming_ || stalled_ || pace_)
         return;
     const qint64 limit = Limit();
-    while (sent_ < limit && socket_->bytesToWrite() < 4 * Chunk) {
-        const qint64 n = std::min<qint64>(limit - sent_, Chunk);
-        socket_->write(pending_.constData() + sent_, n);
-        sent_ += n;
-    }
+    while (sent_ < limit && Queued() < 4 * Chunk)
+        WriteBody(std::min<qint64>(limit - sent_, Chunk));
     if (sent_ >= limit)
         EndStream();
 }
@@ -253,19 +270,40 @@ void HttpConnection::Tick()
 {
     if (!streaming_ || stalled_)
         return;
-    const qint64 budget = std::max(1, how_.bytesPerSecond * PaceMs / 1000);
+    const qint64 budget = how_.byteEveryMs > 0 ? 1 : std::max(1, how_.bytesPerSecond * PaceMs / 1000);
     const qint64 n = std::min(Limit() - sent_, budget);
-    if (n > 0 && socket_->bytesToWrite() < 4 * Chunk) {
-        socket_->write(pending_.constData() + sent_, n);
-        sent_ += n;
-    }
+    if (n > 0 && Queued() < 4 * Chunk)
+        WriteBody(n);
     if (sent_ >= Limit())
         EndStream();
 }
 
+qint64 HttpConnection::Queued() const
+{
+    // A TLS socket takes plain bytes at once and holds what it encrypted in a buffer of its own.
+    const auto* ssl = qobject_cast<const QSslSocket*>(socket_);
+    return socket_->bytesToWrite() + (ssl ? ssl->encryptedBytesToWrite() : 0);
+}
+
+void HttpConnection::WriteBody(qint64 n)
+{
+    static const QByteArray filler(Chunk, 'x');
+    const qint64 fromBody = std::clamp<qint64>(pending_.size() - sent_, 0, n);
+    if (fromBody > 0)
+        socket_->write(pending_.constData() + sent_, fromBody);
+    for (qint64 rest = n - fromBody; rest > 0;) {
+        const qint64 part = std::min<qint64>(rest, filler.size());
+        socket_->write(filler.constData(), part);
+        rest -= part;
+    }
+    sent_ += n;
+}
+
 qint64 HttpConnection::Limit() const
 {
-    return how_.dropAfter >= 0 ? std::min<qint64>(how_.dropAfter, pending_.size()) : pending_.size();
+    const qint64 whole = how_.endless ? std::numeric_limits<qint64>::max()
+                                      : pending_.size() + std::max<qint64>(0, how_.overrun);
+    return how_.dropAfter >= 0 ? std::min<qint64>(how_.dropAfter, whole) : whole;
 }
 
 void HttpConnection::EndStream()

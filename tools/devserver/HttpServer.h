@@ -17,7 +17,9 @@ class QTimer;
 
 // A small HTTP/1.1 server: keep-alive, request bodies with Content-Length, replies with
 // Content-Length (no chunked coding). Enough for the stand-in services, and with hooks to make
-// a reply misbehave on purpose (stall, slow rate, connection dropped mid-body).
+// a reply misbehave on purpose as broken or hostile servers do: stall, slow rate, one byte at a
+// time, connection dropped mid-body, headers and then silence, a body that never ends or that
+// runs past its Content-Length.
 
 struct HttpRequest {
     QByteArray method;
@@ -44,6 +46,15 @@ public:
         qint64 dropAfter = -1;  // close the connection after this many body bytes
         int stallMs = 0;        // pause between the headers and the first body byte
         int bytesPerSecond = 0; // pace the body
+        int byteEveryMs = 0;    // send one body byte at a time, this many ms apart
+        bool silent = false;    // send the headers, then nothing until the client goes
+        // After the body, filler bytes until the client goes; the head then carries no
+        // Content-Length and the connection is closed at the end.
+        bool endless = false;
+        qint64 overrun = 0; // this many filler bytes after the body
+        // Content-Length counts the overrun (a body longer than what was asked for); otherwise
+        // the body runs past its Content-Length and the connection is closed after it.
+        bool overrunCounted = true;
     };
 
     HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& handler, QObject* parent);
@@ -63,7 +74,12 @@ private:
     void Read();
     void Parse();
     void Fail(int status, const QString& why);
+    // A negative length sends no Content-Length.
     void WriteHead(int status, qint64 length, const HttpHeaders& headers);
+    // Writes n body bytes from sent_ on: the body, then filler.
+    void WriteBody(qint64 n);
+    // Bytes written but not yet sent.
+    qint64 Queued() const;
     void Pump();
     void Tick();
     qint64 Limit() const;

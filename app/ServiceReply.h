@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+
+// What the program takes from a finished reply of the course server. It is read at once in the
+// reply's finished handler, so that nothing works on the reply (which the network manager
+// deletes) once events have run; the rest of the handling runs as a queued call.
+struct ServiceReply {
+    // Caps on what one reply of each kind may bring; a reply that passes its cap is aborted and
+    // ends as a network error of its request. A course document with its pictures named is a
+    // few hundred KiB; the caps leave room for growth without letting a server fill memory.
+    static constexpr qint64 RefreshCap = 32 * 1024 * 1024;
+    static constexpr qint64 PictureCap = 16 * 1024 * 1024;
+    static constexpr qint64 SmallCap = 64 * 1024; // update check, activation, exam check, upload
+
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    int status = 0; // HTTP status; 0 when none arrived
+    QByteArray body;
+    QByteArray wait; // the "x-wait" header
+
+    // Aborts the reply as soon as it announces or brings more than cap bytes.
+    static void Cap(QNetworkReply* reply, qint64 cap);
+    // Reads a finished reply; a capped one reads as UnknownContentError without a body.
+    static ServiceReply Take(QNetworkReply* reply);
+
+    // The server took the request: a 2xx answer without a network error (Qt reports no error
+    // for a redirect it does not follow).
+    bool Accepted() const { return error == QNetworkReply::NoError && status >= 200 && status <= 299; }
+};
