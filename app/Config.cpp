@@ -40,6 +40,7 @@ Config::Config()
         else if (key == QLatin1String("asample")) asample = QString::fromUtf8(val);
         else if (key == QLatin1String("amono")) amono = n;
         else if (key == QLatin1String("aamp")) aamp = n;
+        else if (key == QLatin1String("ccap")) ccap = QString::fromUtf8(val);
     }
     query_.finish();
 }

@@ -66,6 +66,8 @@ public:
     QString asample = QStringLiteral("Auto");
     QString plang;
     QByteArray precs;
+    // Captions: the language code of the chosen subtitle stream, "off" or empty (off).
+    QString ccap;
 
 private:
     static std::mutex& Mutex();

@@ -20,6 +20,7 @@
 #include "platform/Power.h"
 #include "platform/WindowStack.h"
 #include "player/CacheFile.h"
+#include "player/Captions.h"
 #include "player/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -99,6 +100,7 @@ Win::Win()
     connect(decoder_, &Decoder::Error, this, &Win::EngineError, Qt::QueuedConnection);
     connect(decoder_, &Decoder::NoSound, main_, &WMain::NoSound, Qt::QueuedConnection);
 
+    main_->CaptionControl()->SetSource(decoder_->Captions());
     decoder_->Size(DevicePixels(main_->size()));
     main_->installEventFilter(this);
 
@@ -286,6 +288,9 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Right:
             decoder_->Seek(position_ + 10, 16);
+            return true;
+        case Qt::Key_C:
+            main_->CaptionControl()->Toggle();
             return true;
         case Qt::Key_Up:
             main_->Foot()->Gain()->Change(1, true);

@@ -226,6 +226,12 @@ void Decoder::AudioPacket()
                 seeked_ = false;
             }
         }
+        // The presentation side reads an audio frame's pts as its media time in milliseconds
+        // (the graph's own stamps do not follow seeks and rate changes).
+        const int64_t stamp = audioFrame_->pts != AV_NOPTS_VALUE ? audioFrame_->pts : ts;
+        const int64_t media = stamp == AV_NOPTS_VALUE
+                                  ? AV_NOPTS_VALUE
+                                  : av_rescale_q(stamp, audioStream_->time_base, {1, 1000});
         const int fed = av_buffersrc_add_frame_flags(
             ain_, audioFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
         av_frame_unref(audioFrame_.get());
@@ -235,6 +241,7 @@ void Decoder::AudioPacket()
             Av::Frame out = Av::NewFrame();
             if (!out || av_buffersink_get_frame(aout_, out.get()) < 0)
                 break;
+            out->pts = media;
             player_->Push(std::move(out));
         }
     }

@@ -383,6 +383,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             break;
         }
 
+        subtitles_.Open(format);
         opened_ = true;
         emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
         if (start < Available() && duration_ - start > 30) {
@@ -630,6 +631,8 @@ void Decoder::Loop()
                 AudioPacket();
             else if (packet_->stream_index == videoIndex_)
                 VideoPacket();
+            else
+                subtitles_.Packet(packet_.get());
             continue;
         }
         if (stop_)
@@ -659,6 +662,7 @@ void Decoder::SeekNow()
     if (audioCodec_)
         avcodec_flush_buffers(audioCodec_.get());
     player_->Flush();
+    subtitles_.Seeked();
 
     AVStream* stream = videoStream_ ? videoStream_ : audioStream_;
     discardUntil_ = -1;
@@ -803,6 +807,8 @@ void Decoder::Close()
     audioIndex_ = -1;
     videoIndex_ = -1;
     opened_ = false;
+    discardUntil_ = -1; // an exact seek's target belongs to the item it was made in
+    subtitles_.Close();
     ain_ = aout_ = vin_ = vout_ = nullptr;
     audioCodec_.reset();
     videoCodec_.reset();

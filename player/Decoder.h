@@ -4,6 +4,7 @@
 #include "course/MediaItem.h"
 #include "player/EX.h"
 #include "player/Frame.h"
+#include "player/Subtitles.h"
 
 #include <QAudioDeviceInfo>
 #include <QDir>
@@ -69,6 +70,7 @@ public:
     // For tests and the headless driver.
     Player* Presenter() const { return player_.get(); }
     Downloader* Fetcher() const { return downloader_.get(); }
+    Subtitles* Captions() { return &subtitles_; }
     bool Opened() const { return opened_; }
     int Duration() const { return duration_; }
     int Dropped() const { return dropped_; } // pictures dropped at decode time since construction
@@ -149,6 +151,7 @@ private:
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
+    Subtitles subtitles_;
     std::unique_ptr<QThread> downloaderThread_;
     QFile file_;
     std::mutex fileMutex_;

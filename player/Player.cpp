@@ -64,7 +64,8 @@ bool Healthy(QAudio::Error error)
 class Player::Output {
 public:
     Output(const QAudioDeviceInfo& info, const QAudioFormat& format)
-        : bytesPerFrame_(std::max(format.bytesPerFrame(), 1)), output_(info, format)
+        : bytesPerFrame_(std::max(format.bytesPerFrame(), 1)),
+          bytesPerMs_(format.sampleRate() * double(format.bytesPerFrame()) / 1000.0), output_(info, format)
     {
         output_.setBufferSize(format.sampleRate() * format.bytesPerFrame() / 10);
         device_ = output_.start();
@@ -83,6 +84,13 @@ public:
         if (!Healthy(output_.error()))
             return output_.error();
         return device_ && fifo_ ? 0 : QAudio::OpenError;
+    }
+
+    // How long the sound still waiting in the FIFO and the device takes to be heard.
+    double AheadMs() const
+    {
+        const int bytes = fifo_->Size() + output_.bufferSize() - output_.bytesFree();
+        return bytesPerMs_ > 0 ? bytes / bytesPerMs_ : 0;
     }
 
     // A frame that does not fit in the FIFO's free space is skipped.
@@ -120,6 +128,7 @@ public:
 
 private:
     int bytesPerFrame_;
+    double bytesPerMs_;
     QAudioOutput output_;
     QIODevice* device_ = nullptr;
     std::unique_ptr<Ring> fifo_;
@@ -316,6 +325,9 @@ void Player::run()
         if (frame->width != 0) {
             if (!audio_ && !Pace(frame.get()))
                 continue;
+            if (!audio_ && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                decoder_->subtitles_.SetClock(
+                    static_cast<long long>(frame->best_effort_timestamp * videoTimeBase_ * 1000.0));
             ++pictures;
             decoder_->Present(std::move(frame));
             dropAudio = false;
@@ -325,9 +337,13 @@ void Player::run()
             continue;
         int error = output->Error();
         if (error == 0) {
+            const int64_t media = frame->pts;
             output->Put(frame.get());
             frame.reset();
             error = output->Write(*this, written);
+            if (error == 0 && media != AV_NOPTS_VALUE)
+                decoder_->subtitles_.SetClock(media -
+                                              static_cast<long long>(output->AheadMs() * decoder_->rate_));
         }
         if (error != 0 && running && !lost(error))
             break;

@@ -59,6 +59,9 @@ WFoot::WFoot(QWidget* parent)
     gain_ = new WGain(this);
     row3->addWidget(gain_);
     row3->addStretch();
+    cc_ = new BButton(QStringLiteral("cc"), tr("Captions"), 22, 42, 0, 14, this);
+    cc_->hide();
+    row3->addWidget(cc_);
     rate_ = new WRate(14, this);
     row3->addWidget(rate_);
     row3->addSpacing(5);

@@ -28,6 +28,7 @@ public:
     WSlider* Slider() const { return slider_; }
     BButton* PlayButton() const { return play_; }
     BButton* SideButton() const { return side_; }
+    BButton* CaptionButton() const { return cc_; }
     WGain* Gain() const { return gain_; }
     WRate* RateControl() const { return rate_; }
     LTime* Time() const { return time_; }
@@ -51,4 +52,5 @@ private:
     WGain* gain_;
     WRate* rate_;
     BButton* side_;
+    BButton* cc_; // shown only for items with captions
 };

@@ -7,6 +7,8 @@
 #include "course/MLoad.h"
 #include "course/MText.h"
 #include "course/WContent.h"
+#include "player/Captions.h"
+#include "player/MCaption.h"
 #include "player/MImage.h"
 #include "player/MVideoC.h"
 #include "player/MVideoG.h"
@@ -41,6 +43,8 @@ WMain::~WMain()
 void WMain::Init()
 {
     image_ = new MImage(this);
+    // Above the picture, under every overlay and view made after it.
+    caption_ = new MCaption(this);
     load_ = new MLoad(this);
     exam_ = new MExam(this);
     text_ = new MText(this);
@@ -60,6 +64,7 @@ void WMain::Init()
     noticeTimer_->setSingleShot(true);
     noticeTimer_->setInterval(6000);
     connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
+    captions_ = new Captions(caption_, foot_->CaptionButton(), this);
     // The logo is the backdrop of the idle area: whatever is shown while it is up (the update
     // notices, an error) lies above it.
     logo_->lower();
@@ -134,6 +139,7 @@ void WMain::Started(WMedia* item, int width, int height)
         setCursor(Qt::ArrowCursor);
     }
     Layout();
+    captions_->SetActive(true);
 }
 
 void WMain::Paint(AVFrame* frame)
@@ -201,6 +207,7 @@ void WMain::ShowImage()
 void WMain::HideAll()
 {
     itemShowing_ = false;
+    captions_->SetActive(false);
     load_->Hide();
     error_->hide();
     exam_->hide();
@@ -226,6 +233,7 @@ void WMain::Activity(bool reset)
         return;
     const bool active = ticks_ == 0;
     foot_->setVisible(itemShowing_ && active);
+    PlaceCaption();
     if (head_->isHidden() == active) {
         head_->setVisible(active);
         const bool blank = !active && window()->isFullScreen();
@@ -301,4 +309,13 @@ void WMain::Layout()
     notice_->move((w - noticeWidth) / 2, std::min(head_->height() + 10, h / 3));
     foot_->setFixedWidth(w);
     foot_->move(0, h - foot_->height());
+    PlaceCaption();
+}
+
+void WMain::PlaceCaption()
+{
+    // Over the picture of a video, over the whole area for a sound item's image; above the
+    // control bar while it shows.
+    const QRect picture = videoItem_ ? Place(size(), QSize(videoWidth_, videoHeight_)) : rect();
+    caption_->Place(picture, foot_->isVisible() ? height() - foot_->height() : height());
 }

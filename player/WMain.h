@@ -6,6 +6,8 @@
 
 struct AVFrame;
 class BButton;
+class Captions;
+class MCaption;
 class MError;
 class MExam;
 class MImage;
@@ -58,6 +60,8 @@ public:
     MImage* Image() const { return image_; }
     BButton* SideButton() const { return side_; }
     MVideo* Video() const { return video_; }
+    MCaption* Caption() const { return caption_; }
+    Captions* CaptionControl() const { return captions_; }
     QWidget* VideoWidget() const;
     QLabel* Notice() const { return notice_; }
 
@@ -71,6 +75,7 @@ private:
     void Layout();
     void BuildVideo(bool gpu);
     void SidebarIcon();
+    void PlaceCaption();
 
     bool ready_ = false;
     bool sidebarOpen_ = true;
@@ -96,6 +101,8 @@ private:
     MError* error_ = nullptr;
     BButton* side_ = nullptr;
     MVideo* video_ = nullptr;
+    MCaption* caption_ = nullptr;
+    Captions* captions_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer* noticeTimer_ = nullptr;
 };

@@ -7,6 +7,8 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=${VARNIO_BUILD_DIR:-build}
+# Tests run in their own folders: paths handed to them (sanitizer logs) must not be relative.
+case $build in /*) ;; *) build="$root/$build" ;; esac
 failed=()
 
 # The Win32 calls of the platform layer cannot be built on Linux with Qt, but their plain
@@ -163,6 +165,30 @@ check_package() {
   VARNIO_BUILD_DIR="$build" bash scripts/check-package.sh
 }
 run_check check_package
+
+# Windows: the Windows build, its suite under Wine and the installer check, when the cross tool
+# chain is in its cache (scripts/windows/toolchain.sh) and VARNIO_WINDOWS_CHECKS=1 asks for
+# them; otherwise one line and nothing else (the tool chain is never built here: that takes
+# far longer than a test run).
+check_windows() {
+  (
+    source scripts/windows/env.sh
+    if ! varnio_win_toolchain_ready; then
+      echo "ci-extra: Windows checks skipped: no cross tool chain in $VARNIO_WIN_TOOLCHAIN (build it once with: bash scripts/windows/toolchain.sh)"
+      exit 0
+    fi
+    if [ "${VARNIO_WINDOWS_CHECKS:-0}" != 1 ]; then
+      echo "ci-extra: Windows checks skipped: set VARNIO_WINDOWS_CHECKS=1 to build for Windows and run the suite and the installer check under Wine"
+      exit 0
+    fi
+    local started=$SECONDS
+    bash scripts/windows/build.sh && bash scripts/windows/test.sh && bash scripts/windows/package.sh
+    local status=$?
+    echo "ci-extra: Windows build, suite and installer check took $((SECONDS - started)) s"
+    exit $status
+  )
+}
+run_check check_windows
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "ci-extra: failed: ${failed[*]}" >&2

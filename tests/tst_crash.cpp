@@ -167,9 +167,8 @@ bool TestCrash::Prefill()
 void TestCrash::Start(const QStringList& arguments)
 {
     program_ = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = BuiltProgram::OnScreen();
     env.insert(QStringLiteral("VARNIO_DATA_HOME"), DataFolder());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program_->setProcessEnvironment(env);
     program_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program_->setStandardOutputFile(QProcess::nullDevice());

@@ -455,6 +455,35 @@ private slots:
         QVERIFY(probe.errors.isEmpty());
     }
 
+    // An exact seek's target belongs to its item: the next one plays from its own start.
+    void exactSeekEndsWithItsItem()
+    {
+        const MediaItem item = Cache(TestMedia::SparseKeys);
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QString());
+        EngineProbe probe(decoder);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        decoder.Seek(20, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 20000);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        probe.Clear();
+        decoder.PlayItem(item, Tag(2));
+        // Positions after the new open's -1.
+        const auto first = [&] {
+            const int open = probe.playing.indexOf(-1);
+            for (int i = open + 1; open >= 0 && i < probe.playing.size(); ++i) {
+                if (probe.playing[i] >= 0)
+                    return probe.playing[i];
+            }
+            return -1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(first() >= 0, 20000);
+        QCOMPARE(first(), 0);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
     // After a seek every container reports positions from where it landed, and goes on from
     // there.
     void seekLandsWhereAsked_data()

@@ -173,8 +173,7 @@ void TestE2e::learnerJourney()
     const DevServer::Course second = fx.AddSampleCourse();
     DevServer& server = fx.Server();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = BuiltProgram::OnScreen();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     QProcess varnio;
     varnio.setProcessEnvironment(environment);

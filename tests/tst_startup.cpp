@@ -273,9 +273,8 @@ void TestStartup::programWithUnopenableDatabase()
     QFile(blocker).open(QIODevice::WriteOnly);
 
     QProcess varnio;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = BuiltProgram::OnScreen();
     environment.insert(QStringLiteral("VARNIO_DATA_HOME"), blocker);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     varnio.setProcessEnvironment(environment);
     varnio.start(program, QStringList());
     QVERIFY(varnio.waitForStarted(30000));

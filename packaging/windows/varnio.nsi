@@ -3,6 +3,8 @@
 ; varnio: links so a course link on a web page opens the program. scripts/windows/package.sh
 ; passes the version, the deploy folder, the output file and the lists of files.
 Unicode true
+; The program is 64-bit only, and a 64-bit installer needs no 32-bit Windows layer.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma

@@ -224,6 +224,21 @@
         <source>Open Sidebar</source>
         <translation>فتح الشريط الجانبي</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>الترجمة النصية</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>إيقاف الترجمة النصية</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>المسار %1</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -224,6 +224,21 @@
         <source>Open Sidebar</source>
         <translation>Open Slidebar</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>Captions</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>Captions Off</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>Track %1</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -224,6 +224,21 @@
         <source>Open Sidebar</source>
         <translation>باز کردن نوار کناری</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>زیرنویس</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>بدون زیرنویس</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>زیرنویس %1</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -224,6 +224,21 @@
         <source>Open Sidebar</source>
         <translation>کردنەوەی شریتی لاتەنیشت</translation>
     </message>
+    <message>
+        <source>Captions</source>
+        <translation>ژێرنووس</translation>
+    </message>
+</context>
+<context>
+    <name>Captions</name>
+    <message>
+        <source>Captions Off</source>
+        <translation>بێ ژێرنووس</translation>
+    </message>
+    <message>
+        <source>Track %1</source>
+        <translation>ژێرنووسی %1</translation>
+    </message>
 </context>
 <context>
     <name>WGain</name>

@@ -72,7 +72,8 @@ gather() {
     done
   done
 }
-mapfile -t programs < <(find "$build" -path "$deploy" -prune -o -name '*.exe' -print)
+mapfile -t programs < <(find "$build" \( -name CMakeFiles -o -name deploy -o -name 'wine-prefix' \
+  -o -name package -o -name host-tools \) -prune -o -name '*.exe' -print)
 mkdir -p "$build/win-dlls"
 gather "$build/win-dlls" "${programs[@]}" "$deploy"/*/*.dll
 # Only what the program itself needs goes into the deploy folder (no Qt5Test).

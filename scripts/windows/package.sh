@@ -57,6 +57,7 @@ stop_all() {
   varnio_stop_services
 }
 trap stop_all EXIT
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
 fail() {
@@ -80,8 +81,16 @@ wine "$out" /S || fail "the silent install failed"
 [ -f "$installed/uninstall.exe" ] || fail "no uninstaller"
 [ -f "$installed/platforms/qwindows.dll" ] || fail "no platform plug-in"
 [ -f "$programs_menu/Varnio.lnk" ] || fail "no Start-menu entry"
-command="$(wine reg query 'HKCU\Software\Classes\varnio\shell\open\command' /ve 2>/dev/null | tr -d '\r')"
-grep -qi 'Programs\\Varnio\\varnio.exe" "%1"' <<<"$command" || fail "varnio: links not registered: $command"
+# Reads one value the installer wrote (the default value without a name).
+reg_value() {
+  local which=(/ve)
+  [ -n "${2:-}" ] && which=(/v "$2")
+  wine reg query "$1" "${which[@]}" 2>/dev/null | tr -d '\r' | sed -n 's/^ *[^ ]* *REG_SZ *//p'
+}
+command="$(reg_value 'HKCU\Software\Classes\varnio\shell\open\command')"
+link_program="$(sed -n 's/^"\([^"]*\)" "%1"$/\1/p' <<<"$command")"
+[ "$(winepath -u "$link_program" 2>/dev/null)" = "$installed/varnio.exe" ] ||
+  fail "varnio: links are not registered to the installed program: $command"
 
 # A link opened the way a browser hands it over: the program starts from where it was
 # installed and asks the stand-in server about the link's code.
@@ -102,7 +111,9 @@ export VARNIO_DATA_HOME
 code="PKGCHECK$RANDOM"
 wine start /unix "$installed/varnio.exe" >/dev/null 2>&1 || fail "the installed program did not start"
 wait_for 120 test -f "$data/kl5.db" || fail "the installed program made no database"
-wine start "varnio:add?code=$code" >/dev/null 2>&1 || fail "the varnio: link did not open"
+# Wine 8 keeps the per-user classes out of HKEY_CLASSES_ROOT, so its shell cannot find the
+# scheme that Windows finds there; the check runs the registered command as the shell would.
+wine "$link_program" "varnio:add?code=$code" >/dev/null 2>&1 &
 wait_for 120 grep -q "$code" "$servers/log" || fail "the link's code never reached the server"
 echo "package check: installed, started, and a varnio: link reached the program"
 wineserver -k || true
@@ -111,7 +122,8 @@ wineserver -p
 
 # The uninstaller runs on from a copy of itself in the temporary folder, so it can remove its
 # own file and folder; wait for that copy.
-wine "$installed/uninstall.exe" /S || fail "the silent uninstall failed"
+uninstaller="$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Varnio' UninstallString)"
+wine "$(tr -d '"' <<<"$uninstaller")" /S || fail "the silent uninstall failed"
 wait_for 120 test ! -e "$installed" || fail "left behind: $(find "$installed" | head -n 5 | tr '\n' ' ')"
 [ ! -e "$programs_menu/Varnio.lnk" ] || fail "the Start-menu entry is left"
 ! wine reg query 'HKCU\Software\Classes\varnio' >/dev/null 2>&1 || fail "the varnio: link type is left"

@@ -19,10 +19,14 @@ export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer prompts in a fresh prefix; nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Host programs the tests start by their Windows names: ffmpeg makes the test media.
+# Linux programs the tests start by their Windows names (Wine runs a Linux program that a
+# Windows program starts): ffmpeg and ffprobe make and read the test media, the PulseAudio
+# tools record the null sink, xdotool and import move the pointer and look at the X screen.
 host_tools="$build/host-tools"
 mkdir -p "$host_tools"
-ln -sf "$(command -v ffmpeg)" "$host_tools/ffmpeg.exe"
+for tool in ffmpeg ffprobe pactl parec xdotool import; do
+  ln -sf "$(command -v "$tool")" "$host_tools/$tool.exe"
+done
 
 source "$VARNIO_WIN_SOURCE/scripts/services.sh"
 varnio_start_services
@@ -33,6 +37,7 @@ stop_all() {
 trap stop_all EXIT
 
 # One server for the whole run instead of one per test program; it ends with the run.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
 # Test programs find the host tools and openssl.exe (the certificate maker) on their PATH.

@@ -4,6 +4,7 @@
 # stamp, so a second run only does what is missing; each step logs to logs/<step>.log.
 #   VARNIO_WIN_TOOLCHAIN  the cache folder (default: ~/.cache/varnio/win-toolchain-<hash>)
 #   VARNIO_WIN_JOBS       parallel jobs (default: 6)
+# With step names as arguments only those steps run, for example: toolchain.sh qtbase
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -120,20 +121,27 @@ sqlite() {
 }
 
 qtbase() {
-  local s
-  s="$(srcdir qtbase-opensource-src)"
-  rm -rf "$T/build/qtbase-src" && cp -a "$s" "$T/build/qtbase-src"
-  # The archive's qtbase leaves the SQLite sources out; the amalgamation goes where Qt looks.
-  mkdir -p "$T/build/qtbase-src/src/3rdparty/sqlite"
-  cp "$T/build/sqlite-amalgamation/"* "$T/build/qtbase-src/src/3rdparty/sqlite/"
-  rm -rf "$T/build/qtbase" && mkdir -p "$T/build/qtbase" && cd "$T/build/qtbase"
-  OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
-    -prefix "$P/qt" -opensource -confirm-license -release \
-    -xplatform win32-g++ -device-option CROSS_COMPILE="$VARNIO_WIN_TRIPLET-" -platform linux-g++ \
-    -opengl desktop -openssl-linked -I "$P/include" -L "$P/lib" \
-    -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
-    -sql-sqlite -qt-sqlite -dbus-runtime -no-icu -no-feature-tabletevent \
-    -nomake examples -nomake tests -silent
+  # Qt base alone takes most of the time: once configured, an interrupted build goes on from
+  # where it stopped instead of starting again.
+  if [ ! -f "$T/stamps/qtbase-configured" ]; then
+    local s
+    s="$(srcdir qtbase-opensource-src)"
+    rm -rf "$T/build/qtbase-src" && cp -a "$s" "$T/build/qtbase-src"
+    # The archive's qtbase leaves the SQLite sources out; the amalgamation goes where Qt looks.
+    mkdir -p "$T/build/qtbase-src/src/3rdparty/sqlite"
+    cp "$T/build/sqlite-amalgamation/"* "$T/build/qtbase-src/src/3rdparty/sqlite/"
+    rm -rf "$T/build/qtbase" && mkdir -p "$T/build/qtbase" && cd "$T/build/qtbase"
+    # MAKEFLAGS: configure builds qmake with a plain make, one file at a time otherwise.
+    MAKEFLAGS="-j$jobs" OPENSSL_LIBS="-L$P/lib -lssl -lcrypto" "$T/build/qtbase-src/configure" \
+      -prefix "$P/qt" -opensource -confirm-license -release \
+      -xplatform win32-g++ -device-option CROSS_COMPILE="$VARNIO_WIN_TRIPLET-" -platform linux-g++ \
+      -opengl desktop -openssl-linked -I "$P/include" -L "$P/lib" \
+      -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype \
+      -sql-sqlite -qt-sqlite -dbus-runtime -no-icu -no-feature-tabletevent \
+      -nomake examples -nomake tests -silent
+    touch "$T/stamps/qtbase-configured"
+  fi
+  cd "$T/build/qtbase"
   make -j"$jobs"
   make install
 }
@@ -147,15 +155,29 @@ qtmodule() {
   make install
 }
 
+# The prefix may be moved (a cache folder under another name): Qt's tools and FFmpeg's
+# pkg-config files find their files relative to themselves, not where they were built.
+relocatable() {
+  printf '[Paths]\nPrefix=..\n' >"$P/qt/bin/qt.conf"
+  sed -i "s|$P|\${pcfiledir}/../..|g" "$P"/lib/pkgconfig/*.pc
+  PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" pkg-config --cflags libavcodec
+  "$P/qt/bin/qmake" -query QT_INSTALL_PREFIX
+}
+
+steps=(packages wrappers fetch openssl ffmpeg sqlite qtbase qtsvg qtmultimedia relocatable)
+run() {
+  case "$1" in
+    qtsvg | qtmultimedia) step "$1" qtmodule "$1" ;;
+    *) step "$1" "$1" ;;
+  esac
+}
+
+# With step names, only those steps (each still only when its stamp is missing).
+if [ $# -gt 0 ]; then
+  for name in "$@"; do run "$name"; done
+  exit 0
+fi
 started=$SECONDS
-step packages packages
-step wrappers wrappers
-step fetch fetch
-step openssl openssl
-step ffmpeg ffmpeg
-step sqlite sqlite
-step qtbase qtbase
-step qtsvg qtmodule qtsvg
-step qtmultimedia qtmodule qtmultimedia
+for name in "${steps[@]}"; do run "$name"; done
 touch "$T/stamps/done"
 echo "toolchain: ready in $T ($((SECONDS - started)) s this run)"

@@ -12,4 +12,15 @@ QString Path(const QString& relative)
     return path;
 }
 
+QProcessEnvironment OnScreen()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+#else
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+#endif
+    return environment;
+}
+
 } // namespace BuiltProgram

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // Programs of this build that tests start as children.
@@ -8,5 +9,9 @@ namespace BuiltProgram {
 // The program at `relative` under the build folder ($VARNIO_BINARY_DIR, else the folder this
 // test was configured with), with the system's executable suffix.
 QString Path(const QString& relative);
+
+// This process's environment for a child that shows its windows on the test run's display:
+// the X server on Linux, the system's own window system on Windows.
+QProcessEnvironment OnScreen();
 
 } // namespace BuiltProgram

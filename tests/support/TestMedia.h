@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Test media made with the ffmpeg command-line tool, once per build folder, into
@@ -21,7 +22,20 @@ public:
         SparseKeys,   // H.264/AAC MP4 320x240 25 fps with a key frame every 10 s, 25 s
         OneKey,       // H.264/AAC MP4 320x240 25 fps with a single key frame, 12 s
         TailIndex,    // H.264/AAC MP4 320x240 25 fps, 30 s, index ("moov") after the media data
+        // The Movie picture and tone, 12 s, with the Cues() as text subtitles:
+        CaptionMp4,    // MP4 with a mov_text track (language "eng") from a SubRip file
+        CaptionMkv,    // Matroska with SubRip "eng" (title "English") and ASS "per" (title "فارسی")
+        CaptionWebVtt, // Matroska with an untagged WebVTT track
     };
+
+    // The timed texts of the caption media, in order; the "per" track has the same times.
+    struct Cue {
+        int start; // milliseconds
+        int end;
+        QString text;    // English, as shown (ASS styling gone, line breaks kept)
+        QString persian; // the "per" track's text
+    };
+    static QList<Cue> Cues();
 
     // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
     static QString Path(Kind kind);
