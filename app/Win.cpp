@@ -186,6 +186,9 @@ Win::~Win()
 {
     // Every way out (close, reset, restart) ends here.
     Platform::Release();
+    // Requests still open end now, while the members their handlers use are alive.
+    delete network_;
+    network_ = nullptr;
     if (decoder_) {
         decoder_->Stop(true);
         delete decoder_;

@@ -2,10 +2,13 @@
 
 #include "course/WContent.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScroller>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -114,6 +117,7 @@ QList<int> MText::Pictures() const
 
 void MText::Fit()
 {
+    const qreal room = Room();
     for (const QTextCursor& picture : std::as_const(pictures_)) {
         QTextCursor cursor(document());
         cursor.setPosition(picture.position());
@@ -133,9 +137,32 @@ void MText::Fit()
             format.setProperty(QTextFormat::UserProperty, natural);
         }
         format.setQuality(100);
-        format.setWidth(qreal(std::max(0, std::min(width() - 42, natural))));
+        format.setWidth(std::min(room, qreal(natural)));
         cursor.setCharFormat(format);
     }
+}
+
+qreal MText::Room() const
+{
+    // The page's own width: the view's less its scroll bar. The layout draws a picture of
+    // width w at w times its device's logical dots per inch over the screen's, which differ on
+    // some screens; the room is given in those units, or the page grows wider than the view.
+    const int pixels = std::max(0, viewport()->width() - 42);
+    const QPaintDevice* device = document()->documentLayout()->paintDevice();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!device || !screen)
+        return pixels;
+    const int base = QCoreApplication::testAttribute(Qt::AA_Use96Dpi)
+                         ? 96
+                         : std::max(1, qRound(screen->logicalDotsPerInchY()));
+    return pixels * qreal(base) / std::max(1, device->logicalDpiY());
+}
+
+bool MText::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::Resize && !pictures_.isEmpty())
+        Fit();
+    return QTextBrowser::viewportEvent(e);
 }
 
 void MText::resizeEvent(QResizeEvent* e)

@@ -25,8 +25,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    // The page's width changes too when the vertical scroll bar comes or goes.
+    bool viewportEvent(QEvent* e) override;
 
 private:
+    qreal Room() const;
     void Fit();
     static void OpenLink(const QUrl& url);
 

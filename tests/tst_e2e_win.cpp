@@ -10,6 +10,7 @@
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
+#include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
@@ -68,10 +69,8 @@ namespace {
 // Every test media file is made of a 440 Hz tone; this much of it proves the item sounded.
 constexpr double kSound = 1.0;
 
-void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
-{
-    QTest::mouseClick(widget, button, Qt::NoModifier, widget->rect().center());
-}
+using Learner::Click;
+using Learner::OpenDialog;
 
 // A check box takes clicks on its box and text only, not on the rest of its row.
 // On a loaded display the pane may not have settled its layout when the click lands; the
@@ -114,14 +113,6 @@ bool Requested(DevServer& server, const QString& file)
     return false;
 }
 
-WDialog* OpenDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<WDialog*>(w); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // Clicks the open dialog's button with this caption; false when there is none.
 bool AnswerDialog(const QString& caption)
 {
@@ -162,13 +153,7 @@ class TestE2eWin : public QObject {
     DevServer& Server() { return fx_->Server(); }
 
     // What main does before it builds the window: the look, the language with its direction.
-    void Language(const QString& language)
-    {
-        if (translated_)
-            QApplication::removeTranslator(&translator_);
-        Config::Get().SetLanguage(language);
-        translated_ = Startup::ApplyLanguage(&translator_);
-    }
+    void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
     void NewWindow()
     {
@@ -190,29 +175,12 @@ class TestE2eWin : public QObject {
         QVERIFY(win_->grab().save(screens_ + QStringLiteral("/e2e-") + name + QStringLiteral(".png")));
     }
 
-    WContent* Row(const QByteArray& id)
-    {
-        SCourse* content = win_->Side()->Content();
-        if (!content)
-            return nullptr;
-        // Rows of an earlier load wait for their deletion beside the current ones.
-        for (WContent* row : content->Content()->findChildren<WContent*>())
-            if (row->id == id)
-                return row;
-        return nullptr;
-    }
+    WContent* Row(const QByteArray& id) { return Learner::Row(*win_, id); }
 
-    // Expands the row's segment by its head, brings the row into view and clicks it.
     void ClickRow(const QByteArray& id, Qt::MouseButton button = Qt::LeftButton)
     {
-        WContent* row = Row(id);
-        QVERIFY(row);
-        if (row->segment && !row->segment->expanded)
-            Click(row->segment->head);
-        QTRY_VERIFY_WITH_TIMEOUT(row->isVisible(), 10000);
-        win_->Side()->Content()->ScrollArea()->ensureWidgetVisible(row);
         started_.clear();
-        Click(row, button);
+        Learner::ClickRow(*win_, id, button);
     }
 
     // The learner's choice in the row's context menu, picked once the menu is up; false when
@@ -251,22 +219,7 @@ class TestE2eWin : public QObject {
 
     int Position() { return win_->Main()->Foot()->Slider()->value(); }
 
-    void OpenCourse()
-    {
-        if (!win_->Side()->Courses()->isVisible())
-            Click(win_->Side()->Content()->BackButton());
-        QTRY_VERIFY_WITH_TIMEOUT(win_->Side()->Courses()->isVisible(), 10000);
-        const QList<WCourse*> rows = win_->Side()->Courses()->findChildren<WCourse*>();
-        QVERIFY(!rows.isEmpty());
-        WCourse* row = nullptr;
-        for (WCourse* r : rows)
-            if (r->cid == e_.course.cid)
-                row = r;
-        QVERIFY(row);
-        Click(row);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            win_->IsCourseOpen() && !win_->IsOpening() && win_->Side()->Content()->isVisible(), 20000);
-    }
+    void OpenCourse() { Learner::OpenCourse(*win_, e_.course.cid); }
 
     void ToCourses()
     {
@@ -298,13 +251,7 @@ void TestE2eWin::initTestCase()
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");
 
     // The start-up of main, in its order.
-    QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    QPalette palette = QApplication::palette();
-    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0), Qt::SolidPattern));
-    QApplication::setPalette(palette);
-    qApp->setStyleSheet(Shell::StyleSheet());
+    Learner::StartUp();
     QVERIFY(storage_.OpenDatabase());
     Language(QStringLiteral("English"));
     QVERIFY(translated_);

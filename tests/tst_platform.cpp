@@ -5,6 +5,7 @@
 #include "platform/MediaKeys.h"
 #include "platform/Power.h"
 #include "platform/WindowStack.h"
+#include "support/FakeInhibitor.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -70,48 +71,6 @@ public slots:
     {
         changes.append({iface, changed});
     }
-};
-
-// Stand-ins for the desktop's screen saver and power manager that record what this process
-// asks them. Other tests running at the same time may ask too; those calls are answered but
-// not recorded.
-class FakeInhibitor : public QObject, protected QDBusContext {
-    Q_OBJECT
-public:
-    explicit FakeInhibitor(uint firstCookie) : next_(firstCookie) {}
-    QStringList calls;
-public slots:
-    uint Inhibit(const QString& application, const QString& reason)
-    {
-        if (!Ours())
-            return 1;
-        calls << QStringLiteral("Inhibit %1 %2").arg(!application.isEmpty()).arg(!reason.isEmpty());
-        return next_++;
-    }
-    void UnInhibit(uint cookie)
-    {
-        if (Ours())
-            calls << QStringLiteral("UnInhibit %1").arg(cookie);
-    }
-
-private:
-    bool Ours() const { return message().service() == QDBusConnection::sessionBus().baseService(); }
-
-    uint next_;
-};
-
-class FakeScreenSaver : public FakeInhibitor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-public:
-    FakeScreenSaver() : FakeInhibitor(100) {}
-};
-
-class FakePowerManagement : public FakeInhibitor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PowerManagement.Inhibit")
-public:
-    FakePowerManagement() : FakeInhibitor(200) {}
 };
 
 class TestPlatform : public QObject {

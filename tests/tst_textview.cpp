@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -47,6 +48,17 @@ QList<qreal> PictureWidths(const QTextDocument* doc)
                     widths << it.fragment().charFormat().toImageFormat().width();
     return widths;
 }
+// The width in pixels each picture is drawn at: its paragraph's line, which holds it alone.
+QList<int> DrawnWidths(const QTextDocument* doc)
+{
+    QList<int> widths;
+    for (QTextBlock block = doc->begin(); block != doc->end(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat() && block.layout()->lineCount() > 0)
+                widths << qRound(block.layout()->lineAt(0).naturalTextWidth());
+    return widths;
+}
+
 } // namespace
 
 class TestTextView : public QObject {
@@ -213,9 +225,11 @@ void TestTextView::widthFollowsView()
     view_->resize(800, 600);
     view_->Show(text.get());
     QCOMPARE(PictureWidths(view_->document()), (QList<qreal>{600, 120}));
-
+    // Narrower than the picture: it is drawn as wide as the view less 42 pixels, whatever the
+    // screen, so the page never grows wider than the view.
     view_->resize(300, 600);
-    QCOMPARE(PictureWidths(view_->document()), (QList<qreal>{258, 120}));
+    QCOMPARE(DrawnWidths(view_->document()).value(0), 258);
+    QCOMPARE(view_->horizontalScrollBar()->maximum(), 0);
 
     view_->resize(1000, 600);
     QCOMPARE(PictureWidths(view_->document()), (QList<qreal>{600, 120}));
