@@ -7,6 +7,7 @@
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
+#include "course/Document.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
@@ -36,13 +37,6 @@ QJsonObject ParseObject(const QByteArray& json)
 QJsonArray ParseArray(const QByteArray& json)
 {
     return QJsonDocument::fromJson(json).array();
-}
-
-// A picture name is used only as a plain file name inside the course's "data" folder.
-bool PlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 } // namespace
@@ -288,11 +282,11 @@ void Win::FetchPicture(const QString& name, std::function<void()> done)
         if (done)
             done();
     };
-    if (!PlainFileName(name)) {
+    const QString path = Doc::PicturePath(QDir(courseFolder_.filePath(QStringLiteral("data"))), name);
+    if (path.isEmpty()) {
         finish();
         return;
     }
-    const QString path = courseFolder_.filePath(QStringLiteral("data/") + name);
     if (QFile::exists(path)) {
         finish();
         return;

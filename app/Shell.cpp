@@ -83,7 +83,9 @@ const Fragment kStyle[] = {
     {"}QMenu::item {color: #FFF; padding: 4px 50px 6px 5px; font-family: klfont}QMenu::item:selected "
      "{background: ",
      Theme::Accent},
-    {"}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: 16px}MError {background: rgba(0, 0, 0, "
+    {"}BButton:focus, WSlider:focus, WContent:focus, WSegHead:focus, WCourse:focus, #main > #focus {border: "
+     "1px solid #FFF; border-radius: 3px}QSizeGrip {image: url(:/img/grip.svg); width: 16px; height: "
+     "16px}MError {background: rgba(0, 0, 0, "
      "80%)}MError #Foot {border-radius: 5px; background: #DDD}MError #Btns {border-radius: 5px; background: "
      "#000}MError QPushButton {padding-top: 3px; padding-bottom: 5px; background: #DDD; color: #000; "
      "font-size: 13px}MLoad {background: rgba(0, 0, 0, 80%)}MLoad QPushButton {padding-top: 3px; "

@@ -14,6 +14,9 @@ public:
     void SetIcon(const QString& name);
     QString IconName() const { return icon_; }
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     QString icon_;
 };

@@ -1,7 +1,9 @@
 #include "course/Document.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -127,11 +129,15 @@ QVector<Entry> List(const QJsonArray& data, const QJsonObject& learner)
 int Seconds(const QJsonObject& element)
 {
     const QString type = Str(element, QStringLiteral("type"));
+    qint64 seconds = 0;
     if (IsMedia(type))
-        return Int(element, QStringLiteral("time")) / 1000;
-    if (type == QLatin1String("exm"))
-        return Int(Obj(element, QStringLiteral("exam")), QStringLiteral("time")) * 60;
-    return Int(element, QStringLiteral("time")) * 60;
+        seconds = Int(element, QStringLiteral("time")) / 1000;
+    else if (type == QLatin1String("exm"))
+        seconds = qint64(Int(Obj(element, QStringLiteral("exam")), QStringLiteral("time"))) * 60;
+    else
+        seconds = qint64(Int(element, QStringLiteral("time"))) * 60;
+    // Minutes from the server overflow 32 bits as seconds; a negative time reads as none.
+    return int(std::clamp<qint64>(seconds, 0, MaxSeconds));
 }
 
 QString ReplaceImg(const QString& body, const QDir& dataFolder)
@@ -142,16 +148,27 @@ QString ReplaceImg(const QString& body, const QDir& dataFolder)
 
 bool SafeImageName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
-        name.contains(QLatin1Char(':')))
+    // A plain file name of the data folder, and one that every file system takes as itself:
+    // no separators, no parent, no NUL or other control character (cut short by the system),
+    // none of the characters or device names Windows reserves, no trailing dot or space (which
+    // Windows drops, so that "CON." opens the console).
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
         return false;
-    const QStringList parts =
-        QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part == QLatin1String(".."))
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
             return false;
     }
-    return true;
+    static const QRegularExpression reserved(
+        QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9\\x{b9}\\x{b2}\\x{b3}]|LPT[0-9\\x{b9}\\x{b2}\\x{b3}]|"
+                       "CONIN\\$|CONOUT\\$) *(\\..*)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !reserved.match(name).hasMatch();
+}
+
+QString PicturePath(const QDir& dataFolder, const QString& name)
+{
+    return SafeImageName(name) ? dataFolder.absoluteFilePath(name) : QString();
 }
 
 namespace {

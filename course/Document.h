@@ -48,8 +48,10 @@ QVector<Entry> List(const QJsonArray& data, const QJsonObject& learner);
 // Whether the learner record's "exams" holds exactly this id string.
 bool Passed(const QJsonObject& learner, const QString& examId);
 
-// A row's duration in seconds: media "time" counts milliseconds, text "time" and the exam
-// rules' "time" count minutes.
+// The longest duration a row shows: 99:59:59.
+inline constexpr int MaxSeconds = 99 * 3600 + 59 * 60 + 59;
+// A row's duration in seconds, 0 to MaxSeconds: media "time" counts milliseconds, text "time"
+// and the exam rules' "time" count minutes.
 int Seconds(const QJsonObject& element);
 
 // Every "/img" of a text body becomes the absolute path of the course's data folder (a plain
@@ -57,9 +59,12 @@ int Seconds(const QJsonObject& element);
 QString ReplaceImg(const QString& body, const QDir& dataFolder);
 
 // The picture names an item array refers to ("img" and "imgs" of every object, descending into
-// "items"), non-empty, each once, in document order. Names that would leave the data folder
-// (absolute, drive-qualified or with a ".." component) are left out.
+// "items"), non-empty, each once, in document order; names SafeImageName refuses are left out.
 QStringList Images(const QJsonArray& data);
+// Whether a picture name from the server may name a file of the course's data folder: a plain
+// file name that no file system reads as something else.
 bool SafeImageName(const QString& name);
+// The absolute path of a picture in the data folder; empty when the name is not safe.
+QString PicturePath(const QDir& dataFolder, const QString& name);
 
 } // namespace Doc

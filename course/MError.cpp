@@ -164,6 +164,7 @@ void MError::Message(const QString& text, int flags)
     exam_->setVisible(flags & ExamButton);
     foot_->setVisible(flags != 0);
     show();
+    OverlayBox::Announce(this, text);
 }
 
 void MError::Help(const QString& text, const QString& anchor, int flags, const QString& caption)

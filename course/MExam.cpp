@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 // The learner's texts of this view are fixed; U+E000..U+E004 are glyphs of the app's fonts.
 const QString PageStyle = QStringLiteral(
@@ -309,7 +311,9 @@ void MExam::End()
     }
     if (!before && (!failed || exam->online)) {
         exam->passed = !failed;
-        report_(exam, Record(exam->id, questions_));
+        // A record the server cannot split (an exam id that is not 12 bytes) is never queued.
+        if (exam->id.size() == 12)
+            report_(exam, Record(exam->id, questions_));
     }
 }
 
@@ -361,11 +365,13 @@ bool MExam::event(QEvent* e)
 
 QString MExam::WaitText(int minutes)
 {
-    if (minutes < 61)
-        return WaitMinutes.arg(minutes);
-    if (minutes < 1441)
-        return WaitHours.arg((minutes + 30) / 60);
-    return WaitDays.arg((minutes + 720) / 1440);
+    // Rounded in 64 bits: a wait near the largest int would wrap.
+    const qint64 m = std::max(0, minutes);
+    if (m < 61)
+        return WaitMinutes.arg(m);
+    if (m < 1441)
+        return WaitHours.arg((m + 30) / 60);
+    return WaitDays.arg((m + 720) / 1440);
 }
 
 QString MExam::CountdownText(qint64 s)
@@ -396,7 +402,8 @@ QByteArray MExam::Record(const QByteArray& examId, const QList<WQuestion*>& ques
     int correct = 0;
     for (const WQuestion* question : questions) {
         const int answer = question->Answer();
-        if (answer < 0)
+        // A question without a proper id would shift every answer after it.
+        if (answer < 0 || question->Id().size() != 12)
             continue;
         correct += answer == 0;
         answers += question->Id();

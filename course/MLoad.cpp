@@ -40,10 +40,13 @@ void MLoad::Progress(double progress, const QString& text)
     }
     hidden_ = false;
     spinner_->SetProgress(progress);
+    const bool news = !text.isEmpty() && (label_->text() != text || !isVisible());
     label_->setText(text);
     label_->setVisible(!text.isEmpty());
     help_->setVisible(!text.isEmpty());
     show();
+    if (news)
+        OverlayBox::Announce(this, text);
 }
 
 void MLoad::Hide()

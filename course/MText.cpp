@@ -1,9 +1,11 @@
 #include "course/MText.h"
 
+#include "course/Document.h"
 #include "course/WContent.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -12,6 +14,13 @@
 #include <QScroller>
 #include <QTextBlock>
 #include <QTextDocument>
+
+namespace {
+
+// Marks the empty picture given in place of any that may not be loaded.
+const QString BlankKey = QStringLiteral("varnio-blank");
+
+} // namespace
 
 MText::MText(QWidget* parent) : QTextBrowser(parent)
 {
@@ -60,6 +69,7 @@ void MText::Show(WText* text)
     pictures_.clear();
     if (!text)
         return;
+    data_ = text->dataFolder;
     setHtml(QStringLiteral("<h2 style='text-align: center;'>") + text->searchName.toHtmlEscaped() +
             QStringLiteral("</h2>") + Clean(text->body));
 
@@ -128,9 +138,10 @@ void MText::Fit()
         int natural = format.property(QTextFormat::UserProperty).toInt();
         if (natural == 0) {
             const QVariant data = document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
-            if (data.userType() == QMetaType::QImage)
-                natural = data.value<QImage>().width();
-            else if (data.userType() == QMetaType::QPixmap)
+            if (data.userType() == QMetaType::QImage) {
+                const QImage image = data.value<QImage>();
+                natural = image.text(BlankKey).isEmpty() ? image.width() : 0; // takes no room
+            } else if (data.userType() == QMetaType::QPixmap)
                 natural = data.value<QPixmap>().width();
             else if (data.userType() == QMetaType::QByteArray)
                 natural = QImage::fromData(data.toByteArray()).width();
@@ -186,13 +197,34 @@ bool MText::IsLocal(const QUrl& url)
     return !(path.size() >= 2 && slash(path.at(0)) && slash(path.at(1)));
 }
 
+QString MText::DataPicture(const QUrl& url) const
+{
+    if (!IsLocal(url) || data_.path().isEmpty())
+        return QString();
+    const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded));
+    const QString folder = QFileInfo(data_.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty() || !file.isFile() || file.canonicalPath() != folder ||
+        !Doc::SafeImageName(file.fileName()))
+        return QString();
+    return file.canonicalFilePath();
+}
+
 QVariant MText::loadResource(int type, const QUrl& name)
 {
-    // Something that is not an image, rather than nothing: for a null answer the document
-    // would open file URLs itself, shares included.
-    if (!IsLocal(name))
-        return QByteArray(1, '\0');
-    return QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::ImageResource)
+        return QVariant();
+    // Any other picture gets an empty image, not nothing: for a null answer, or one that does
+    // not decode, the document loads the raw source itself, network shares included.
+    QImage image;
+    const QString path = DataPicture(name);
+    if (!path.isEmpty())
+        image.load(path);
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        image.setText(BlankKey, QStringLiteral("1"));
+    }
+    return image;
 }
 
 void MText::OpenLink(const QUrl& url)

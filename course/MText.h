@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QTextBlockFormat>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -19,9 +20,11 @@ public:
     // Character positions of the pictures of the shown document, in order.
     QList<int> Pictures() const;
 
-    // Course HTML is outside input: only local files and resources are ever loaded.
+    // Course HTML is outside input: only pictures of the course's data folder are loaded.
     QVariant loadResource(int type, const QUrl& name) override;
     static bool IsLocal(const QUrl& url);
+    // Opens web and mail links in the system's browser or mailer; every other scheme is inert.
+    static void OpenLink(const QUrl& url);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -31,10 +34,12 @@ protected:
 private:
     qreal Room() const;
     void Fit();
-    static void OpenLink(const QUrl& url);
+    // The canonical path of the picture a source names when it lies in the data folder.
+    QString DataPicture(const QUrl& url) const;
 
     // Cursors rather than numbers, so that the positions follow the inserted paragraph breaks.
     QList<QTextCursor> pictures_;
+    QDir data_;
     QTextBlockFormat body_;
     QTextBlockFormat picture_;
 };

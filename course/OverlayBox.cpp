@@ -1,6 +1,8 @@
 #include "course/OverlayBox.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 OverlayBox::OverlayBox(QWidget* overlay) : QWidget(overlay)
@@ -19,6 +21,13 @@ OverlayBox::OverlayBox(QWidget* overlay) : QWidget(overlay)
     column_->setContentsMargins(8, 8, 8, 8);
     column_->addStretch();
     column_->addStretch();
+}
+
+void OverlayBox::Announce(QWidget* overlay, const QString& message)
+{
+    overlay->setAccessibleName(QTextDocumentFragment::fromHtml(message).toPlainText());
+    QAccessibleEvent event(overlay, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
 }
 
 void OverlayBox::Add(QWidget* widget, Qt::Alignment alignment)

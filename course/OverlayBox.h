@@ -13,6 +13,9 @@ public:
     // Appends a widget to the column, before its closing stretch.
     void Add(QWidget* widget, Qt::Alignment alignment = {});
 
+    // Tells screen readers that the overlay came up with this message (rich text is read plain).
+    static void Announce(QWidget* overlay, const QString& message);
+
 private:
     QVBoxLayout* column_;
 };

@@ -5,6 +5,7 @@
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/Document.h"
+#include "course/MText.h"
 #include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "course/WSegment.h"
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +98,16 @@ void WContent::Build(int number, const QJsonObject& element)
     row->addWidget(icon);
     layout->addWidget(titleRow);
 
+    // What a screen reader says of the row: number and title, then kind and length.
+    const QString type = Doc::Str(element, QStringLiteral("type"));
+    QString about = type == QLatin1String("aud")   ? QCoreApplication::translate("WContent", "Audio")
+                    : type == QLatin1String("txt") ? QCoreApplication::translate("WContent", "Text")
+                    : type == QLatin1String("exm") ? QCoreApplication::translate("WContent", "Exam")
+                                                   : QCoreApplication::translate("WContent", "Video");
+    if (duration != 0)
+        about += QStringLiteral(", ") + FormatTime(duration);
+    KeyRow(this, QString::number(number) + QStringLiteral(". ") + name, about);
+
     // The description shows only on the current row; its rich-text label is built the first
     // time the row becomes current, which keeps listing a large course quick.
     desc_ = desc;
@@ -108,7 +121,10 @@ void WContent::BuildDesc()
     descLabel = new QLabel(DescHtml(desc_, Shell::DirectionMark()), this);
     descLabel->setObjectName(QStringLiteral("desc"));
     descLabel->setWordWrap(true);
-    descLabel->setOpenExternalLinks(true);
+    // Only web and mail links leave, as in the text view.
+    descLabel->setOpenExternalLinks(false);
+    connect(descLabel, &QLabel::linkActivated, this,
+            [](const QString& link) { MText::OpenLink(QUrl(link)); });
     descLabel->setContentsMargins(0, 5, 0, 0);
     descLabel->hide();
     layout()->addWidget(descLabel);
@@ -140,6 +156,20 @@ void WContent::Open()
 {
     if (Win* win = Win::Of(this))
         win->OpenItem(this);
+}
+
+bool WContent::event(QEvent* e)
+{
+    if (isEnabled()) {
+        const auto open = [this] { Open(); };
+        const auto menu = [this](const QPoint& at) {
+            if (auto* media = qobject_cast<WMedia*>(this))
+                media->Menu(at);
+        };
+        if (RowKeys(this, e, open, menu))
+            return true;
+    }
+    return WSearch::event(e);
 }
 
 WMedia::WMedia(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder_,
@@ -218,8 +248,8 @@ WText::WText(int number, const QJsonObject& element, WSegment* segment, WExam* p
              QWidget* parent)
     : WContent(KindText, number, element, segment, preq, parent)
 {
-    body = Doc::ReplaceImg(Doc::Str(element, QStringLiteral("text")),
-                           QDir(folder.filePath(QStringLiteral("data"))));
+    dataFolder = QDir(folder.filePath(QStringLiteral("data")));
+    body = Doc::ReplaceImg(Doc::Str(element, QStringLiteral("text")), dataFolder);
     Build(number, element);
 }
 
@@ -237,8 +267,9 @@ WExam::WExam(int number, const QJsonObject& element, WSegment* segment, WExam* p
     prerequisite = Doc::Int(exam, QStringLiteral("preq")) != 0;
     online = Doc::Int(exam, QStringLiteral("online")) != 0;
     mark = Doc::Int(exam, QStringLiteral("mark"));
-    minutes = Doc::Int(exam, QStringLiteral("time"));
-    wait = Doc::Int(exam, QStringLiteral("wait"));
+    // Negative times read as none.
+    minutes = std::max(0, Doc::Int(exam, QStringLiteral("time")));
+    wait = std::max(0, Doc::Int(exam, QStringLiteral("wait")));
     questions = Doc::Arr(element, QStringLiteral("items"));
     count = questions.size();
     Build(number, element);

@@ -54,6 +54,7 @@ protected:
     // their duration is known.
     void Build(int number, const QJsonObject& element);
     void Open();
+    bool event(QEvent* e) override; // the keys of a row
 
 private:
     void BuildDesc();
@@ -91,7 +92,8 @@ public:
     WText(int number, const QJsonObject& element, WSegment* segment, WExam* preq, const QDir& folder,
           QWidget* parent = nullptr);
 
-    QString body; // "text" with every "/img" replaced by the data folder's path
+    QString body;    // "text" with every "/img" replaced by the data folder's path
+    QDir dataFolder; // the course's "data" folder, the only place its pictures come from
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;

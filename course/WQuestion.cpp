@@ -1,5 +1,7 @@
 #include "course/WQuestion.h"
 
+#include "course/Document.h"
+
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,6 +9,7 @@
 #include <QJsonArray>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,6 +23,7 @@ QLabel* RichLabel(const QString& html, QWidget* parent)
     label->setOpenExternalLinks(false);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setWordWrap(true);
+    label->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
     return label;
 }
 } // namespace
@@ -52,7 +56,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
     // The page's style sheet draws a rule above each question; a plain widget subclass draws
     // style sheet borders only with this.
     setAttribute(Qt::WA_StyledBackground);
-    id_ = QByteArray::fromHex(question.value(QStringLiteral("_id")).toString().toLatin1());
+    id_ = Doc::Id(question); // empty unless 24 hex digits
     group_->setExclusive(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -64,7 +68,7 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
 
     const QJsonValue img = question.value(QStringLiteral("img"));
     if (!img.isUndefined())
-        layout->addWidget(new LImage(dataFolder.filePath(img.toString()), this));
+        layout->addWidget(new LImage(Doc::PicturePath(dataFolder, img.toString()), this));
 
     auto* answers = new QWidget(this);
     answers->setObjectName(QStringLiteral("answers"));
@@ -89,6 +93,8 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
         group_->addButton(radio, k);
         rowLayout->addWidget(radio);
         QLabel* label = RichLabel(opts.at(k).toString(), row);
+        // The radio button has no text of its own: it is read out as its option.
+        radio->setAccessibleName(label->accessibleName());
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
         rowLayout->addWidget(label);

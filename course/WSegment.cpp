@@ -4,6 +4,7 @@
 #include "app/Config.h"
 #include "app/Shell.h"
 #include "app/Win.h"
+#include "course/MText.h"
 #include "course/RowPointer.h"
 #include "course/WAction.h"
 #include "library/CourseFiles.h"
@@ -36,6 +37,7 @@ WSegHead::WSegHead(WSegment* segment_, const QString& name) : QWidget(segment_),
     layout->addWidget(nameLabel);
     layout->addStretch();
     layout->addWidget(arrow);
+    KeyRow(this, name, QString());
 }
 
 void WSegHead::SetArrow(bool expanded)
@@ -50,7 +52,8 @@ bool WSegHead::event(QEvent* e)
         if (collapsible)
             segment->SetExpanded(!segment->expanded);
     };
-    if (RowPointer(e, toggle, [this](const QPoint& at) { Menu(at); }))
+    const auto menu = [this](const QPoint& at) { Menu(at); };
+    if (RowPointer(e, toggle, menu) || RowKeys(this, e, toggle, menu))
         return true;
     return QWidget::event(e);
 }
@@ -86,7 +89,10 @@ WSegment::WSegment(const QString& name_, const QString& desc_, QWidget* parent)
                                container);
         descLabel->setObjectName(QStringLiteral("desc"));
         descLabel->setContentsMargins(15, 0, 15, 7);
-        descLabel->setOpenExternalLinks(true);
+        // Only web and mail links leave, as in the text view.
+        descLabel->setOpenExternalLinks(false);
+        connect(descLabel, &QLabel::linkActivated, this,
+                [](const QString& link) { MText::OpenLink(QUrl(link)); });
         descLabel->setWordWrap(true);
         containerLayout->addWidget(descLabel);
     }

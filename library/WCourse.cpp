@@ -31,6 +31,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStorageInfo>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -89,6 +90,7 @@ WCourse::WCourse(Win* win_, const QSqlRecord& record, QWidget* parent) : QWidget
 
     name = courseName.toLower();
     desc = courseDesc.toLower();
+    KeyRow(this, courseName, QTextDocumentFragment::fromHtml(courseDesc).toPlainText());
 }
 
 bool WCourse::event(QEvent* e)
@@ -100,7 +102,7 @@ bool WCourse::event(QEvent* e)
             win->Course(lid, cid, false);
     };
     const auto menu = [this](const QPoint& at) { Menu(at); };
-    if (RowPointer(e, open, menu))
+    if (RowPointer(e, open, menu) || RowKeys(this, e, open, menu))
         return true;
     return QWidget::event(e);
 }

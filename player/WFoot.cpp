@@ -47,6 +47,12 @@ WFoot::WFoot(QWidget* parent)
 
     slider_ = new WSlider(0, 0, 0, this);
     slider_->SetAvailableFraction(0);
+    // The seek bar is reached with Tab; its arrow keys step through the item.
+    slider_->setFocusPolicy(Qt::TabFocus);
+    slider_->setAccessibleName(tr("Position"));
+    slider_->SetValueText([this](int seconds) {
+        return tr("%1 of %2").arg(WContent::FormatTime(seconds), WContent::FormatTime(slider_->maximum()));
+    });
     connect(slider_, &QSlider::sliderPressed, this, [this] { pressed_ = true; });
     connect(slider_, &QSlider::sliderReleased, this, [this] { pressed_ = false; });
     layout->addWidget(slider_);

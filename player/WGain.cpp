@@ -22,6 +22,8 @@ WGain::WGain(QWidget* parent) : QWidget(parent)
     layout->addWidget(button_);
     slider_ = new WSlider(0, 100, 50, this);
     slider_->setFixedHeight(28);
+    slider_->setAccessibleName(tr("Volume"));
+    slider_->SetValueText([](int value) { return QStringLiteral("%1%").arg(value); });
     slider_->hide();
     layout->addWidget(slider_, 0, Qt::AlignVCenter);
 

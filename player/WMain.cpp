@@ -16,6 +16,8 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 
+#include <QFocusEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
@@ -65,6 +67,14 @@ void WMain::Init()
     noticeTimer_->setInterval(6000);
     connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
     captions_ = new Captions(caption_, foot_->CaptionButton(), this);
+    // The area takes the focus so that Tab can bring the keys back to it from the bars and
+    // the sidebar.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Player"));
+    focusFrame_ = new QFrame(this);
+    focusFrame_->setObjectName(QStringLiteral("focus"));
+    focusFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    focusFrame_->hide();
     // The logo is the backdrop of the idle area: whatever is shown while it is up (the update
     // notices, an error) lies above it.
     logo_->lower();
@@ -276,6 +286,23 @@ QRect WMain::Place(const QSize& area, const QSize& video)
     if (h < b)
         return QRect((w - a) / 2, 0, a, h);
     return QRect(0, (h - b) / 2, w, b);
+}
+
+void WMain::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    if (ready_ && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)) {
+        focusFrame_->setGeometry(rect());
+        focusFrame_->raise();
+        focusFrame_->show();
+    }
+}
+
+void WMain::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    if (ready_)
+        focusFrame_->hide();
 }
 
 void WMain::resizeEvent(QResizeEvent* e)

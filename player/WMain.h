@@ -70,6 +70,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void Layout();
@@ -102,6 +104,7 @@ private:
     BButton* side_ = nullptr;
     MVideo* video_ = nullptr;
     MCaption* caption_ = nullptr;
+    QWidget* focusFrame_ = nullptr; // shows that the keys go to the area, when Tab brought them
     Captions* captions_ = nullptr;
     QLabel* notice_ = nullptr;
     QTimer* noticeTimer_ = nullptr;

@@ -13,6 +13,8 @@ WRate::WRate(int bottomMargin, QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     slider_ = new WSlider(0, 35, 5, this);
     slider_->hide();
+    slider_->setAccessibleName(tr("Rate"));
+    slider_->SetValueText(&WRate::Text);
     layout->addWidget(slider_);
     label_ = new QLabel(QStringLiteral("1.0x"), this);
     label_->setStyleSheet(QStringLiteral("background: #DDD; color: #111; border-radius: 3px; "

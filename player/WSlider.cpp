@@ -2,6 +2,9 @@
 
 #include "app/Shell.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -12,6 +15,43 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A slider as screen readers see it: its number range and, as its value, the slider's own text.
+class ASlider : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ASlider(WSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? Slider()->ValueText() : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { Slider()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Slider()->maximum(); }
+    QVariant minimumValue() const override { return Slider()->minimum(); }
+    QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+private:
+    WSlider* Slider() const { return static_cast<WSlider*>(widget()); }
+};
+
+QAccessibleInterface* SliderFactory(const QString& key, QObject* object)
+{
+    if (key == QLatin1String("WSlider"))
+        if (auto* slider = qobject_cast<WSlider*>(object))
+            return new ASlider(slider);
+    return nullptr;
+}
+
+} // namespace
 
 int SClickable::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                           QStyleHintReturn* returnData) const
@@ -40,6 +80,16 @@ WSlider::WSlider(int minimum, int maximum, int value, QWidget* parent)
     setValue(value);
     setFocusPolicy(Qt::NoFocus);
     setStyle(SClickable::Shared());
+    static const bool installed = [] {
+        QAccessible::installFactory(SliderFactory);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
+
+QString WSlider::ValueText() const
+{
+    return valueText_ ? valueText_(value()) : QString::number(value());
 }
 
 void WSlider::SetAvailable(int seconds)
@@ -131,4 +181,8 @@ void WSlider::paintEvent(QPaintEvent*)
     option.subControls = QStyle::SC_SliderHandle;
     option.activeSubControls = QStyle::SC_SliderHandle;
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor(QStringLiteral("#FFF")), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
 }

@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QVector>
 
+#include <functional>
+
 // Lets a left click put the slider's handle straight where it landed.
 class SClickable : public QProxyStyle {
 public:
@@ -28,6 +30,9 @@ public:
     void SetAvailableFraction(double fraction);
     double Available() const { return available_; }
     void SetChapters(const QVector<Chapter>& chapters);
+    // What screen readers say as the value (the number itself when none is set).
+    void SetValueText(std::function<QString(int value)> text) { valueText_ = std::move(text); }
+    QString ValueText() const;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -41,4 +46,5 @@ private:
     QColor played_;
     double available_ = 1.0;
     QVector<Chapter> chapters_;
+    std::function<QString(int)> valueText_;
 };

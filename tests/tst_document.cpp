@@ -143,6 +143,11 @@ private slots:
         QTest::newRow("dls minutes") << R"({"type":"dls","time":2})" << 120;
         QTest::newRow("exam rules") << R"({"type":"exm","time":9,"exam":{"time":10}})" << 600;
         QTest::newRow("missing") << R"({"type":"vid"})" << 0;
+        QTest::newRow("text minutes past 32 bits") << R"({"type":"txt","time":100000000})" << Doc::MaxSeconds;
+        QTest::newRow("exam minutes at INT_MAX")
+            << R"({"type":"exm","exam":{"time":2147483647}})" << Doc::MaxSeconds;
+        QTest::newRow("negative text time") << R"({"type":"txt","time":-5})" << 0;
+        QTest::newRow("negative media time") << R"({"type":"vid","time":-5000})" << 0;
     }
     void seconds()
     {
@@ -168,7 +173,7 @@ private slots:
             {"type":"txt","imgs":["../../outside.dll","/etc/x","c:evil","sub/ok.png"]},
             {"type":"vid","img":7}
         ])");
-        QCOMPARE(Doc::Images(data), QStringList({"cover.png", "a.png", "b.png", "q.png", "sub/ok.png"}));
+        QCOMPARE(Doc::Images(data), QStringList({"cover.png", "a.png", "b.png", "q.png"}));
     }
 
     void mediaItem()

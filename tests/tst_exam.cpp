@@ -179,6 +179,8 @@ private slots:
     void scoring_data();
     void scoring();
     void record();
+    void recordIds_data();
+    void recordIds();
     void waitCountdown();
     void countdownEnds();
     void waitZero();
@@ -446,6 +448,53 @@ void TestExam::record()
     QCOMPARE(record.mid(26, 12), q.at(2)->Id());
     QCOMPARE(int(record.at(38)), 2);
     QCOMPARE(MExam::Record(exam->id, q), record);
+}
+
+void TestExam::recordIds_data()
+{
+    QTest::addColumn<QString>("examId");
+    QTest::addColumn<QString>("questionId");
+    QTest::addColumn<int>("size"); // of the record; 0: none is queued
+    QTest::newRow("question id short") << Hex(NewId()) << QStringLiteral("abc") << 39;
+    QTest::newRow("question id of 32 digits")
+        << Hex(NewId()) << QStringLiteral("0123456789abcdef0123456789abcdef") << 39;
+    QTest::newRow("question id not hex") << Hex(NewId()) << QStringLiteral("0123456789abcdef0123456z") << 39;
+    QTest::newRow("exam id short") << QStringLiteral("abcd") << Hex(NewId()) << 0;
+    QTest::newRow("exam id missing") << QString() << Hex(NewId()) << 0;
+}
+
+void TestExam::recordIds()
+{
+    // Three answered questions, the middle one with the id under test: a record the server can
+    // split into 12-byte ids, or none.
+    QFETCH(QString, examId);
+    QFETCH(QString, questionId);
+    QFETCH(int, size);
+    Env env(Data());
+    QJsonObject element = ExamElement(3, Rules());
+    element.insert(QStringLiteral("_id"), examId);
+    QJsonArray items = element.value(QStringLiteral("items")).toArray();
+    QJsonObject middle = items.at(1).toObject();
+    middle.insert(QStringLiteral("_id"), questionId);
+    items.replace(1, middle);
+    element.insert(QStringLiteral("items"), items);
+    auto exam = env.Row(element);
+    env.view->Show(exam.get());
+    env.Click(env.view->StartButton());
+    env.Answer({0, 0, 0});
+    env.Click(env.view->EndButton());
+    if (size == 0) {
+        QVERIFY(env.reports.isEmpty());
+        return;
+    }
+    QCOMPARE(env.reports.size(), 1);
+    const QByteArray record = env.reports.first();
+    QCOMPARE(record.size(), size);
+    QCOMPARE(record.mid(0, 12), exam->id);
+    QCOMPARE(int(record.at(12)), 2);
+    const QList<WQuestion*>& q = env.view->Questions();
+    QCOMPARE(record.mid(13, 12), q.at(0)->Id());
+    QCOMPARE(record.mid(26, 12), q.at(2)->Id());
 }
 
 void TestExam::waitCountdown()
@@ -907,6 +956,23 @@ void TestExam::questionPicture()
     missing->resize(300, 300);
     missing->show();
     QCOMPARE(missing->findChildren<QRadioButton*>().size(), 2);
+
+    // A picture outside the data folder is never read, however the name reaches it.
+    const QDir data = Data();
+    QDir outside(data.absolutePath());
+    QVERIFY(outside.cdUp());
+    QVERIFY(QFile::copy(data.filePath(QStringLiteral("q.png")),
+                        outside.filePath(QStringLiteral("outside.png"))) ||
+            QFile::exists(outside.filePath(QStringLiteral("outside.png"))));
+    for (const QString& name :
+         {QStringLiteral("../outside.png"), outside.absoluteFilePath(QStringLiteral("outside.png")),
+          QStringLiteral("..\\outside.png")}) {
+        question.insert(QStringLiteral("img"), name);
+        auto* escaped = new WQuestion(3, question, data, &host);
+        auto* label = escaped->findChild<QLabel*>(QStringLiteral("image"));
+        QVERIFY(label);
+        QVERIFY2(label->pixmap(Qt::ReturnByValue).isNull(), qPrintable(name));
+    }
 }
 
 void TestExam::questionHtml()

@@ -66,7 +66,9 @@ private slots:
         BButton button(QStringLiteral("close"), QStringLiteral("tip"), 18, width, height, padding);
         QCOMPARE(button.size(), size);
         QCOMPARE(button.styleSheet(), style);
-        QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        QCOMPARE(button.focusPolicy(), Qt::TabFocus);
+        QCOMPARE(button.accessibleName(), QStringLiteral("tip"));
     }
 
     void header_data()

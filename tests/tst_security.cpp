@@ -2,6 +2,7 @@
 // names, SQL only through "?" parameters, deletion limited to the course's own files, and a
 // corrupt database leading to the error report and a fresh database.
 // ctest: timeout=600
+#include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
@@ -14,17 +15,21 @@
 #include "app/RefreshReply.h"
 #include "app/Shell.h"
 #include "app/UpdateCheck.h"
+#include "app/Win.h"
 #include "course/Document.h"
+#include "course/MError.h"
 #include "course/MediaItem.h"
 #include "library/SDownloads.h"
 #include "library/WCourse.h"
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
+#include "player/WMain.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -74,7 +79,6 @@ class TestSecurity : public QObject {
     Q_OBJECT
 
 private slots:
-    void untrustedCertificateRefused_data();
     void untrustedCertificateRefused();
     void updateCheckIgnoresUntrustedServer();
     void engineRefusesMalformedIds_data();
@@ -93,57 +97,51 @@ private slots:
     void refreshStampOutOfRange();
 };
 
-void TestSecurity::untrustedCertificateRefused_data()
-{
-    QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QByteArray>("body");
-    QTest::newRow("update check") << "GET"
-                                  << "player/" << QByteArray();
-    QTest::newRow("picture") << "GET"
-                             << "img/pic.png" << QByteArray();
-    QTest::newRow("refresh") << "POST" << QString() << QByteArray("\x0b\x01", 2) + QByteArray(32, '\0');
-    QTest::newRow("activation") << "POST" << QString() << QByteArray("\x0c\x01SAMPLE-1", 10);
-    QTest::newRow("exam check") << "POST" << QString() << QByteArray("\x32\x01", 2) + QByteArray(24, '\0');
-    QTest::newRow("upload") << "POST" << QString() << QByteArray("\x6e\x01", 2) + QByteArray(36, '\0');
-}
-
 void TestSecurity::untrustedCertificateRefused()
 {
-    QFETCH(QString, method);
-    QFETCH(QString, path);
-    QFETCH(QByteArray, body);
     // The server presents a certificate from a CA nobody trusts; the program's own CA file is
-    // still installed, so only the verification can refuse it.
+    // still installed, so only the verification can refuse it. Every kind of request goes
+    // through the program's own window: update check, refresh, pictures, activation, exam
+    // check, upload.
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
     DevServer::Options options;
     options.untrusted = true;
     DevServerFixture fx(options);
     QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
+    DevServer::Course course = fx.AddSampleCourse();
     fx.Server().SetPicture(QStringLiteral("pic.png"), "png");
+    CourseRows::Add(course.lid, course.cid, course.info, &course.data, course.sync);
 
-    // Configured as the main window configures its manager.
-    QNetworkAccessManager network;
-    network.setTransferTimeout(60000);
-    network.setAutoDeleteReplies(true);
-    QNetworkRequest request{QUrl(Shell::ServiceUrl(path))};
-    QNetworkReply* reply = nullptr;
-    if (method == QLatin1String("GET")) {
-        reply = network.get(request);
-    } else {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-        reply = network.post(request, body);
-    }
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QByteArray received;
-    connect(reply, &QNetworkReply::finished, this, [&] {
-        error = reply->error();
-        received = reply->readAll();
+    Win win;
+    QHash<QString, int> refused;
+    int accepted = 0;
+    connect(win.Network(), &QNetworkAccessManager::finished, this, [&](QNetworkReply* reply) {
+        if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+            ++refused[reply->operation() == QNetworkAccessManager::GetOperation ? reply->url().path()
+                                                                                : QStringLiteral("POST")];
+        else
+            ++accepted;
     });
-    QVERIFY(finished.wait(kWait));
-    QCOMPARE(error, QNetworkReply::SslHandshakeFailedError);
-    QVERIFY(received.isEmpty());
+    // The refresh fails, the stored document opens and its pictures are asked for.
+    QVERIFY(CourseRows::Open(win, course.lid, course.cid));
+    QVERIFY2(win.IsCourseOpen(), qPrintable(win.Main()->Error()->MessageLabel()->text()));
+    win.Activate(course.code);
+    win.ExamCheck(DevServer::RandomId(), nullptr);
+    const QByteArray payload = DevServer::RandomId() + QByteArray("\x00\x01\x00\x04", 4);
+    win.Upload(-1, payload, false);
+    QTRY_VERIFY_WITH_TIMEOUT(refused.value(QStringLiteral("/player/")) == 1 &&
+                                 refused.value(QStringLiteral("/img/pic.png")) == 1 &&
+                                 refused.value(QStringLiteral("/img/cover.png")) == 1 &&
+                                 refused.value(QStringLiteral("POST")) == 4,
+                             kWait);
+    QCOMPARE(accepted, 0);
     QVERIFY(fx.Server().ServiceRequests().isEmpty());
+    QVERIFY(!QFile::exists(
+        QDir(CourseRows::Read(course.lid, course.cid).path).filePath(QStringLiteral("data/pic.png"))));
+    QSqlQuery uploads(QStringLiteral("SELECT COUNT(*) FROM uploads"));
+    QVERIFY(uploads.next());
+    QCOMPARE(uploads.value(0).toInt(), 1);
 }
 
 void TestSecurity::updateCheckIgnoresUntrustedServer()
@@ -476,9 +474,19 @@ void TestSecurity::corruptDatabaseReportsAndResets()
     QVERIFY(DbReport(window.get(), error) != nullptr);
     QVERIFY(DbReport(window.get(), QSqlError()) == nullptr);
 
-    // The reset removes exactly this file; the next start builds a working database.
-    storage.CloseDatabase();
-    QVERIFY(QFile::remove(file));
+    // The program's reset moves exactly this file aside and restarts; the next start builds a
+    // working database.
+    bool restarted = false;
+    Database::SetRestart([&restarted] { restarted = true; });
+    Database::Reset();
+    QVERIFY(restarted);
+    QVERIFY(!QFile::exists(file));
+    const QStringList kept =
+        QDir(Database::StorageFolder()).entryList({QStringLiteral("kl5@*.db")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile old(Database::StorageFolder() + kept.first());
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.readAll().startsWith("SQLite format 3"));
     QVERIFY(storage.OpenDatabase());
     QSqlQuery fresh;
     QVERIFY(fresh.exec(QStringLiteral("SELECT * FROM courses ORDER BY last DESC")));

@@ -285,6 +285,18 @@ void TestSync::pictureNamesOutsideData_data()
     QTest::newRow("sub-folder") << QStringLiteral("sub/x.png");
     QTest::newRow("parent") << QStringLiteral("..");
     QTest::newRow("self") << QStringLiteral(".");
+    // Names the system would cut short or read as something else.
+    QTest::newRow("NUL inside") << QStringLiteral("x.png") + QChar(0) + QStringLiteral(".exe");
+    QTest::newRow("control character") << QStringLiteral("x\n.png");
+    QTest::newRow("device CON") << QStringLiteral("CON");
+    QTest::newRow("device nul.png") << QStringLiteral("nul.png");
+    QTest::newRow("device COM1 with extension") << QStringLiteral("com1.png");
+    QTest::newRow("device LPT9") << QStringLiteral("LPT9");
+    QTest::newRow("device with space") << QStringLiteral("AUX .png");
+    QTest::newRow("stream colon") << QStringLiteral("x.png:hidden");
+    QTest::newRow("trailing dot") << QStringLiteral("x.png.");
+    QTest::newRow("trailing space") << QStringLiteral("x.png ");
+    QTest::newRow("wildcard") << QStringLiteral("x*.png");
 }
 
 void TestSync::pictureNamesOutsideData()
@@ -307,6 +319,8 @@ void TestSync::pictureNamesOutsideData()
     QCOMPARE(beside, QStringList{QStringLiteral("data")});
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("x.png"))));
     QVERIFY(QDir(folder).entryList(QStringList{QStringLiteral("data")}, QDir::Dirs).size() == 1);
+    QCOMPARE(QDir(folder + QStringLiteral("/data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestSync::examCheck()

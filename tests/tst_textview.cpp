@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTcpServer>
@@ -78,6 +79,9 @@ private slots:
     void localOnly_data();
     void localOnly();
     void links();
+    void picturesOnlyFromData_data();
+    void picturesOnlyFromData();
+    void descriptionLinks();
     void screens();
 
 private:
@@ -322,6 +326,76 @@ void TestTextView::links()
     emit view_->anchorClicked(QUrl(QStringLiteral("ftp://example.org/x")));
     QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))});
     QCOMPARE(view_->toPlainText(), before);
+}
+
+void TestTextView::picturesOnlyFromData_data()
+{
+    // 1: the source names the red picture beside the data folder; 0: the green one inside it.
+    QTest::addColumn<QString>("src");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("data folder") << QStringLiteral("/img/inside.png") << true;
+    QTest::newRow("relative, found by the fallback") << QStringLiteral("outside.png") << false;
+    QTest::newRow("absolute path outside") << QStringLiteral("OUTSIDE") << false;
+    QTest::newRow("file url outside") << QStringLiteral("file://OUTSIDE") << false;
+    QTest::newRow("parent of the data folder") << QStringLiteral("/img/../outside.png") << false;
+}
+
+void TestTextView::picturesOnlyFromData()
+{
+    // What the learner sees: only a picture of the data folder is painted. When the answer
+    // for a source is not a picture, the document would load the raw source itself (a
+    // relative name from the working folder; on Windows a share).
+    QFETCH(QString, src);
+    QFETCH(bool, shown);
+    QImage red(60, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage green(60, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString outside = QDir(course_.path()).filePath(QStringLiteral("outside.png"));
+    QVERIFY(red.save(outside));
+    QVERIFY(green.save(QDir(course_.path()).filePath(QStringLiteral("data/inside.png"))));
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(course_.path()));
+    auto text =
+        Text(QStringLiteral("Pictures"), QStringLiteral("<p>x</p><img src='%1'>")
+                                             .arg(QString(src).replace(QStringLiteral("OUTSIDE"), outside)));
+    view_->Show(text.get());
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host_));
+    const QImage grab = view_->grab().toImage();
+    QDir::setCurrent(cwd);
+    int redPixels = 0, greenPixels = 0;
+    for (int y = 0; y < grab.height(); ++y) {
+        for (int x = 0; x < grab.width(); ++x) {
+            const QRgb p = grab.pixel(x, y);
+            redPixels += p == qRgb(255, 0, 0);
+            greenPixels += p == qRgb(0, 255, 0);
+        }
+    }
+    QCOMPARE(redPixels, 0);
+    QCOMPARE(greenPixels > 1000, shown);
+}
+
+void TestTextView::descriptionLinks()
+{
+    // Row descriptions let through what the text view lets through.
+    Browser browser;
+    const QJsonObject element{
+        {QStringLiteral("_id"), QStringLiteral("0123456789abcdef01234568")},
+        {QStringLiteral("type"), QStringLiteral("txt")},
+        {QStringLiteral("stat"), 1},
+        {QStringLiteral("name"), QStringLiteral("Described")},
+        {QStringLiteral("desc"), QStringLiteral("<a href='https://example.org/d'>d</a>")},
+        {QStringLiteral("text"), QStringLiteral("<p>t</p>")}};
+    WText row(1, element, nullptr, nullptr, QDir(course_.path()));
+    row.SetCurrent(true); // the description shows on the current row
+    auto* desc = row.findChild<QLabel*>(QStringLiteral("desc"));
+    QVERIFY(desc);
+    QVERIFY(!desc->openExternalLinks());
+    for (const char* link :
+         {"https://example.org/d", "file:///usr/bin/xterm", "javascript:alert(1)", "ftp://example.org/x"})
+        emit desc->linkActivated(QString::fromLatin1(link));
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/d"))});
 }
 
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.

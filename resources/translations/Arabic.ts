@@ -213,6 +213,10 @@
         <source>No Sound Device.</source>
         <translation>لا يوجد جهاز صوت: يُعرض الفيديو بدون صوت.</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>المشغّل</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -227,6 +231,14 @@
     <message>
         <source>Captions</source>
         <translation>الترجمة النصية</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موضع التشغيل</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 من %2</translation>
     </message>
 </context>
 <context>
@@ -245,6 +257,17 @@
     <message>
         <source>Mute/Unmute</source>
         <translation>كتم/إلغاء كتم الصوت</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>مستوى الصوت</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Rate</source>
+        <translation>سرعة التشغيل</translation>
     </message>
 </context>
 <context>
@@ -282,6 +305,25 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>فيديو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوت</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>نص</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>اختبار</translation>
     </message>
 </context>
 <context>

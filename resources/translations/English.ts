@@ -213,6 +213,10 @@
         <source>No Sound Device.</source>
         <translation>No sound device: the video plays without sound.</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -227,6 +231,14 @@
     <message>
         <source>Captions</source>
         <translation>Captions</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
     </message>
 </context>
 <context>
@@ -245,6 +257,17 @@
     <message>
         <source>Mute/Unmute</source>
         <translation>Mute/Unmute</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>Volume</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Rate</source>
+        <translation>Rate</translation>
     </message>
 </context>
 <context>
@@ -282,6 +305,25 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>Are you sure you want to delete %1 files?</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>Exam</translation>
     </message>
 </context>
 <context>

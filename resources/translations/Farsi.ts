@@ -213,6 +213,10 @@
         <source>No Sound Device.</source>
         <translation>دستگاه صدا در دسترس نیست: ویدیو بدون صدا پخش می‌شود.</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>پخش‌کننده</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -227,6 +231,14 @@
     <message>
         <source>Captions</source>
         <translation>زیرنویس</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>موقعیت پخش</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
     </message>
 </context>
 <context>
@@ -245,6 +257,17 @@
     <message>
         <source>Mute/Unmute</source>
         <translation>قطع/وصل صدا</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بلندی صدا</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Rate</source>
+        <translation>سرعت پخش</translation>
     </message>
 </context>
 <context>
@@ -282,6 +305,25 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>آیا مطمئن هستید که می‌خواهید فایل‌های %1 را حذف کنید؟</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ویدئو</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>صوتی</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>متن</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>آزمون</translation>
     </message>
 </context>
 <context>

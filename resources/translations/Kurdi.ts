@@ -213,6 +213,10 @@
         <source>No Sound Device.</source>
         <translation>ئامێری دەنگ نییە: ڤیدیۆکە بێ دەنگ پیشان دەدرێت.</translation>
     </message>
+    <message>
+        <source>Player</source>
+        <translation>لێدەر</translation>
+    </message>
 </context>
 <context>
     <name>WFoot</name>
@@ -227,6 +231,14 @@
     <message>
         <source>Captions</source>
         <translation>ژێرنووس</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>شوێنی لێدان</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 لە %2</translation>
     </message>
 </context>
 <context>
@@ -245,6 +257,17 @@
     <message>
         <source>Mute/Unmute</source>
         <translation>بێدەنگکردن/دەنگدانەوە</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>بەرزی دەنگ</translation>
+    </message>
+</context>
+<context>
+    <name>WRate</name>
+    <message>
+        <source>Rate</source>
+        <translation>خێرایی لێدان</translation>
     </message>
 </context>
 <context>
@@ -282,6 +305,25 @@
     <message>
         <source>Delete %1 File?</source>
         <translation>دڵنیایت دەتەوێت فایلەکانی %1 بسڕیتەوە؟</translation>
+    </message>
+</context>
+<context>
+    <name>WContent</name>
+    <message>
+        <source>Video</source>
+        <translation>ڤیدیۆ</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>دەنگ</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>دەق</translation>
+    </message>
+    <message>
+        <source>Exam</source>
+        <translation>تاقیکردنەوە</translation>
     </message>
 </context>
 <context>
