@@ -17,7 +17,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -26,6 +25,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -59,7 +59,7 @@ double PlayerFill(const Setup& s, double* cpu)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return -1;
-    QMutex mutex;
+    std::mutex mutex;
     QThread thread;
     Downloader downloader(file, mutex);
     downloader.moveToThread(&thread);

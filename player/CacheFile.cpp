@@ -1,6 +1,7 @@
 #include "player/CacheFile.h"
 
 #include "app/Build.h"
+#include "player/EX.h"
 
 #include <algorithm>
 
@@ -48,19 +49,19 @@ Header CheckHeader(const QByteArray& head, const QByteArray& id)
 {
     Header header;
     if (head.size() < 184) {
-        header.code = 12;
+        header.code = Code::CacheRead;
         header.sub = 99;
         return header;
     }
     header.version = static_cast<unsigned char>(head.at(0));
     header.size = HeaderSize(header.version);
     if (header.size < 0) {
-        header.code = 581;
+        header.code = Code::UnknownVersion;
         return header;
     }
     const int offset = IdOffset(header.version);
     if (offset >= 0 && head.mid(offset, 12) != id)
-        header.code = 15;
+        header.code = Code::WrongItem;
     return header;
 }
 

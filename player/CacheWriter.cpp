@@ -3,8 +3,6 @@
 #include "player/CacheFile.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -14,11 +12,12 @@ constexpr int BlockSize = 131072;
 
 } // namespace
 
-int CacheWriter::ReadVersion(QFile& file, qint64 size, QMutex* lock)
+int CacheWriter::ReadVersion(QFile& file, qint64 size, std::mutex* lock)
 {
     if (size <= 0)
         return 3;
-    QMutexLocker guard(lock);
+    std::unique_lock<std::mutex> guard =
+        lock ? std::unique_lock<std::mutex>(*lock) : std::unique_lock<std::mutex>();
     char c = 0;
     return file.seek(0) && file.read(&c, 1) == 1 ? static_cast<unsigned char>(c) : 0;
 }
@@ -37,7 +36,7 @@ qint64 CacheWriter::Total() const
     return header < 0 ? -1 : header + payload_;
 }
 
-CacheWriter::Result CacheWriter::Drain(QIODevice& source, QFile& file, QMutex* lock)
+CacheWriter::Result CacheWriter::Drain(QIODevice& source, QFile& file, std::mutex* lock)
 {
     stored_ = false;
     if (block_.isEmpty())
@@ -63,7 +62,8 @@ CacheWriter::Result CacheWriter::Drain(QIODevice& source, QFile& file, QMutex* l
             take = std::min(n, Total());
         }
         {
-            QMutexLocker guard(lock);
+            std::unique_lock<std::mutex> guard =
+                lock ? std::unique_lock<std::mutex>(*lock) : std::unique_lock<std::mutex>();
             if (!file.seek(present_) || file.write(block_.constData(), take) != take)
                 return Result::WriteFailed;
         }

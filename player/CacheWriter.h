@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <mutex>
+
 class QFile;
 class QIODevice;
-class QMutex;
 
 // The receive step both downloaders share: what a reply brought is appended to the cache file
 // at the end of what it holds, the format version is read from the first byte (unsigned), and
@@ -21,12 +22,12 @@ public:
 
     // The format version a cache file of `size` bytes holds: its first byte read unsigned, 3
     // for an empty file, 0 when the byte cannot be read. `lock` (may be null) guards the file.
-    static int ReadVersion(QFile& file, qint64 size, QMutex* lock);
+    static int ReadVersion(QFile& file, qint64 size, std::mutex* lock);
 
     // What the file holds now, and the payload size of the item.
     void Begin(qint64 present, int version, qint64 payload);
     // Moves what `source` has ready into `file`; `lock` (may be null) guards each seek and write.
-    Result Drain(QIODevice& source, QFile& file, QMutex* lock);
+    Result Drain(QIODevice& source, QFile& file, std::mutex* lock);
 
     qint64 Present() const { return present_; }
     int Version() const { return version_; }

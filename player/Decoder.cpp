@@ -32,12 +32,22 @@ constexpr qint64 kTailGap = 1048576;
 
 } // namespace
 
+// Runs picture deliveries on the thread that created the engine.
+class Decoder::Relay : public QObject {
+public:
+    explicit Relay(Decoder* decoder) : decoder_(decoder) {}
+    void Deliver() { decoder_->Deliver(); }
+
+private:
+    Decoder* decoder_;
+};
+
 Decoder::Decoder()
 {
     qRegisterMetaType<WMedia*>("WMedia*");
     qRegisterMetaType<AVFrame*>("AVFrame*");
 
-    relay_ = std::make_unique<QObject>();
+    relay_ = std::make_unique<Relay>(this);
     packet_ = Av::NewPacket();
     audioFrame_ = Av::NewFrame();
     videoFrame_ = Av::NewFrame();
@@ -59,18 +69,37 @@ Decoder::~Decoder()
     player_->Halt();
     player_->wait();
     // The network objects belong to the downloader thread: let it delete them itself.
-    Downloader* downloader = downloader_.release();
-    QObject::connect(
-        downloaderThread_.get(), &QThread::finished, downloader, [downloader] { delete downloader; },
-        Qt::DirectConnection);
+    {
+        std::lock_guard<std::mutex> lock(ended_);
+        retired_ = downloader_.release();
+    }
+    QObject::connect(downloaderThread_.get(), &QThread::finished, this, &Decoder::DropFetcher,
+                     Qt::DirectConnection);
     downloaderThread_->quit();
     downloaderThread_->wait();
+    std::lock_guard<std::mutex> lock(ended_);
+}
+
+void Decoder::run()
+{
+    exec();
+    std::lock_guard<std::mutex> lock(ended_);
+}
+
+void Decoder::DropFetcher()
+{
+    Downloader* downloader = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ended_);
+        std::swap(downloader, retired_);
+    }
+    delete downloader;
 }
 
 void Decoder::Course(const QDir& folder, const QString& mediaPrefix)
 {
     {
-        QMutexLocker lock(&courseMutex_);
+        std::lock_guard<std::mutex> lock(courseMutex_);
         folder_ = folder;
     }
     downloader_->SetPrefix(mediaPrefix);
@@ -145,6 +174,7 @@ void Decoder::Stop(bool wait)
     if (wait) {
         quit();
         QThread::wait();
+        std::lock_guard<std::mutex> lock(ended_);
     }
 }
 
@@ -207,8 +237,7 @@ void Decoder::Present(Av::Frame frame)
         posted_ = true;
     }
     if (post)
-        QMetaObject::invokeMethod(
-            relay_.get(), [this] { Deliver(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(relay_.get(), &Relay::Deliver, Qt::QueuedConnection);
 }
 
 void Decoder::Deliver()
@@ -225,7 +254,7 @@ void Decoder::Deliver()
 
 int Decoder::Available()
 {
-    QMutexLocker lock(&indexMutex_);
+    std::lock_guard<std::mutex> lock(indexMutex_);
     int candidate = -1;
     if (opened_) {
         const qint64 present = downloader_->bytes - headerSize_; // payload bytes on disk
@@ -299,7 +328,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
     lastSecond_ = -1;
     duration_ = -1;
     {
-        QMutexLocker lock(&indexMutex_);
+        std::lock_guard<std::mutex> lock(indexMutex_);
         cursor_ = 0;
         available_ = -1;
         index_.clear();
@@ -343,7 +372,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             const int count = indexed ? avformat_index_get_entries_count(indexed) : 0;
             if (count == 0)
                 continue;
-            QMutexLocker lock(&indexMutex_);
+            std::lock_guard<std::mutex> lock(indexMutex_);
             index_.reserve(count);
             for (int i = 0; i < count; ++i) {
                 const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
@@ -374,19 +403,19 @@ void Decoder::OpenCache(const MediaItem& item)
 {
     // The id names the file: anything but 12 bytes would open a file no item owns (".kelo").
     if (item.id.size() != 12)
-        throw EX{11, static_cast<int>(QFileDevice::OpenError), {}};
+        throw EX{Code::CacheOpen, static_cast<int>(QFileDevice::OpenError), {}};
     const bool low = item.UseLow();
     const QString name = CacheFile::FileName(item.id, low);
     QDir folder;
     {
-        QMutexLocker lock(&courseMutex_);
+        std::lock_guard<std::mutex> lock(courseMutex_);
         folder = folder_;
     }
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         file_.setFileName(folder.filePath(name));
         if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            throw EX{11, static_cast<int>(file_.error()), {}};
+            throw EX{Code::CacheOpen, static_cast<int>(file_.error()), {}};
     }
     const qint64 payload = item.size[low ? 1 : 0];
     payloadSize_ = payload;
@@ -402,9 +431,9 @@ void Decoder::OpenCache(const MediaItem& item)
 
     QByteArray head;
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(0))
-            throw EX{12, static_cast<int>(file_.error()), {}};
+            throw EX{Code::CacheRead, static_cast<int>(file_.error()), {}};
         head = file_.read(CacheFile::MaxHeaderSize);
     }
     const CacheFile::Header header = CacheFile::CheckHeader(head, item.id);
@@ -419,7 +448,7 @@ void Decoder::OpenInput()
 {
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
-        throw EX{600, 0, {}};
+        throw EX{Code::FormatAlloc, 0, {}};
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBlock));
     AVIOContext* io = buffer ? avio_alloc_context(buffer, kBlock, 0, this, &Decoder::ReadPacket, nullptr,
                                                   &Decoder::SeekPacket)
@@ -427,7 +456,7 @@ void Decoder::OpenInput()
     if (!io) {
         av_free(buffer);
         avformat_free_context(format);
-        throw EX{601, 0, {}};
+        throw EX{Code::IoAlloc, 0, {}};
     }
     io_.reset(io);
     format->pb = io;
@@ -442,11 +471,11 @@ void Decoder::OpenInput()
     format_.reset(format);
     if (failed_)
         Raise();
-    Check(ret, 602);
+    Check(ret, Code::InputOpen);
     ret = avformat_find_stream_info(format, nullptr);
     if (failed_)
         Raise();
-    Check(ret, 603);
+    Check(ret, Code::StreamInfo);
     // Matroska keeps its cues at the end, which a partial file lacks; reading them at the first
     // seek would wait for the whole download. Its seeks then use the key frames of the clusters
     // read so far and read on through the clusters on disk.
@@ -500,12 +529,12 @@ int Decoder::Read(unsigned char* buffer, int size)
     }
     qint64 count = 0;
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         if (!file_.seek(headerSize_ + readPos_))
-            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+            return Fail(EX{Code::CacheRead, static_cast<int>(file_.error()), {}});
         count = file_.read(reinterpret_cast<char*>(buffer), size);
         if (count < 0)
-            return Fail(EX{12, static_cast<int>(file_.error()), {}});
+            return Fail(EX{Code::CacheRead, static_cast<int>(file_.error()), {}});
     }
     readPos_ += count;
     return count == 0 ? AVERROR_EOF : static_cast<int>(count);
@@ -539,7 +568,7 @@ int Decoder::ReadTail(unsigned char* buffer, int size)
         if (SeekWaiting())
             return AVERROR(EAGAIN);
         if (const int error = downloader_->error) {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             return Fail(EX{error, static_cast<int>(file_.error()), {}});
         }
         emit Loading(0, downloader_->Message());
@@ -571,7 +600,7 @@ void Decoder::Buffer()
         if (got >= need)
             break;
         if (const int error = downloader_->error) {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             Fail(EX{error, static_cast<int>(file_.error()), {}});
             return;
         }
@@ -611,7 +640,7 @@ void Decoder::Loop()
         if (ret == AVERROR(EAGAIN))
             continue;
         if (ret != AVERROR_EOF)
-            throw EX{706, ret, {}};
+            throw EX{Code::ReadPacket, ret, {}};
         EndOfStream();
     }
 }
@@ -770,7 +799,7 @@ void Decoder::Close()
     while (downloader_->busy)
         QThread::msleep(100);
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         file_.close();
     }
     audioStream_ = nullptr;

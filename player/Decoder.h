@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaType>
-#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -89,8 +88,12 @@ signals:
     // A video goes on without sound: there is no output device, or the one in use was lost.
     void NoSound();
 
+protected:
+    void run() override; // the event loop, then marks the thread's end
+
 private:
     friend class Player;
+    class Relay;
     struct Index {
         long long pos;
         long long timestamp;
@@ -106,6 +109,7 @@ private:
 
     void Present(Av::Frame frame); // Player thread: into the picture slot
     void Deliver();                // creating thread: the waiting picture goes out as Paint
+    void DropFetcher();            // downloader thread, as it ends: deletes the Downloader
     int Fail(const EX& ex);        // records a failure inside an FFmpeg callback
     void NextOpen();               // decoder thread: the oldest queued play request
     void Open(const MediaItem& item, WMedia* tag, int start);
@@ -150,8 +154,8 @@ private:
     Subtitles subtitles_;
     std::unique_ptr<QThread> downloaderThread_;
     QFile file_;
-    QMutex fileMutex_;
-    mutable QMutex courseMutex_;
+    std::mutex fileMutex_;
+    mutable std::mutex courseMutex_;
     QDir folder_;
 
     std::atomic<double> rate_{1.0};
@@ -184,7 +188,12 @@ private:
     std::mutex pictureMutex_;
     Av::Frame picture_;
     bool posted_ = false;
-    std::unique_ptr<QObject> relay_; // lives on the creating thread; deliveries run there
+    std::unique_ptr<Relay> relay_; // lives on the creating thread; deliveries run there
+
+    // Taken as a thread of the engine ends and by whoever waited for it, so that ThreadSanitizer
+    // sees the order QThread::wait gives; also hands the Downloader over for its deletion.
+    std::mutex ended_;
+    Downloader* retired_ = nullptr;
     std::atomic<int> duration_{-1};
     std::atomic<int> available_{-1};
     std::atomic<int> dropped_{0};
@@ -201,7 +210,7 @@ private:
     EX failure_;
 
     // Audio stream index snapshot for Available.
-    QMutex indexMutex_;
+    std::mutex indexMutex_;
     QVector<Index> index_;
     int cursor_ = 0;
     int indexNum_ = 0;

@@ -28,7 +28,7 @@ Downloader::Space VolumeSpace(const QString& path)
 
 } // namespace
 
-Downloader::Downloader(QFile& file, QMutex& fileMutex)
+Downloader::Downloader(QFile& file, std::mutex& fileMutex)
     : file_(file), fileMutex_(fileMutex), space_(VolumeSpace)
 {
     tail_ = new TailFetch(this, [this](qint64 offset, int attempt) {
@@ -40,31 +40,31 @@ Downloader::~Downloader() = default;
 
 void Downloader::SetPrefix(const QString& prefix)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     prefix_ = prefix;
 }
 
 QString Downloader::Message() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return message_;
 }
 
 void Downloader::SetMessage(const QString& message)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     message_ = message;
 }
 
 QVector<int> Downloader::Servers() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return servers_;
 }
 
 QString Downloader::Path() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return path_;
 }
 
@@ -91,12 +91,12 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     payload_ = payload;
 
     {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         bytes = file_.size();
     }
     const int first = CacheWriter::ReadVersion(file_, bytes, &fileMutex_);
     if (CacheFile::HeaderSize(first) < 0)
-        throw EX{581, 0, {}};
+        throw EX{Code::UnknownVersion, 0, {}};
     version = first;
     const qint64 complete = Complete();
     if (bytes >= complete) {
@@ -108,7 +108,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     const Space space = space_ ? space_(file_.fileName()) : Space();
     const int shortfall = Shortfall(missing, space.available);
     if (shortfall >= 0)
-        throw EX{14, shortfall, space.volume + QChar(0x200E)};
+        throw EX{Code::DiskFull, shortfall, space.volume + QChar(0x200E)};
 
     QVector<int> servers;
     const int m = std::max(mask, 1);
@@ -119,7 +119,7 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     for (int k = servers.size() - 1; k >= 1; --k)
         std::swap(servers[k], servers[QRandomGenerator::global()->bounded(k + 1)]);
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         servers_ = servers;
         path_ = prefix_ + name + QStringLiteral(".kelo");
     }
@@ -151,7 +151,7 @@ QString Downloader::Url(const QString& host, const QString& path, qint64 bytes, 
 
 QUrl Downloader::Request(int attempt, qint64 bytes, QString* host, int* index, int* n) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (servers_.isEmpty())
         return {};
     const int count = servers_.size();
@@ -171,9 +171,9 @@ QUrl Downloader::Request(int attempt, qint64 bytes, QString* host, int* index, i
 void Downloader::Fetch()
 {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (servers_.isEmpty() && !stop && !error)
-            error = 580;
+            error = Code::NoServer;
         if (stop || error || servers_.isEmpty()) {
             busy = false;
             return;
@@ -223,9 +223,9 @@ void Downloader::Received()
     if (result != CacheWriter::Result::Ok) {
         // A body longer than the file is an error of the file, as a header of no known format
         // is; what it brought past the end was not stored.
-        error = result == CacheWriter::Result::WriteFailed  ? 13
-                : result == CacheWriter::Result::BadVersion ? 581
-                                                            : 15;
+        error = result == CacheWriter::Result::WriteFailed  ? Code::CacheWrite
+                : result == CacheWriter::Result::BadVersion ? Code::UnknownVersion
+                                                            : Code::WrongItem;
         stop = true;
         reply->abort();
         return;
@@ -264,7 +264,7 @@ void Downloader::Finished(const QString& host, int index, int n)
         }
     } else if (status >= 300 && status <= 399) {
         {
-            QMutexLocker lock(&mutex_);
+            std::lock_guard<std::mutex> lock(mutex_);
             if (index >= 0 && index < servers_.size())
                 servers_.remove(index);
         }
@@ -273,7 +273,7 @@ void Downloader::Finished(const QString& host, int index, int n)
     } else if (status == 500) {
         bool truncated = false;
         {
-            QMutexLocker lock(&fileMutex_);
+            std::lock_guard<std::mutex> lock(fileMutex_);
             version = 3;
             bytes = 0;
             truncated = file_.resize(0);
@@ -282,7 +282,7 @@ void Downloader::Finished(const QString& host, int index, int n)
             Fetch();
             return;
         }
-        error = 13;
+        error = Code::CacheWrite;
         busy = false;
         return;
     } else if (status > 500) {

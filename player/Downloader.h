@@ -2,7 +2,6 @@
 
 #include "player/CacheWriter.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -10,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QFile;
 class TailFetch;
@@ -28,7 +28,7 @@ public:
     };
 
     // file is the shared cache file, fileMutex guards every seek, read, write and resize on it.
-    Downloader(QFile& file, QMutex& fileMutex);
+    Downloader(QFile& file, std::mutex& fileMutex);
     ~Downloader() override;
 
     void SetPrefix(const QString& prefix);
@@ -73,13 +73,13 @@ private:
                  int* n = nullptr) const;
 
     QFile& file_;
-    QMutex& fileMutex_;
+    std::mutex& fileMutex_;
     std::function<void()> available_;
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
     qint64 replyStart_ = 0; // bytes present when the current request was issued
 
-    mutable QMutex mutex_; // prefix, path, message and server list
+    mutable std::mutex mutex_; // prefix, path, message and server list
     QString prefix_;
     QString path_;
     QString message_;

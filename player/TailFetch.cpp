@@ -11,7 +11,7 @@ TailFetch::TailFetch(QObject* parent, UrlMaker url) : QObject(parent), url_(std:
 void TailFetch::Want(qint64 from, qint64 end)
 {
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (start_ >= 0 && start_ <= from && end_ == end)
             return;
         start_ = std::max<qint64>(from, 0);
@@ -24,7 +24,7 @@ void TailFetch::Want(qint64 from, qint64 end)
 
 qint64 TailFetch::Read(qint64 pos, char* data, qint64 size)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (start_ < 0 || pos < start_ || pos >= start_ + data_.size())
         return 0;
     const qint64 n = std::min<qint64>(size, start_ + data_.size() - pos);
@@ -34,7 +34,7 @@ qint64 TailFetch::Read(qint64 pos, char* data, qint64 size)
 
 qint64 TailFetch::Start() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     return start_;
 }
 
@@ -51,7 +51,7 @@ void TailFetch::AbortReply()
 void TailFetch::Drop()
 {
     AbortReply();
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     start_ = -1;
     data_ = QByteArray();
     attempt_ = 0;
@@ -68,7 +68,7 @@ void TailFetch::Fetch()
     AbortReply(); // a new start replaces the request under way
     qint64 offset = 0;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (start_ < 0 || start_ + data_.size() >= end_ || !network_) {
             busy = false;
             return;
@@ -94,7 +94,7 @@ void TailFetch::Received()
         return;
     bool full = false;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         const qint64 room = std::min(end_ - start_, kMax) - data_.size();
         data_.append(reply->read(std::max<qint64>(room, 0)));
         full = data_.size() >= end_ - start_ || data_.size() >= kMax;
@@ -114,7 +114,7 @@ void TailFetch::Finished()
     reply->deleteLater();
     bool done = false;
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         done = start_ < 0 || start_ + data_.size() >= end_ || data_.size() >= kMax;
     }
     if (done) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QObject>
 #include <QUrl>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -48,7 +48,7 @@ private:
     void Finished();
 
     UrlMaker url_;
-    mutable QMutex mutex_; // start_, end_, data_
+    mutable std::mutex mutex_; // start_, end_, data_
     qint64 start_ = -1;
     qint64 end_ = 0;
     QByteArray data_;

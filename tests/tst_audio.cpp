@@ -296,6 +296,28 @@ private slots:
         QVERIFY(heard.seconds > 5 && heard.seconds < 12);
     }
 
+    // The settings pane stores other output settings while an item plays (as its combo boxes
+    // do): the item keeps the output it opened with, to its end.
+    void settingsChangeWhilePlaying()
+    {
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            QSKIP("needs the sound server of scripts/services.sh");
+        const QString sink = sink_;
+        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.0, [sink](Decoder&) {
+            Config& config = Config::Get();
+            for (int i = 0; i < 100; ++i) {
+                config.Set(&Config::adevice, QStringLiteral("unplugged %1").arg(i));
+                config.Set(&Config::asample, QString::fromLatin1(i % 2 ? "Int32" : "Float"));
+                config.Set(&Config::arate, i % 2 ? 22050 : 0);
+                QTest::qWait(5);
+            }
+            config.Set(&Config::adevice, sink);
+            config.Set(&Config::asample, QStringLiteral("Auto"));
+            config.Set(&Config::arate, 0);
+        }));
+        QVERIFY2(heard.seconds > 10, qPrintable(QString::number(heard.seconds)));
+    }
+
     void outputFailure()
     {
         const QString tool = BuiltProgram::Path(QStringLiteral("tools/play/varnio-play"));
@@ -307,8 +329,8 @@ private slots:
         env.insert("PULSE_SERVER", "unix:" + folder_.filePath("no-sound-server"));
         play.setProcessEnvironment(env);
         play.start(tool, {folder_.filePath(CacheFile::FileName(kId, false)), "--id", QString(kId.toHex()),
-                          "--size", QString::number(item.size[0]), "--seconds", "20"});
-        QVERIFY(play.waitForFinished(60000));
+                          "--size", QString::number(item.size[0]), "--seconds", "60"});
+        QVERIFY(play.waitForFinished(120000));
         const QString out = QString::fromUtf8(play.readAllStandardOutput());
         QVERIFY2(out.contains(" error 4 "), qPrintable(out));
         QCOMPARE(play.exitCode(), 1);

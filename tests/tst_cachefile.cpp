@@ -4,10 +4,11 @@
 #include "support/TestMedia.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <mutex>
 
 namespace {
 
@@ -101,7 +102,7 @@ private slots:
         QFile file(dir.filePath("x.kelo"));
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.write(content);
-        QMutex mutex;
+        std::mutex mutex;
         Downloader downloader(file, mutex);
         int raised = -1;
         bool result = false;
@@ -149,7 +150,7 @@ private slots:
         QFile file(dir.filePath("x.kelo"));
         QVERIFY(file.open(QIODevice::ReadWrite));
         file.write(TestMedia::Wrap(QByteArray(100, 'p'), 3, kId));
-        QMutex mutex;
+        std::mutex mutex;
         Downloader downloader(file, mutex);
         QString asked;
         downloader.SetSpace([&](const QString& path) {
@@ -186,7 +187,7 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath("x.kelo"));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QMutex mutex;
+        std::mutex mutex;
         Downloader downloader(file, mutex);
         QSet<QVector<int>> orders;
         for (int i = 0; i < 200; ++i) {

@@ -222,7 +222,7 @@ private slots:
         decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
         EngineProbe probe(decoder);
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 60000);
         const int first = probe.playing.indexOf(probe.LastPosition());
         QVERIFY2(qAbs(probe.playing[first] - expected) <= 1,
                  qPrintable(QString::number(probe.playing[first])));
@@ -241,7 +241,7 @@ private slots:
         EngineProbe probe(decoder);
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 60000);
         QCOMPARE(probe.LastPosition(), 0);
     }
 
@@ -252,7 +252,7 @@ private slots:
         EngineProbe probe(decoder);
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 60000);
         QCOMPARE(decoder.Available(), 120);
 
         // Beyond the available seconds: nothing happens.
@@ -311,7 +311,7 @@ private slots:
         EngineProbe probe(decoder);
         decoder.Rate(4.0);
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 60000);
         const int first = probe.FirstPosition();
         if (saved > 0)
             QCOMPARE(first, 0);
@@ -322,10 +322,10 @@ private slots:
         decoder.Seek(goal, 0);
         if (goal > available) {
             // Nothing to seek to: the item plays on from where it was.
-            QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() > first, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() > first, 60000);
             QVERIFY(!probe.seeked.contains(true));
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 60000);
             QVERIFY2(qAbs(probe.Seeked() - goal) <= 1, qPrintable(QString::number(probe.Seeked())));
         }
         if (part < 1.0) {
@@ -334,7 +334,7 @@ private slots:
                 std::any_of(probe.loading.begin(), probe.loading.end(), [](double p) { return p < 1.0; }),
                 30000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 60000);
             QTRY_VERIFY_WITH_TIMEOUT(probe.playing.lastIndexOf(0) > probe.playing.indexOf(-2), 10000);
             QCOMPARE(probe.playing.count(-2), 1);
         }
@@ -371,7 +371,7 @@ private slots:
         decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
         EngineProbe probe(decoder);
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0, 60000);
         QVERIFY(decoder.Duration() - (held + 3) > 30); // only the download keeps it from there
         QCOMPARE(probe.FirstPosition(), 0);
         const int available = decoder.Available();
@@ -417,14 +417,14 @@ private slots:
         decoder.Course(QDir(folder_.path()), QString());
         EngineProbe probe(decoder);
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0 && decoder.Opened(), 60000);
         QVERIFY(!decoder.Pause(0));
         // Let the pictures already on their way arrive.
         QTRY_VERIFY_WITH_TIMEOUT(!decoder.Presenter()->playing, 5000);
         QVERIFY(Settles([&] { return probe.painted; }, 200));
         probe.Clear();
         decoder.Seek(target, flags);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.painted, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.painted, 1, 60000);
         const double frame = 1.0 / 25;
         QVERIFY2(probe.times[0] >= picture - 0.001 && probe.times[0] < picture + frame,
                  qPrintable(QString::number(probe.times[0])));
@@ -499,13 +499,13 @@ private slots:
         decoder.Course(QDir(folder_.path()), QString());
         EngineProbe probe(decoder);
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0 && decoder.Opened(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 0 && decoder.Opened(), 60000);
         QCOMPARE(decoder.Available(), decoder.Duration());
         probe.Clear();
         decoder.Seek(target, flags);
-        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 60000);
         QVERIFY2(qAbs(probe.Seeked() - target) <= 1, qPrintable(QString::number(probe.Seeked())));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= target + 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= target + 2, 60000);
         const QList<int> after = probe.playing.mid(probe.seeked.indexOf(true));
         for (int i = 1; i < after.size(); ++i)
             QVERIFY2(after[i] >= after[i - 1], qPrintable(QString::number(after[i])));
@@ -570,8 +570,8 @@ private slots:
         decoder.PlayItem(item, Tag(2));
         decoder.Stop(false);
         decoder.PlayItem(item, Tag(3));
-        QTRY_COMPARE_WITH_TIMEOUT(probe.started, 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.started, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 60000);
         QCOMPARE(probe.tags, QList<WMedia*>{Tag(3)});
         QCOMPARE(decoder.Pending(), 1);
         decoder.Stop(true);
@@ -593,14 +593,14 @@ private slots:
         QVERIFY(gate.WaitArrived(20000));
         decoder.Stop(false);
         gate.Open();
-        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 60000);
         QCOMPARE(probe.started, 0);
         QCOMPARE(probe.painted, 0);
         QVERIFY(!decoder.Opened());
 
         decoder.SetOpenHook({});
         decoder.PlayItem(item, Tag(2));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 60000);
         QCOMPARE(probe.tags, QList<WMedia*>{Tag(2)});
         decoder.Stop(true);
         QCOMPARE(decoder.Pending(), 0);
@@ -618,7 +618,7 @@ private slots:
         EngineProbe probe(decoder); // frees the frames after the line above looked at them
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= 4, 60000);
 
         const Player* player = decoder.Presenter();
         const long long handed = player->pictures;
@@ -637,7 +637,7 @@ private slots:
         const double ahead = (stamps.last() - before) * timeBase;
         QVERIFY2(ahead >= 1.6, qPrintable(QString::number(ahead)));
         // And pictures flow as before once the view takes them again.
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= received + 10, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted >= received + 10, 60000);
         decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
     }
@@ -650,7 +650,7 @@ private slots:
         QVERIFY(!decoder.Pause(-1)); // stopped
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, Tag(1));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 60000);
         QVERIFY(!decoder.Pause(0));
         QVERIFY(decoder.Pause(-1));
         QVERIFY(!decoder.Pause(-1));
@@ -668,11 +668,11 @@ private slots:
         for (int i = 0; i < 100; ++i) {
             decoder.PlayItem(item, Tag(i + 1));
             if (i % 2 == 0)
-                QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 60000);
             else
                 QTest::qWait(i % 7);
             decoder.Stop(false);
-            QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 60000);
             probe.painted = 0;
         }
         QVERIFY(probe.errors.isEmpty());

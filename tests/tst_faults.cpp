@@ -22,13 +22,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 
 Q_DECLARE_METATYPE(DevServer::Fault)
 
@@ -94,7 +94,7 @@ public:
 
 private:
     QFile file_;
-    QMutex mutex_;
+    std::mutex mutex_;
     QThread thread_;
     Downloader* downloader_ = nullptr;
 };

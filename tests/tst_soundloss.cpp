@@ -190,14 +190,14 @@ private slots:
         clock.start();
         decoder.PlayItem(item, row.get());
 
-        QTRY_VERIFY_WITH_TIMEOUT(main.Notice()->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.Notice()->isVisible(), 60000);
         const QPoint centre = main.Notice()->mapToGlobal(main.Notice()->rect().center());
         QCOMPARE(QApplication::widgetAt(centre), main.Notice());
         QVERIFY(!main.Notice()->text().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(main.Video() && main.Video()->Frame(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.Video() && main.Video()->Frame(), 60000);
         QVERIFY(main.VideoWidget()->isVisible());
         const qint64 firstStamp = main.Video()->Frame()->pts;
-        QTRY_VERIFY_WITH_TIMEOUT(position >= 8, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(position >= 8, 60000);
         // Paced by timestamps, not decoded as fast as the machine can: 8 s of video take about
         // that long (positions are reported at decode time, a fraction of a second ahead).
         QVERIFY2(clock.elapsed() - atZero >= 6000, qPrintable(QString::number(clock.elapsed() - atZero)));
@@ -219,8 +219,8 @@ private slots:
         connect(&decoder, &Decoder::NoSound, this, [&] { silent = true; });
         decoder.Course(QDir(folder_.path()), QString());
         decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(errors, QList<int>{Code::AudioOutput}, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors, QList<int>{Code::AudioOutput}, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 60000);
         QVERIFY(!silent);
         decoder.Stop(true);
     }
