@@ -303,7 +303,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             QSKIP("needs the sound server of scripts/services.sh");
         const QString sink = sink_;
-        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.0, [sink](Decoder&) {
+        const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.0, [sink](Decoder&, EngineProbe&) {
             Config& config = Config::Get();
             for (int i = 0; i < 100; ++i) {
                 config.Set(&Config::adevice, QStringLiteral("unplugged %1").arg(i));
