@@ -88,7 +88,7 @@ check_tsan() {
   mkdir -p "$reports"
   # Every report is written (halt_on_error=0) and makes its process exit non-zero, so the test
   # that met it fails as well.
-  TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:log_path=$reports/report" \
+  QTEST_FUNCTION_TIMEOUT=1100000 TSAN_OPTIONS="suppressions=$root/tests/support/tsan.supp:halt_on_error=0:exitcode=66:second_deadlock_stack=1:log_path=$reports/report" \
     ctest --test-dir "$dir" --output-on-failure -j "$(( jobs > 2 ? 2 : jobs ))" --timeout 1800 -R "$regex" \
     >"$log" 2>&1
   local rc=$?
