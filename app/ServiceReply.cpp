@@ -1,5 +1,7 @@
 #include "app/ServiceReply.h"
 
+#include "app/ReplyBuffer.h"
+
 #include <QVariant>
 
 namespace {
@@ -10,13 +12,19 @@ const char* const CappedProperty = "serviceReplyCapped";
 
 void ServiceReply::Cap(QNetworkReply* reply, qint64 cap)
 {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, cap](qint64 received, qint64 total) {
-                         if ((received > cap || total > cap) && !reply->property(CappedProperty).toBool()) {
-                             reply->setProperty(CappedProperty, true);
-                             reply->abort();
-                         }
-                     });
+    // The network thread pauses once it holds a byte past the cap, so the data it holds is
+    // announced and seen here.
+    ReplyBuffer::Limit(reply, cap + 1);
+    const auto over = [reply, cap](qint64 received, qint64 total) {
+        if ((received > cap || total > cap) && !reply->property(CappedProperty).toBool()) {
+            reply->setProperty(CappedProperty, true);
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, over);
+    // Nothing is read before the reply ends, so what is available is all it brought.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, over] { over(reply->bytesAvailable(), -1); });
 }
 
 ServiceReply ServiceReply::Take(QNetworkReply* reply)

@@ -1,6 +1,7 @@
 #include "library/SDownloader.h"
 
 #include "app/Build.h"
+#include "app/ReplyBuffer.h"
 #include "library/SDownloads.h"
 #include "player/CacheFile.h"
 
@@ -153,6 +154,7 @@ void SDownloader::Request(int version, int server, int attempt)
                             .arg(Build::BuildNumber)
                             .arg(file_->pos());
     reply_ = network_->get(QNetworkRequest(QUrl(url)));
+    ReplyBuffer::Limit(reply_, ReplyBuffer::Stream);
     connect(reply_, &QNetworkReply::readyRead, this, &SDownloader::Received);
     QNetworkReply* reply = reply_;
     connect(reply_, &QNetworkReply::finished, this, [this, reply, version, server, attempt] {

@@ -376,15 +376,16 @@ void SDownloads::Reported(double fraction, int code, int fileError, bool done)
         }
         return;
     }
-    Progress(fraction, row, code, fileError);
+    Progress(fraction, row, code, fileError, done);
     if (done && rows_.contains(row))
         ShowState(row);
 }
 
-void SDownloads::Progress(double fraction, WDownload* row, int code, int fileError)
+void SDownloads::Progress(double fraction, WDownload* row, int code, int fileError, bool done)
 {
-    // A file whose body ran past its end is full, yet in error: the row stays with its error.
-    const bool complete = fraction >= 1 && code <= 0;
+    // Only the end of the transfer completes a file: a body may still run past the end of a
+    // full file, which makes it an error, and then the row stays with its error.
+    const bool complete = done && fraction >= 1 && code <= 0;
     if (!complete) {
         if (code == 0)
             row->Sample(std::min(fraction, 1.0), speed_.elapsed());

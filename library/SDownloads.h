@@ -61,7 +61,7 @@ public:
     void CheckWindow();
     void Next();
     void ResetErrors();
-    void Progress(double fraction, WDownload* row, int code, int fileError);
+    void Progress(double fraction, WDownload* row, int code, int fileError, bool done);
 
     // The local time source of the window logic; tests put a fixed clock here.
     void SetClock(std::function<QDateTime()> clock);

@@ -1,6 +1,7 @@
 #include "player/Downloader.h"
 
 #include "app/Build.h"
+#include "app/ReplyBuffer.h"
 #include "player/CacheFile.h"
 #include "player/EX.h"
 #include "player/TailFetch.h"
@@ -190,6 +191,7 @@ void Downloader::Fetch()
     replyStart_ = bytes;
     writer_.Begin(bytes, version, payload_);
     QNetworkReply* reply = network_->get(request);
+    ReplyBuffer::Limit(reply, ReplyBuffer::Stream);
     reply_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::Received);
     connect(reply, &QNetworkReply::finished, this, [this, host, index, n] { Finished(host, index, n); });

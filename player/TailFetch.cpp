@@ -1,5 +1,7 @@
 #include "player/TailFetch.h"
 
+#include "app/ReplyBuffer.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -80,6 +82,7 @@ void TailFetch::Fetch()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt_;
     reply_ = network_->get(request);
+    ReplyBuffer::Limit(reply_, ReplyBuffer::Stream);
     connect(reply_, &QNetworkReply::readyRead, this, &TailFetch::Received);
     connect(reply_, &QNetworkReply::finished, this, &TailFetch::Finished);
 }
