@@ -1,6 +1,7 @@
 #include "tools/devserver/DevServer.h"
 
 #include "app/Build.h"
+#include "app/CallQueue.h"
 #include "player/CacheFile.h"
 #include "tools/devserver/Certificates.h"
 #include "tools/devserver/HttpServer.h"
@@ -12,8 +13,6 @@
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,6 +20,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <mutex>
 
 namespace {
 
@@ -97,7 +98,9 @@ public:
     void Service(HttpConnection* connection, const HttpRequest& request);
     void Media(HttpConnection* connection, const HttpRequest& request);
 
-    mutable QMutex mutex;
+    // Start and stop run on the server's thread, handed over through this queue.
+    CallQueue* calls = new CallQueue(this);
+    mutable std::mutex mutex;
     // Everything below is guarded by the mutex.
     quint16 servicePort = 0;
     quint16 cdnPort = 0;
@@ -196,7 +199,7 @@ bool DevServerCore::Listen(const DevServer::Options& options, const QSslConfigur
         }
         if (ok) {
             listeners_ += made;
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             servicePort = service->serverPort();
             cdnPort = port;
             return true;
@@ -213,7 +216,7 @@ void DevServerCore::Close()
 {
     qDeleteAll(listeners_); // their connections are their children
     listeners_.clear();
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     servicePort = 0;
     cdnPort = 0;
 }
@@ -224,7 +227,7 @@ void DevServerCore::Answer(HttpConnection* connection, DevServer::ServiceRequest
     record.status = status;
     Log::Info(QStringLiteral("%1 %2 -> %3").arg(record.method, record.path).arg(status));
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         serviceRequests.append(record);
     }
     const auto shaped = armed.constFind(connection);
@@ -254,7 +257,7 @@ bool DevServerCore::ApplyServiceFault(HttpConnection* connection, const HttpRequ
 {
     DevServer::Fault fault;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (!TakeServiceFault(service, &fault))
             return false;
         if (fault.status != 0 && service == DevServer::Service::Upload)
@@ -319,7 +322,7 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
             return;
         QByteArray reply;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             reply = updateReply;
         }
         Answer(connection, record, 200, reply);
@@ -332,7 +335,7 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
         QByteArray bytes;
         bool found = false;
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             found = pictures.contains(name);
             bytes = pictures.value(name);
         }
@@ -409,7 +412,7 @@ void DevServerCore::Refresh(HttpConnection* connection, const QByteArray& body,
     int delay = 0;
     QJsonObject reply;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         refreshes.append(body);
         delay = refreshDelay;
         if (body.size() != 34) {
@@ -458,7 +461,7 @@ void DevServerCore::Activate(HttpConnection* connection, const QByteArray& body,
     }
     QJsonObject reply;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const DevServer::Course& c : qAsConst(courses)) {
             if (!c.code.isEmpty() && c.code.compare(code, Qt::CaseInsensitive) == 0) {
                 reply = QJsonObject{{QStringLiteral("lid"), Hex(c.lid)},
@@ -491,7 +494,7 @@ void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body
     const QString examHex = Hex(exam);
     int wait = -1;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         const bool scripted = examWaits.contains(exam);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const DevServer::Course& c : qAsConst(courses)) {
@@ -551,7 +554,7 @@ void DevServerCore::Upload(HttpConnection* connection, const QByteArray& body,
                              : body.size() >= 39 && (body.size() - 39) % 13 == 0;
     int status = 200;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         uploadAttempts.append(body);
         DevServer::Course* course = whole ? Find(body.mid(2, 12), body.mid(14, 12)) : nullptr;
         if (!whole) {
@@ -598,7 +601,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
                       .arg(r.host)
                       .arg(r.query.toString())
                       .arg(status));
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         mediaRequests.append(r);
     };
     const auto refuse = [&](int status, const QString& why) {
@@ -646,7 +649,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
     DevServer::Fault fault;
     bool faulted = false;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         DevServer::Course* course = IsHex(parts[1], 24) && IsHex(parts[3], 24) ? Find(lid, cid) : nullptr;
         if (!course || course->access != parts[2]) {
             lock.unlock();
@@ -811,7 +814,7 @@ bool DevServer::Start(const Options& options)
         return false;
     }
     {
-        QMutexLocker lock(&core_->mutex);
+        std::lock_guard<std::mutex> lock(core_->mutex);
         core_->certDir = dir;
     }
     thread_ = std::make_unique<QThread>();
@@ -819,8 +822,7 @@ bool DevServer::Start(const Options& options)
     core_->moveToThread(thread_.get());
     thread_->start();
     bool ok = false;
-    QMetaObject::invokeMethod(
-        core_.get(), [&] { ok = core_->Listen(options, tls, &error); }, Qt::BlockingQueuedConnection);
+    core_->calls->Await([&] { ok = core_->Listen(options, tls, &error); });
     if (!ok) {
         error_ = error;
         Stop();
@@ -834,13 +836,10 @@ void DevServer::Stop()
     if (!thread_)
         return;
     QThread* home = thread();
-    QMetaObject::invokeMethod(
-        core_.get(),
-        [&] {
-            core_->Close();
-            core_->moveToThread(home);
-        },
-        Qt::BlockingQueuedConnection);
+    core_->calls->Await([&] {
+        core_->Close();
+        core_->moveToThread(home);
+    });
     thread_->quit();
     thread_->wait();
     thread_.reset();
@@ -853,13 +852,13 @@ QString DevServer::ErrorString() const
 
 quint16 DevServer::ServicePort() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->servicePort;
 }
 
 quint16 DevServer::CdnPort() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->cdnPort;
 }
 
@@ -882,7 +881,7 @@ QString DevServer::CdnDomain() const
 
 QString DevServer::CaFile() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return Certificates::CaFile(core_->certDir);
 }
 
@@ -910,13 +909,13 @@ QUrl DevServer::MediaUrl(int host, bool tls, const Course& course, const QString
 
 void DevServer::SetUpdateReply(const QByteArray& body)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->updateReply = body;
 }
 
 void DevServer::AddCourse(const Course& course)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     if (Course* c = core_->Find(course.lid, course.cid))
         *c = course;
     else
@@ -925,7 +924,7 @@ void DevServer::AddCourse(const Course& course)
 
 void DevServer::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     for (int i = 0; i < core_->courses.size(); ++i) {
         if (core_->courses[i].lid == lid && core_->courses[i].cid == cid) {
             core_->courses.removeAt(i);
@@ -936,7 +935,7 @@ void DevServer::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
 
 bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course* course) const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     const Course* c = core_->Find(lid, cid);
     if (c && course)
         *course = *c;
@@ -945,31 +944,31 @@ bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course*
 
 void DevServer::SetExamWait(const QByteArray& examId, int seconds)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->examWaits.insert(examId, seconds);
 }
 
 void DevServer::SetPicture(const QString& name, const QByteArray& bytes)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->pictures.insert(name, bytes);
 }
 
 void DevServer::SetRefreshStatus(int status)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->refreshStatus = status;
 }
 
 void DevServer::SetRefreshDelay(int ms)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->refreshDelay = ms;
 }
 
 void DevServer::ScriptService(Service service, const QList<Fault>& faults)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     QList<Fault>& queue = core_->serviceFaults[static_cast<int>(service)];
     for (const Fault& f : faults) {
         if (f.times != 0)
@@ -979,38 +978,38 @@ void DevServer::ScriptService(Service service, const QList<Fault>& faults)
 
 void DevServer::ClearServiceFaults()
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->serviceFaults.clear();
 }
 
 QList<QByteArray> DevServer::Refreshes() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->refreshes;
 }
 
 QList<DevServer::ServiceRequest> DevServer::ServiceRequests() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->serviceRequests;
 }
 
 void DevServer::SetUploadFailure(int status, int count)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->uploadFailStatus = status;
     core_->uploadFailCount = status == 0 ? 0 : count;
 }
 
 QList<QByteArray> DevServer::Uploads() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->uploads;
 }
 
 QList<QByteArray> DevServer::UploadAttempts() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->uploadAttempts;
 }
 
@@ -1029,7 +1028,7 @@ void DevServer::AddMedia(const QByteArray& lid, const QByteArray& cid, const QSt
     file.payload = payload;
     file.version = version;
     file.headerId = headerId.isEmpty() ? QByteArray::fromHex(m.captured(1).toLatin1()) : headerId;
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->media.insert(fileName, file);
 }
 
@@ -1037,7 +1036,7 @@ void DevServer::AddLargeMedia(const QByteArray& lid, const QByteArray& cid, cons
                               qint64 gap, const QByteArray& tail)
 {
     AddMedia(lid, cid, fileName, tail);
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file != core_->media.end())
         file->gap = std::max<qint64>(0, gap);
@@ -1045,13 +1044,13 @@ void DevServer::AddLargeMedia(const QByteArray& lid, const QByteArray& cid, cons
 
 void DevServer::RemoveMedia(const QString& fileName)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->media.remove(fileName);
 }
 
 void DevServer::ScriptMedia(const QString& fileName, const QList<Fault>& faults)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file == core_->media.end()) {
         qWarning("DevServer::ScriptMedia: unknown file %s", qPrintable(fileName));
@@ -1065,7 +1064,7 @@ void DevServer::ScriptMedia(const QString& fileName, const QList<Fault>& faults)
 
 void DevServer::ClearFaults(const QString& fileName)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file != core_->media.end())
         file->faults.clear();
@@ -1073,19 +1072,19 @@ void DevServer::ClearFaults(const QString& fileName)
 
 QList<DevServer::MediaRequest> DevServer::MediaRequests() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->mediaRequests;
 }
 
 void DevServer::ClearMediaRequests()
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->mediaRequests.clear();
 }
 
 QByteArray DevServer::FileBytes(const QString& fileName) const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.constFind(fileName);
     if (file == core_->media.constEnd())
         return {};
