@@ -12,8 +12,9 @@
 // see into, carries only a wake-up without data.
 class CallQueue : public QObject {
 public:
-    // Runs the calls on the thread of parent, and moves with it.
-    explicit CallQueue(QObject* parent);
+    // Runs the calls on the thread of parent, and moves with it (without a parent: on the
+    // thread it is moved to).
+    explicit CallQueue(QObject* parent = nullptr);
     ~CallQueue() override;
 
     // From any thread.
