@@ -27,6 +27,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSizeGrip>
