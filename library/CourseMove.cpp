@@ -156,6 +156,10 @@ void CourseMove::Commit()
     }
     // The old files are all the course has until the database points at the copies.
     if (!CourseFiles::SetFolder(lid_, cid_, to_)) {
+        // The copies go again: the course stays where it was, with its files.
+        for (const File& file : qAsConst(files_))
+            QFile::remove(to.filePath(file.name));
+        QDir(to_).rmdir(QStringLiteral("data"));
         Abandon(Database::File());
         return;
     }

@@ -5,6 +5,7 @@
 // ctest: platform=xcb
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/Dialogs.h"
 #include "support/FileSizeLimit.h"
 #include "support/Holds.h"
 #include "support/Learner.h"
@@ -21,6 +22,7 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "library/WCourse.h"
+#include "player/CacheFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +37,7 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -178,6 +181,7 @@ private slots:
     void nothingShownAsKept_data();
     void nothingShownAsKept();
     void repeatedAddSaysNothing();
+    void refusedMoveKeepsTheFiles();
 
 private:
     // A click on the first check box of the settings; true when it changed.
@@ -340,6 +344,48 @@ void TestDbWrite::repeatedAddSaysNothing()
         QCOMPARE(win.Side()->Downloads()->Rows().size(), 1);
     }
     QVERIFY(Holds([] { return Notices().isEmpty(); }, 500));
+}
+
+void TestDbWrite::refusedMoveKeepsTheFiles()
+{
+    // The course's cache file is copied to the new folder; the file then refuses the course's
+    // new path, so the old files are all the course has and must stay.
+    const QString old = CourseRows::Read(course_.lid, course_.cid).path;
+    const QString name = CacheFile::FileName(
+        QByteArray::fromHex(course_.data[1].toObject().value("_id").toString().toLatin1()), false);
+    const QByteArray bytes(50000, 'v');
+    {
+        QFile file(QDir(old).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    QTemporaryDir target;
+    const QString folder = target.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkpath(folder));
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    WCourse* row = win.Side()->Courses()->findChild<WCourse*>();
+    QVERIFY(row);
+
+    Unwritable unwritable(Cause::Locked);
+    QVERIFY2(unwritable.Skip().isEmpty(), qPrintable(unwritable.Skip()));
+    // The folder chooser's answer; the learner then chooses to move the files.
+    row->Relocate(folder);
+    QTRY_COMPARE(Notices().size(), 1);
+    QVERIFY(Dialogs::Click(QStringLiteral("Move Files")));
+    // The move says it failed, naming the file that refused it, and the notice says why.
+    const QString path = QDir::toNativeSeparators(DbFile());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Dialogs::Texts().join('\n').contains(QStringLiteral("Move Failed %1.").arg(path)), 20000);
+    QTRY_VERIFY(Dialogs::Texts().join('\n').contains(QStringLiteral("DB Write.")));
+    unwritable.Undo();
+
+    QCOMPARE(CourseRows::Read(course_.lid, course_.cid).path, old);
+    QCOMPARE(row->path, old);
+    QFile kept(QDir(old).filePath(name));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestDbWrite)
