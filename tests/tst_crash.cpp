@@ -12,6 +12,7 @@
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/EnvVar.h"
+#include "support/TestMedia.h"
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -67,15 +68,6 @@ bool AllEnded(const DevServer& server, qint64 at)
         if (t.began <= at && t.ended < 0)
             return false;
     return true;
-}
-
-QByteArray Payload(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
 }
 
 // Waits for the condition, looking at most every intervalMs: each look opens the program's
@@ -253,7 +245,7 @@ void TestCrash::killedAtRandomLosesNothing()
     qInfo("seed %u", kSeed);
     for (int i = 0; i < 3; ++i) {
         const QString name = CacheFile::FileName(DevServer::RandomId(), false);
-        server.AddMedia(course_.lid, course_.cid, name, Payload(600000 + 100000 * i, kSeed + i));
+        server.AddMedia(course_.lid, course_.cid, name, TestMedia::Noise(600000 + 100000 * i, kSeed + i));
         DevServer::Fault slow = DevServer::Fault::Slow(60000);
         slow.times = -1;
         server.ScriptMedia(name, {DevServer::Fault::Drop(150000), slow});

@@ -13,6 +13,7 @@
 #include "support/E2eCourse.h"
 #include "support/Holds.h"
 #include "support/Learner.h"
+#include "support/Menus.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
@@ -55,7 +56,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -186,26 +186,10 @@ class TestE2eWin : public QObject {
     }
 
     // The learner's choice in the row's context menu, picked once the menu is up; false when
-    // the menu never came up.
+    // the menu never came up or lacked the entry.
     bool MenuChoice(const QByteArray& id, const QString& action)
     {
-        bool chosen = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == action) {
-                    chosen = true;
-                    a->trigger();
-                }
-            menu->close();
-        });
-        poll.start(50);
-        ClickRow(id, Qt::RightButton);
-        return chosen;
+        return Menus::Choose([&] { ClickRow(id, Qt::RightButton); }, action);
     }
 
     bool Playing(const QByteArray& id)
