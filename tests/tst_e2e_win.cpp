@@ -305,13 +305,7 @@ void TestE2eWin::playWhileStreaming()
     QWidget* view = win_->Main()->VideoWidget();
     QVERIFY(view && view->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(Colours(view) > 20, 20000);
-    double loud = 0;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
     Shot(QStringLiteral("playing"));
     QTRY_COMPARE_WITH_TIMEOUT(slider->Available(), 1.0, 60000);
 
@@ -365,14 +359,8 @@ void TestE2eWin::playWhileStreaming()
     QTest::keyClick(win_.get(), Qt::Key_Down);
     QTRY_VERIFY_WITH_TIMEOUT(Config::Get().pgain < gain, 10000);
     QCOMPARE(win_->Main()->Foot()->Gain()->Slider()->value(), Config::Get().pgain);
-    loud = 0;
     sink_.Take();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
 
     // The space bar pauses and plays on.
     QTest::keyClick(win_.get(), Qt::Key_Space);
@@ -590,13 +578,7 @@ void TestE2eWin::restartOffline()
     QTRY_VERIFY_WITH_TIMEOUT(Playing(e_.night1), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Colours(win_->Main()->VideoWidget()) > 20, 20000);
-    double loud = 0;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
     ClickRow(e_.night2);
     QTRY_VERIFY_WITH_TIMEOUT(Playing(e_.night2), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= 2, 30000);
