@@ -723,7 +723,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
     const QByteArray body = full.mid(static_cast<int>(offset));
     int index = 0;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         DevServer::Transfer transfer;
         transfer.fileName = r.fileName;
         transfer.began = DevServer::Now();
@@ -733,7 +733,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
     }
     connection->ReplyStream(200, body, Shape(fault, r.bytes), OctetStream,
                             [this, index](qint64 sent, HttpConnection::StreamEnd end) {
-                                QMutexLocker lock(&mutex);
+                                std::lock_guard<std::mutex> lock(mutex);
                                 DevServer::Transfer& transfer = transfers[index];
                                 transfer.sent = sent;
                                 transfer.end = TransferEnd(end);
@@ -1115,7 +1115,7 @@ void DevServer::ClearMediaRequests()
 
 QList<DevServer::Transfer> DevServer::Transfers() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->transfers;
 }
 
