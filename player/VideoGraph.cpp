@@ -7,6 +7,7 @@
 #include "player/Graphs.h"
 #include "player/Player.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -52,6 +54,15 @@ QString ScaleArgs(int width, int height, int vquality)
         .arg(QLatin1String(ScaleAlgorithm(vquality)));
 }
 
+int DecodeThreads(int cores, int width, int height)
+{
+    // Frame threads let an exact seek decode its way to the target on several cores; each one
+    // holds a picture more in flight, so small pictures, cheap to decode, get few.
+    const long long pixels = static_cast<long long>(width) * height;
+    const int most = pixels > 1920LL * 1080 ? 8 : pixels >= 1280LL * 720 ? 4 : 2;
+    return std::max(1, std::min(cores, most));
+}
+
 bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool catchUp)
 {
     if (n == 0 || droppingAudio)
@@ -74,8 +85,9 @@ void Decoder::VideoGraph(AVStream* stream)
         throw EX{Code::VideoDecoderAlloc, 0, {}};
     AVCodecContext* context = videoCodec_.get();
     Check(avcodec_parameters_to_context(context, stream->codecpar), Code::VideoParameters);
-    context->thread_type = FF_THREAD_FRAME;
-    context->thread_count = 1;
+    // Frame threads where the codec has them, else slices (tiles) of one picture.
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->thread_count = Graphs::DecodeThreads(av_cpu_count(), context->width, context->height);
     context->pkt_timebase = stream->time_base;
     Check(avcodec_open2(context, codec, nullptr), Code::VideoDecoderOpen);
 
@@ -136,10 +148,23 @@ void Decoder::VideoPacket()
     }
     if (avcodec_send_packet(codec, packet_.get()) < 0)
         return;
-    if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)
+    // A threaded decoder gives nothing for its first packets and may then give more than one.
+    while (!stop_ && avcodec_receive_frame(codec, videoFrame_.get()) >= 0)
+        VideoFrame();
+}
+
+void Decoder::VideoDrain()
+{
+    if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
         return;
+    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0)
+        VideoFrame();
+}
+
+void Decoder::VideoFrame()
+{
     if (PictureBeforeTarget()) {
-        av_frame_unref(videoFrame_.get());
+        av_frame_unref(videoFrame_.get()); // decoded for what follows, never scaled nor shown
         return;
     }
     if (!audioStream_) {
@@ -156,18 +181,6 @@ void Decoder::VideoPacket()
         }
     }
     VideoOut();
-}
-
-void Decoder::VideoDrain()
-{
-    if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
-        return;
-    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0) {
-        if (PictureBeforeTarget())
-            av_frame_unref(videoFrame_.get());
-        else
-            VideoOut();
-    }
 }
 
 bool Decoder::PictureBeforeTarget() const

@@ -1,6 +1,7 @@
 #include "SinkRecorder.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -57,6 +58,29 @@ void SinkRecorder::Stop()
     recorder_.terminate();
     recorder_.waitForFinished(5000);
     raw_ += recorder_.readAllStandardOutput();
+}
+
+bool SinkRecorder::Hears(double seconds, int timeoutMs)
+{
+    Take();
+    double loud = 0;
+    return QTest::qWaitFor(
+        [&] {
+            loud += LoudSeconds(Take());
+            return loud >= seconds;
+        },
+        timeoutMs);
+}
+
+bool SinkRecorder::FallsQuiet(int timeoutMs)
+{
+    QByteArray heard;
+    return QTest::qWaitFor(
+        [&] {
+            heard += Take();
+            return EndsQuiet(heard, 300);
+        },
+        timeoutMs);
 }
 
 double SinkRecorder::LoudSeconds(const QByteArray& raw)
