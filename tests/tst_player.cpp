@@ -136,8 +136,19 @@ void TestPlayer::audioAfterVideo()
         QVERIFY2(sink_.FallsQuiet(), "the paused video is still heard");
     }
 
+    // Where the lecture starts, as the engine reports it to the window.
+    int first = -1;
+    QObject hear;
+    connect(
+        win_->Engine(), &Decoder::Playing, &hear,
+        [&first](int seconds) {
+            if (first < 0 && seconds >= 0)
+                first = seconds;
+        },
+        Qt::QueuedConnection);
     Learner::ClickRow(*win_, e_.audio);
     QVERIFY2(Advances(e_.audio), qPrintable(QStringLiteral("the lecture stands at %1 s").arg(Position())));
+    QVERIFY2(first >= 0 && first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
     QVERIFY2(sink_.Hears(1.0), "the lecture is not heard");
     QVERIFY(win_->Engine()->Presenter()->playing);
     CloseWindow();
