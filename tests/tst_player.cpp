@@ -64,7 +64,8 @@ class TestPlayer : public QObject {
     {
         Learner::ClickRow(*win_, e_.video);
         QVERIFY(Advances(e_.video));
-        QVERIFY2(sink_.Hears(1.0), "the video's sound never reached the sink");
+        sink_.Take();
+        QVERIFY2(sink_.WaitForSound(1.0), "the video's sound never reached the sink");
     }
 
     // Closes the window with the head bar's close button, as a learner ends the program.
@@ -146,10 +147,11 @@ void TestPlayer::audioAfterVideo()
                 first = seconds;
         },
         Qt::QueuedConnection);
+    sink_.Take();
     Learner::ClickRow(*win_, e_.audio);
     QVERIFY2(Advances(e_.audio), qPrintable(QStringLiteral("the lecture stands at %1 s").arg(Position())));
     QVERIFY2(first >= 0 && first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
-    QVERIFY2(sink_.Hears(1.0), "the lecture is not heard");
+    QVERIFY2(sink_.WaitForSound(1.0), "the lecture is not heard");
     QVERIFY(win_->Engine()->Presenter()->playing);
     CloseWindow();
 }

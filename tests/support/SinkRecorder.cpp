@@ -60,9 +60,8 @@ void SinkRecorder::Stop()
     raw_ += recorder_.readAllStandardOutput();
 }
 
-bool SinkRecorder::Hears(double seconds, int timeoutMs)
+bool SinkRecorder::WaitForSound(double seconds, int timeoutMs)
 {
-    Take();
     double loud = 0;
     return QTest::qWaitFor(
         [&] {

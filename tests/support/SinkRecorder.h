@@ -23,9 +23,10 @@ public:
     // What was recorded since Start (or the last Take), and goes on recording.
     QByteArray Take();
     void Stop();
+    // Waits until what is recorded since Start (or the last Take) holds this many seconds of
+    // sound, taking it; false when timeoutMs passed first.
+    bool WaitForSound(double seconds, int timeoutMs = 30000);
 
-    // Waits until this many seconds of sound were heard after the call.
-    bool Hears(double seconds, int timeoutMs = 30000);
     // Waits until the sink has been silent for a while: what the device had buffered played out.
     bool FallsQuiet(int timeoutMs = 30000);
 

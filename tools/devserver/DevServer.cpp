@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -71,6 +72,21 @@ HttpConnection::Misbehaviour Shape(const DevServer::Fault& fault, qint64 from)
     return how;
 }
 
+DevServer::Transfer::End TransferEnd(HttpConnection::StreamEnd end)
+{
+    switch (end) {
+    case HttpConnection::StreamEnd::Whole:
+        return DevServer::Transfer::End::Whole;
+    case HttpConnection::StreamEnd::Dropped:
+        return DevServer::Transfer::End::Dropped;
+    case HttpConnection::StreamEnd::Broken:
+        return DevServer::Transfer::End::Broken;
+    case HttpConnection::StreamEnd::Going:
+        break;
+    }
+    return DevServer::Transfer::End::Going;
+}
+
 const HttpHeaders OctetStream{{"Content-Type", "application/octet-stream"}};
 const HttpHeaders Json{{"Content-Type", "application/json"}};
 
@@ -119,6 +135,7 @@ public:
     QSet<QByteArray> stored;
     QHash<QString, MediaFile> media;
     QList<DevServer::MediaRequest> mediaRequests;
+    QList<DevServer::Transfer> transfers;
     QHash<int, QList<DevServer::Fault>> serviceFaults;
     // Shaping faults taken by a request and waiting for its answer, by connection (server
     // thread only).
@@ -700,83 +717,97 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         return;
     }
     finish(200, faulted);
-    connection->ReplyStream(200, full.mid(static_cast<int>(offset)), Shape(fault, r.bytes), OctetStream);
+    const QByteArray body = full.mid(static_cast<int>(offset));
+    int index = 0;
+    {
+        QMutexLocker lock(&mutex);
+        DevServer::Transfer transfer;
+        transfer.fileName = r.fileName;
+        transfer.began = DevServer::Now();
+        transfer.length = body.size();
+        index = transfers.size();
+        transfers.append(transfer);
+    }
+    connection->ReplyStream(200, body, Shape(fault, r.bytes), OctetStream,
+                            [this, index](qint64 sent, HttpConnection::StreamEnd end) {
+                                QMutexLocker lock(&mutex);
+                                DevServer::Transfer& transfer = transfers[index];
+                                transfer.sent = sent;
+                                transfer.end = TransferEnd(end);
+                                if (end != HttpConnection::StreamEnd::Going)
+                                    transfer.ended = DevServer::Now();
+                            });
     emit MediaRequested();
 }
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A fault with one effect set and every other field as a plain answer has it.
+template <typename Field, typename Value> DevServer::Fault Only(Field DevServer::Fault::*field, Value value)
+{
+    DevServer::Fault fault;
+    fault.*field = value;
+    return fault;
+}
+
+} // namespace
+
 DevServer::Fault DevServer::Fault::Status(int status, int onHost)
 {
-    Fault f;
-    f.status = status;
+    Fault f = Only(&Fault::status, status);
     f.onHost = onHost;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Drop(qint64 afterBytes)
 {
-    Fault f;
-    f.dropAfter = afterBytes;
-    return f;
+    return Only(&Fault::dropAfter, afterBytes);
 }
 
 DevServer::Fault DevServer::Fault::Stall(int ms)
 {
-    Fault f;
-    f.stallMs = ms;
-    return f;
+    return Only(&Fault::stallMs, ms);
 }
 
 DevServer::Fault DevServer::Fault::Slow(int bytesPerSecond)
 {
-    Fault f;
-    f.bytesPerSecond = bytesPerSecond;
-    return f;
+    return Only(&Fault::bytesPerSecond, bytesPerSecond);
 }
 
 DevServer::Fault DevServer::Fault::Trickle(int msPerByte)
 {
-    Fault f;
-    f.byteEveryMs = msPerByte;
-    return f;
+    return Only(&Fault::byteEveryMs, msPerByte);
 }
 
 DevServer::Fault DevServer::Fault::Silent()
 {
-    Fault f;
-    f.silent = true;
-    return f;
+    return Only(&Fault::silent, true);
 }
 
 DevServer::Fault DevServer::Fault::Endless(int bytesPerSecond)
 {
-    Fault f;
-    f.endless = true;
+    Fault f = Only(&Fault::endless, true);
     f.bytesPerSecond = bytesPerSecond;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Overrun(qint64 bytes, bool counted)
 {
-    Fault f;
-    f.overrun = bytes;
+    Fault f = Only(&Fault::overrun, bytes);
     f.overrunCounted = counted;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::WrongId(const QByteArray& id)
 {
-    Fault f;
-    f.headerId = id;
-    return f;
+    return Only(&Fault::headerId, id);
 }
 
 DevServer::Fault DevServer::Fault::Version(int version)
 {
-    Fault f;
-    f.headerVersion = version;
-    return f;
+    return Only(&Fault::headerVersion, version);
 }
 
 DevServer::DevServer(QObject* parent) : QObject(parent), core_(std::make_unique<DevServerCore>())
@@ -1081,6 +1112,17 @@ void DevServer::ClearMediaRequests()
 {
     QMutexLocker lock(&core_->mutex);
     core_->mediaRequests.clear();
+}
+
+QList<DevServer::Transfer> DevServer::Transfers() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->transfers;
+}
+
+qint64 DevServer::Now()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 QByteArray DevServer::FileBytes(const QString& fileName) const
