@@ -224,6 +224,14 @@ Recipe RecipeOf(TestMedia::Kind kind)
                               QStringList{"-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
                                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "128k",
                                           "-movflags", "+faststart"}};
+    case TestMedia::Columns:
+        return {"columns.mp4", QStringList{"-f", "lavfi", "-i",
+                                           "color=c=white:size=1280x720:rate=25,format=gray,"
+                                           "geq=lum='if(lt(mod(X\\,6)\\,3)\\,0\\,255)',format=yuv420p"} +
+                                   tone +
+                                   QStringList{"-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-g",
+                                               "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a",
+                                               "64k", "-movflags", "+faststart"}};
     case TestMedia::Mp3:
         return {"lecture.mp3",
                 tone + QStringList{"-t", "120", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k"}};
