@@ -89,6 +89,14 @@ bool ApplyLanguage(QTranslator* translator)
     return loaded;
 }
 
+bool ChooseOpenGl(bool gpu)
+{
+    if (gpu || qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return false;
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    return true;
+}
+
 void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& reason)
 {
     dialog->AddButton(QObject::tr("Close APP"));

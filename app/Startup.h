@@ -32,6 +32,14 @@ QString PreferredLanguage();
 // the translation of "direction".
 bool ApplyLanguage(QTranslator* translator);
 
+// Qt's X11 OpenGL integration loads the system's OpenGL driver (tens of MiB with a software
+// renderer) when the first window appears, even where every window is drawn without OpenGL.
+// Without the OpenGL video view it is left out, so that view becomes available again at the
+// next start after the setting changes. A choice the environment makes already stays. True
+// when it chose: the caller takes the choice out of the environment again once the first window
+// exists, so that programs started from here keep their OpenGL.
+bool ChooseOpenGl(bool gpu);
+
 // Fills the fatal dialog shown when the database cannot be opened: the message, the data
 // folder and the system's reason.
 void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& reason);

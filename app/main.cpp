@@ -47,6 +47,8 @@ int Run(QApplication& app)
     if (!Database::Open())
         return Startup::DbFailure();
     Config::Load();
+    // Before the first window: the integration is chosen when one is made.
+    const bool openGlChosen = Startup::ChooseOpenGl(Config::Get().vgpu);
     Startup::SettleLanguage();
     QTranslator translator;
     const bool translated = Startup::ApplyLanguage(&translator);
@@ -57,6 +59,8 @@ int Run(QApplication& app)
     int result = 0;
     {
         Win win;
+        if (openGlChosen)
+            qunsetenv("QT_XCB_GL_INTEGRATION");
         const auto activate = [&win](const QStringList& requests) {
             for (const QString& request : requests)
                 if (Activation::IsRequest(request))

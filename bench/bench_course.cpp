@@ -1,15 +1,21 @@
-// Listing and searching a large course in the content pane, on the real display.
-//   bench_course [--items N] [--runs N]
+// Listing and searching a large course in the content pane, on the real display, and a text
+// page of many pictures.
+//   bench_course [--items N] [--runs N] [--pictures N]
 // Listing: SCourse::Load of a document with N items in 50 segments until the pane has been
 // laid out and painted. Searching: what the search field does once its pause is over (the
-// pane's Search with the lower-cased text, then the list shown again), until painted.
+// pane's Search with the lower-cased text, then the list shown again), until painted. Text
+// page: MText::Show of a page with N pictures between paragraphs until painted, then a
+// resize of the view until painted again.
 #include "app/Config.h"
 #include "bench/BenchUtil.h"
+#include "course/MText.h"
 #include "course/SCourse.h"
+#include "course/WContent.h"
 #include "support/TempStorage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -69,6 +75,35 @@ void Settle(QWidget& widget)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Shows a page of `pictures` pictures (every tenth wider than the view) in a fresh view, then
+// makes the view narrower; the two times in milliseconds.
+QPair<double, double> TextPage(const QDir& course, int pictures)
+{
+    QString html;
+    for (int i = 0; i < pictures; ++i)
+        html += QStringLiteral("<p>Step %1 of the drawing.<img src='/img/%2.png'>after it</p>")
+                    .arg(i + 1)
+                    .arg(i % 10 == 0 ? QStringLiteral("wide") : QStringLiteral("small"));
+    const QJsonObject element{{QStringLiteral("_id"), HexId(1)},
+                              {QStringLiteral("type"), QStringLiteral("txt")},
+                              {QStringLiteral("stat"), 1},
+                              {QStringLiteral("name"), QStringLiteral("Drawings")},
+                              {QStringLiteral("text"), html}};
+    WText text(1, element, nullptr, nullptr, course);
+    MText view;
+    view.resize(800, 700);
+    Settle(view);
+    QElapsedTimer clock;
+    clock.start();
+    view.Show(&text);
+    Settle(view);
+    const double shown = clock.nsecsElapsed() / 1e6;
+    clock.restart();
+    view.resize(500, 700);
+    Settle(view);
+    return {shown, clock.nsecsElapsed() / 1e6};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,12 +111,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int items = 5000;
     int runs = 5;
+    int pictures = 0;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--items"))
             items = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--pictures"))
+            pictures = args[i + 1].toInt();
     }
     TempStorage storage;
     if (!storage.OpenDatabase()) {
@@ -131,5 +169,26 @@ int main(int argc, char** argv)
     Bench::Result(QStringLiteral("course_search_worst_ms"), Bench::Worst(search));
     Bench::Result(QStringLiteral("course_search_clear_median_ms"), Bench::Median(clear));
     Bench::Result(QStringLiteral("course_peak_mib"), Bench::PeakKiB() / 1024.0);
+
+    if (pictures > 0) {
+        QDir(folder.path()).mkpath(QStringLiteral("data"));
+        const QDir data(folder.filePath(QStringLiteral("data")));
+        QImage wide(1200, 300, QImage::Format_RGB32);
+        wide.fill(Qt::darkCyan);
+        wide.save(data.filePath(QStringLiteral("wide.png")));
+        QImage small(160, 90, QImage::Format_RGB32);
+        small.fill(Qt::darkRed);
+        small.save(data.filePath(QStringLiteral("small.png")));
+        QVector<double> shown;
+        QVector<double> resized;
+        for (int r = 0; r < runs; ++r) {
+            const QPair<double, double> times = TextPage(QDir(folder.path()), pictures);
+            shown.push_back(times.first);
+            resized.push_back(times.second);
+        }
+        Bench::Note(QStringLiteral("text page of %1 pictures").arg(pictures));
+        Bench::Result(QStringLiteral("text_shown_median_ms"), Bench::Median(shown));
+        Bench::Result(QStringLiteral("text_resized_median_ms"), Bench::Median(resized));
+    }
     return 0;
 }

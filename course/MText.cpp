@@ -48,6 +48,8 @@ MText::MText(QWidget* parent) : QTextBrowser(parent)
                                QVariant::fromValue(QScrollerProperties::OvershootWhenScrollable));
     scroller->setScrollerProperties(properties);
 
+    // Nothing here is ever undone; kept, every resize would store each picture's old size.
+    document()->setUndoRedoEnabled(false);
     document()->setDefaultStyleSheet(QStringLiteral("pre {white-space: normal}"));
     document()->setDocumentMargin(20);
 
@@ -88,13 +90,15 @@ void MText::Show(WText* text)
         }
     }
 
-    QTextCursor all(doc);
-    all.select(QTextCursor::Document);
-    all.mergeBlockFormat(body_);
+    // One edit: the page is laid out once at its end instead of after every change, which
+    // made a page of many pictures quadratic.
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(body_);
 
     for (int i = 0; i < pictures_.size(); ++i) {
         const QTextCursor& picture = pictures_.at(i);
-        QTextCursor cursor(doc);
         const bool joinsPrevious = i > 0 && pictures_.at(i - 1).position() + 1 == picture.position();
         if (!joinsPrevious) {
             cursor.setPosition(picture.position());
@@ -112,7 +116,8 @@ void MText::Show(WText* text)
                 cursor.insertBlock(body_);
         }
     }
-
+    cursor.endEditBlock();
+    fitted_ = -1;
     show();
     Fit();
 }
@@ -128,8 +133,13 @@ QList<int> MText::Pictures() const
 void MText::Fit()
 {
     const qreal room = Room();
+    if (room == fitted_)
+        return;
+    fitted_ = room;
+    // One edit, laid out once at its end.
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
     for (const QTextCursor& picture : std::as_const(pictures_)) {
-        QTextCursor cursor(document());
         cursor.setPosition(picture.position());
         cursor.setPosition(picture.position() + 1, QTextCursor::KeepAnchor);
         QTextImageFormat format = cursor.charFormat().toImageFormat();
@@ -151,6 +161,7 @@ void MText::Fit()
         format.setWidth(std::min(room, qreal(natural)));
         cursor.setCharFormat(format);
     }
+    cursor.endEditBlock();
 }
 
 qreal MText::Room() const

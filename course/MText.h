@@ -33,6 +33,7 @@ protected:
 
 private:
     qreal Room() const;
+    // Sizes the pictures to the room unless they have that size already.
     void Fit();
     // The canonical path of the picture a source names when it lies in the data folder.
     QString DataPicture(const QUrl& url) const;
@@ -42,4 +43,5 @@ private:
     QDir data_;
     QTextBlockFormat body_;
     QTextBlockFormat picture_;
+    qreal fitted_ = -1; // the room the pictures were last sized to
 };

@@ -17,6 +17,8 @@ extern "C" {
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(false);
+    // Every paint covers the whole view, so nothing under it is painted again for each picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     lower();
 }
 
@@ -97,6 +99,6 @@ void MVideoC::paintEvent(QPaintEvent*)
                            QImage::Format_RGB32);
         painter.drawImage(target_, image);
     } else {
-        painter.fillRect(target_, Qt::black);
+        painter.fillRect(rect(), Qt::black);
     }
 }

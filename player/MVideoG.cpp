@@ -51,6 +51,16 @@ MVideoG::~MVideoG()
     doneCurrent();
 }
 
+bool MVideoG::Available()
+{
+    // The integration is chosen once per process, so one look is enough.
+    static const bool available = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return available;
+}
+
 const char* MVideoG::VertexSource()
 {
     return "attribute vec4 vIn;attribute vec2 tIn;varying vec2 tOut;void main(void) {gl_Position = "

@@ -18,6 +18,10 @@ public:
     void Resize(int width, int height) override;
     void SetFrame(AVFrame* frame) override;
 
+    // False where this process cannot make an OpenGL context at all (no driver, or started
+    // without OpenGL because the raster view was chosen then).
+    static bool Available();
+
     // The fragment shader text for an OpenGL ES or a desktop implementation at a quality.
     static QString FragmentSource(bool openGLES, int quality);
     static const char* VertexSource();

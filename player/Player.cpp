@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -103,7 +104,7 @@ public:
 
     // Writes every whole period, waiting for room. Returns 0, or the error when the output
     // failed or took nothing for kStallMs while playing.
-    int Write(const Player& player, std::atomic<long long>& written)
+    int Write(Player& player, std::atomic<long long>& written)
     {
         while (fifo_->Size() >= period_ && player.running) {
             QElapsedTimer waiting;
@@ -115,7 +116,7 @@ public:
                     waiting.restart(); // a paused learner is no lost device
                 else if (waiting.elapsed() >= kStallMs)
                     return QAudio::IOError;
-                QThread::msleep(3);
+                player.Nap(UntilRoomMs(), false);
             }
             if (!player.running)
                 break;
@@ -127,6 +128,15 @@ public:
     }
 
 private:
+    // How long the device takes to play out enough for a free period: one wake-up per period
+    // instead of polling.
+    qint64 UntilRoomMs() const
+    {
+        const int missing = period_ - output_.bytesFree();
+        const double ms = bytesPerMs_ > 0 ? std::ceil(missing / bytesPerMs_) : 1;
+        return std::clamp<qint64>(static_cast<qint64>(ms), 1, 50);
+    }
+
     int bytesPerFrame_;
     double bytesPerMs_;
     QAudioOutput output_;
@@ -256,9 +266,17 @@ bool Player::Pace(AVFrame* frame)
         const qint64 left = due - clock_.elapsed();
         if (left <= 0)
             break;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+        // A long gap between timestamps is slept in parts, so a pause is seen within 50 ms.
+        Nap(std::min<qint64>(left, 50), true);
     }
     return running;
+}
+
+void Player::Nap(qint64 ms, bool wakeOnDrop)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    resume_.wait_for(lock, std::chrono::milliseconds(ms),
+                     [this, wakeOnDrop] { return !running || (wakeOnDrop && dropAudio); });
 }
 
 void Player::Fail(int error)

@@ -94,7 +94,7 @@ void WMain::BuildVideo(bool gpu)
 {
     delete VideoWidget();
     video_ = nullptr;
-    if (gpu) {
+    if (gpu && MVideoG::Available()) {
         auto* view = new MVideoG(this);
         // Queued: the view reports from inside its own initialisation.
         connect(

@@ -211,6 +211,12 @@ if want course; then
   line "search + paint (after the field's pause)" \
     "median ${fig[course_search_median_ms]:-?} ms, worst ${fig[course_search_worst_ms]:-?} ms"
   line "clearing the search" "median ${fig[course_search_clear_median_ms]:-?} ms"
+  for n in 400 2000; do
+    taskset -c "$cores" "$bin/bench_course" --items 50 --runs 3 --pictures $n >"$out/text$n.out" 2>"$out/text$n.err" || true
+    collect "$out/text$n.out"
+    line "text page of $n pictures shown / resized" \
+      "median ${fig[text_shown_median_ms]:-?} ms / ${fig[text_resized_median_ms]:-?} ms"
+  done
 fi
 
 if want fill; then

@@ -250,15 +250,17 @@ def add_glyphs(font):
 
 
 def rename(font, style):
+    # Every face keeps the one family in the legacy name record too: Windows' font list (GDI)
+    # groups faces by it, so a Light face named "klfont Light" there would be a family of its
+    # own instead of the weight 300 of klfont. The weight class tells the faces apart.
     ribbi = style in ("Regular", "Bold")
-    family = FAMILY if ribbi else FAMILY + " " + style
     full = FAMILY + " " + style
     post = FAMILY + "-" + style
     version = font["name"].getDebugName(5) or ""
     table = font["name"]
     table.names = [n for n in table.names if n.nameID not in (1, 2, 3, 4, 6, 16, 17)]
     for pid, eid, lid in {(n.platformID, n.platEncID, n.langID) for n in table.names} or {(3, 1, 0x409)}:
-        table.setName(family, 1, pid, eid, lid)
+        table.setName(FAMILY, 1, pid, eid, lid)
         table.setName("Regular" if not ribbi else style, 2, pid, eid, lid)
         table.setName(version.replace("Version ", "") + ";" + post, 3, pid, eid, lid)
         table.setName(full, 4, pid, eid, lid)

@@ -10,6 +10,7 @@
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/EnvVar.h"
+#include "support/TestMedia.h"
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -35,15 +36,6 @@ namespace {
 
 constexpr int kKills = 20;
 constexpr quint32 kSeed = 20261220;
-
-QByteArray Payload(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
-}
 
 // Waits for the condition, looking at most every intervalMs: each look opens the program's
 // database beside it, which should not become a load of its own.
@@ -220,7 +212,7 @@ void TestCrash::killedAtRandomLosesNothing()
     qInfo("seed %u", kSeed);
     for (int i = 0; i < 3; ++i) {
         const QString name = CacheFile::FileName(DevServer::RandomId(), false);
-        server.AddMedia(course_.lid, course_.cid, name, Payload(600000 + 100000 * i, kSeed + i));
+        server.AddMedia(course_.lid, course_.cid, name, TestMedia::Noise(600000 + 100000 * i, kSeed + i));
         DevServer::Fault slow = DevServer::Fault::Slow(60000);
         slow.times = -1;
         server.ScriptMedia(name, {DevServer::Fault::Drop(150000), slow});

@@ -105,13 +105,7 @@ bool PlayPause(const QString& service)
 bool Heard(SinkRecorder& sink, double seconds, int timeoutMs = 30000)
 {
     sink.Take();
-    double loud = 0;
-    return QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink.Take());
-            return loud >= seconds;
-        },
-        timeoutMs);
+    return sink.WaitForSound(seconds, timeoutMs);
 }
 
 // Waits until the sink has been silent for a while: what the device had buffered has played

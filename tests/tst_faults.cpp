@@ -3,10 +3,11 @@
 // nothing crashes or hangs, and the file ends byte-identical to the server's.
 // ctest: timeout=1200
 // ctest: labels=slow
+#include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
+#include "support/TestMedia.h"
 
-#include "app/CourseStore.h"
 #include "course/MediaItem.h"
 #include "library/SDownloader.h"
 #include "library/SDownloads.h"
@@ -35,15 +36,6 @@ Q_DECLARE_METATYPE(DevServer::Fault)
 namespace {
 
 constexpr int kWait = 120000;
-
-QByteArray Payload(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
-}
 
 QByteArray ReadFile(const QString& path)
 {
@@ -148,20 +140,13 @@ void TestFaults::Setup(bool untrusted)
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
     course_ = fx_->AddSampleCourse();
     folder_ = storage_->Root() + QStringLiteral("/course");
-    QVERIFY(QDir().mkpath(folder_));
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
-    query.addBindValue(course_.lid);
-    query.addBindValue(course_.cid);
-    query.addBindValue(folder_);
-    QVERIFY(query.exec());
-    CourseStore::SetAccess(course_.lid, course_.cid, course_.access);
+    QVERIFY(CourseRows::AddFolder(course_, folder_));
 }
 
 QString TestFaults::AddFile(int size, quint32 seed)
 {
     const QString name = CacheFile::FileName(DevServer::RandomId(), false);
-    fx_->Server().AddMedia(course_.lid, course_.cid, name, Payload(size, seed));
+    fx_->Server().AddMedia(course_.lid, course_.cid, name, TestMedia::Noise(size, seed));
     return name;
 }
 
@@ -435,7 +420,7 @@ void TestFaults::sizesBeyond32Bits()
     // A file of more than 2^31 bytes, of which the stand-in serves only the tail: the sizes go
     // from the document through the download list and both downloaders without wrapping.
     const qint64 gap = (qint64(1) << 31) + 4096;
-    const QByteArray tail = Payload(60000, 13);
+    const QByteArray tail = TestMedia::Noise(60000, 13);
     const qint64 payload = gap + tail.size();
     const QJsonObject element{{QStringLiteral("size"), QJsonArray{double(payload), 5000000000.0}}};
     const MediaItem item = MediaItem::FromJson(element);

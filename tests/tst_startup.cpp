@@ -1,4 +1,4 @@
-// Start-up pieces: the first-run language choice and the fatal database dialog.
+// Start-up pieces: the first-run language choice, the fatal database dialog and the choice of OpenGL.
 // ctest: platform=xcb
 // ctest: display=own
 #include "support/BuiltProgram.h"
@@ -13,6 +13,8 @@
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
+#include "player/MVideoC.h"
+#include "player/WMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +71,9 @@ private slots:
     void language();
     void dbFailureDialog();
     void programWithUnopenableDatabase();
+    void openGlOnlyForItsView_data();
+    void openGlOnlyForItsView();
+    void openGlViewWithoutOpenGl();
 };
 
 void TestStartup::languageRow_data()
@@ -294,6 +299,83 @@ void TestStartup::programWithUnopenableDatabase()
     QVERIFY(varnio.waitForFinished(30000));
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), EXIT_FAILURE);
+}
+
+void TestStartup::openGlOnlyForItsView_data()
+{
+    QTest::addColumn<int>("gpu");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("raster view") << 0 << false;
+    QTest::newRow("OpenGL view") << 1 << true;
+}
+
+// The whole program with its main window drawn: Qt's X11 OpenGL integration (and with it the
+// system's OpenGL driver) is in the process only when the OpenGL video view was chosen.
+void TestStartup::openGlOnlyForItsView()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the X11 OpenGL integration exists on Linux only");
+#endif
+    QFETCH(int, gpu);
+    QFETCH(bool, loaded);
+    const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
+    QVERIFY2(QFile::exists(program), "build the varnio target first");
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    QVERIFY(Config::Get().Write(QStringLiteral("vgpu"), gpu));
+    storage.CloseDatabase();
+
+    QProcess varnio;
+    QProcessEnvironment environment = BuiltProgram::OnScreen();
+    environment.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    varnio.setProcessEnvironment(environment);
+    varnio.start(program, QStringList());
+    QVERIFY(varnio.waitForStarted(30000));
+    ChildGuard::Watch(varnio);
+    QString seen;
+    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
+    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(varnio.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QCOMPARE(maps.readAll().contains("glx-integration"), loaded);
+    varnio.terminate();
+    QVERIFY(varnio.waitForFinished(30000));
+}
+
+// Started without OpenGL (the raster view was chosen then), the OpenGL view chosen during the
+// session gives the raster view until the next start instead of an area that stays black.
+void TestStartup::openGlViewWithoutOpenGl()
+{
+    if (!qEnvironmentVariableIsSet("VARNIO_STARTUP_NO_GL")) {
+        QProcess child;
+        QProcessEnvironment environment = BuiltProgram::OnScreen();
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+        environment.insert(QStringLiteral("VARNIO_STARTUP_NO_GL"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("openGlViewWithoutOpenGl")});
+        QVERIFY(child.waitForStarted(30000));
+        ChildGuard::Watch(child);
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAll().constData());
+        return;
+    }
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().vgpu = true;
+    {
+        WMain main;
+        main.resize(640, 360);
+        main.show();
+        main.Init();
+        main.SetCourse(QString(), QDir());
+        QVERIFY(qobject_cast<MVideoC*>(main.VideoWidget()));
+    }
+    storage.CloseDatabase();
 }
 
 QTEST_MAIN(TestStartup)

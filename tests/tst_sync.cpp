@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>

@@ -26,6 +26,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>

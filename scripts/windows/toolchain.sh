@@ -142,6 +142,9 @@ qtbase() {
     touch "$T/stamps/qtbase-configured"
   fi
   cd "$T/build/qtbase"
+  # A compile cut off by a kill leaves an empty object newer than its source, which make then
+  # takes as built and the link fails on.
+  find . -name '*.o' -size 0 -print -delete
   make -j"$jobs"
   make install
 }

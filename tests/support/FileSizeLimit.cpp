@@ -1,8 +1,8 @@
 #include "FileSizeLimit.h"
 
-#ifndef Q_OS_WIN
 #include <csignal>
 
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #endif
 

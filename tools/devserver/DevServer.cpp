@@ -706,77 +706,72 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A fault with one effect set and every other field as a plain answer has it.
+template <typename Field, typename Value> DevServer::Fault Only(Field DevServer::Fault::*field, Value value)
+{
+    DevServer::Fault fault;
+    fault.*field = value;
+    return fault;
+}
+
+} // namespace
+
 DevServer::Fault DevServer::Fault::Status(int status, int onHost)
 {
-    Fault f;
-    f.status = status;
+    Fault f = Only(&Fault::status, status);
     f.onHost = onHost;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Drop(qint64 afterBytes)
 {
-    Fault f;
-    f.dropAfter = afterBytes;
-    return f;
+    return Only(&Fault::dropAfter, afterBytes);
 }
 
 DevServer::Fault DevServer::Fault::Stall(int ms)
 {
-    Fault f;
-    f.stallMs = ms;
-    return f;
+    return Only(&Fault::stallMs, ms);
 }
 
 DevServer::Fault DevServer::Fault::Slow(int bytesPerSecond)
 {
-    Fault f;
-    f.bytesPerSecond = bytesPerSecond;
-    return f;
+    return Only(&Fault::bytesPerSecond, bytesPerSecond);
 }
 
 DevServer::Fault DevServer::Fault::Trickle(int msPerByte)
 {
-    Fault f;
-    f.byteEveryMs = msPerByte;
-    return f;
+    return Only(&Fault::byteEveryMs, msPerByte);
 }
 
 DevServer::Fault DevServer::Fault::Silent()
 {
-    Fault f;
-    f.silent = true;
-    return f;
+    return Only(&Fault::silent, true);
 }
 
 DevServer::Fault DevServer::Fault::Endless(int bytesPerSecond)
 {
-    Fault f;
-    f.endless = true;
+    Fault f = Only(&Fault::endless, true);
     f.bytesPerSecond = bytesPerSecond;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Overrun(qint64 bytes, bool counted)
 {
-    Fault f;
-    f.overrun = bytes;
+    Fault f = Only(&Fault::overrun, bytes);
     f.overrunCounted = counted;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::WrongId(const QByteArray& id)
 {
-    Fault f;
-    f.headerId = id;
-    return f;
+    return Only(&Fault::headerId, id);
 }
 
 DevServer::Fault DevServer::Fault::Version(int version)
 {
-    Fault f;
-    f.headerVersion = version;
-    return f;
+    return Only(&Fault::headerVersion, version);
 }
 
 DevServer::DevServer(QObject* parent) : QObject(parent), core_(std::make_unique<DevServerCore>())
