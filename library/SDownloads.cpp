@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/CourseStore.h"
+#include "app/Database.h"
 #include "app/Shell.h"
 #include "course/BButton.h"
 #include "library/SDownloader.h"
@@ -166,8 +167,9 @@ void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteAr
     query_.addBindValue(low);
     query_.addBindValue(size);
     query_.addBindValue(name);
-    // The unique index turns a second add of the same variant into a quiet no-op.
-    const bool ok = query_.exec();
+    // The unique index turns a second add of the same variant into a quiet no-op; a row the
+    // file did not take is not shown, as it would be gone at the next start.
+    const bool ok = Database::Write(query_);
     const int id = query_.lastInsertId().toInt();
     query_.finish();
     if (!ok)
@@ -199,7 +201,7 @@ void SDownloads::Remove(WDownload* row)
         return;
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
     query_.addBindValue(row->id);
-    query_.exec();
+    Database::Write(query_);
     query_.finish();
     if (Drop(row)) {
         // The worker's last report of this file starts the next one.
@@ -214,7 +216,7 @@ void SDownloads::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE lid=? AND cid=?"));
     query_.addBindValue(lid);
     query_.addBindValue(cid);
-    query_.exec();
+    Database::Write(query_);
     query_.finish();
     bool held = false;
     const QVector<WDownload*> rows = rows_;

@@ -42,13 +42,10 @@ struct Recipe {
         return Add({"-i", file});
     }
     Recipe& Seconds(int seconds) { return Add({"-t", QString::number(seconds)}); }
-    // H.264 in 4:2:0 with a key frame every `gop` pictures (0: where the encoder likes).
+    // H.264 in 4:2:0 with a key frame every `gop` pictures.
     Recipe& H264(int gop, const QString& preset = QStringLiteral("ultrafast"))
     {
-        Add({"-c:v", "libx264", "-preset", preset});
-        if (gop > 0)
-            Add({"-g", QString::number(gop)});
-        return Add({"-pix_fmt", "yuv420p"});
+        return Add({"-c:v", "libx264", "-preset", preset, "-g", QString::number(gop), "-pix_fmt", "yuv420p"});
     }
     // Stereo sound in that codec, at the encoder's own bit rate when none is given.
     Recipe& Sound(const QString& codec, const QString& bitRate = {})

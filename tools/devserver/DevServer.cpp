@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -71,6 +72,21 @@ HttpConnection::Misbehaviour Shape(const DevServer::Fault& fault, qint64 from)
     return how;
 }
 
+DevServer::Transfer::End TransferEnd(HttpConnection::StreamEnd end)
+{
+    switch (end) {
+    case HttpConnection::StreamEnd::Whole:
+        return DevServer::Transfer::End::Whole;
+    case HttpConnection::StreamEnd::Dropped:
+        return DevServer::Transfer::End::Dropped;
+    case HttpConnection::StreamEnd::Broken:
+        return DevServer::Transfer::End::Broken;
+    case HttpConnection::StreamEnd::Going:
+        break;
+    }
+    return DevServer::Transfer::End::Going;
+}
+
 const HttpHeaders OctetStream{{"Content-Type", "application/octet-stream"}};
 const HttpHeaders Json{{"Content-Type", "application/json"}};
 
@@ -119,6 +135,7 @@ public:
     QSet<QByteArray> stored;
     QHash<QString, MediaFile> media;
     QList<DevServer::MediaRequest> mediaRequests;
+    QList<DevServer::Transfer> transfers;
     QHash<int, QList<DevServer::Fault>> serviceFaults;
     // Shaping faults taken by a request and waiting for its answer, by connection (server
     // thread only).
@@ -700,7 +717,26 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         return;
     }
     finish(200, faulted);
-    connection->ReplyStream(200, full.mid(static_cast<int>(offset)), Shape(fault, r.bytes), OctetStream);
+    const QByteArray body = full.mid(static_cast<int>(offset));
+    int index = 0;
+    {
+        QMutexLocker lock(&mutex);
+        DevServer::Transfer transfer;
+        transfer.fileName = r.fileName;
+        transfer.began = DevServer::Now();
+        transfer.length = body.size();
+        index = transfers.size();
+        transfers.append(transfer);
+    }
+    connection->ReplyStream(200, body, Shape(fault, r.bytes), OctetStream,
+                            [this, index](qint64 sent, HttpConnection::StreamEnd end) {
+                                QMutexLocker lock(&mutex);
+                                DevServer::Transfer& transfer = transfers[index];
+                                transfer.sent = sent;
+                                transfer.end = TransferEnd(end);
+                                if (end != HttpConnection::StreamEnd::Going)
+                                    transfer.ended = DevServer::Now();
+                            });
     emit MediaRequested();
 }
 
@@ -1076,6 +1112,17 @@ void DevServer::ClearMediaRequests()
 {
     QMutexLocker lock(&core_->mutex);
     core_->mediaRequests.clear();
+}
+
+QList<DevServer::Transfer> DevServer::Transfers() const
+{
+    QMutexLocker lock(&core_->mutex);
+    return core_->transfers;
+}
+
+qint64 DevServer::Now()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 QByteArray DevServer::FileBytes(const QString& fileName) const
