@@ -124,15 +124,6 @@ private:
     QString skip_;
 };
 
-QList<WDialog*> Notices()
-{
-    QList<WDialog*> open;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<WDialog*>(widget); dialog && dialog->isVisible())
-            open << dialog;
-    return open;
-}
-
 QString Text(const WDialog* dialog)
 {
     const auto* label = qobject_cast<const QLabel*>(dialog->Body());
@@ -151,8 +142,8 @@ QByteArray Stored(const QString& key)
 // SQLite's reason (any reason when none is given).
 void CheckNotice(const QString& reason)
 {
-    QTRY_COMPARE(Notices().size(), 1);
-    WDialog* notice = Notices().first();
+    QTRY_COMPARE(Dialogs::Visible().size(), 1);
+    WDialog* notice = Dialogs::Visible().first();
     QVERIFY(QTest::qWaitForWindowExposed(notice));
     const QPoint middle = notice->mapToGlobal(notice->rect().center());
     QTRY_VERIFY(QApplication::widgetAt(middle) && QApplication::widgetAt(middle)->window() == notice);
@@ -213,8 +204,7 @@ void TestDbWrite::init()
 
 void TestDbWrite::cleanup()
 {
-    for (WDialog* dialog : Notices())
-        delete dialog;
+    Dialogs::CloseAll();
     fx_.reset();
     storage_.reset();
 }
@@ -253,7 +243,7 @@ void TestDbWrite::noticeOnceNamingTheFile()
     QVERIFY(QTest::qWaitForWindowExposed(&win));
     // A write that works says nothing.
     QVERIFY(ClickSetting(win));
-    QVERIFY(Holds([] { return Notices().isEmpty(); }, 300));
+    QVERIFY(Holds([] { return Dialogs::Visible().isEmpty(); }, 300));
     const QByteArray kept = Stored(QStringLiteral("pcont"));
 
     Unwritable unwritable(cause);
@@ -265,12 +255,12 @@ void TestDbWrite::noticeOnceNamingTheFile()
         return;
     // Once: the next failed write adds no second notice.
     QVERIFY(ClickSetting(win));
-    QVERIFY(Holds([] { return Notices().size() == 1; }, 500));
+    QVERIFY(Holds([] { return Dialogs::Visible().size() == 1; }, 500));
     QVERIFY(Learner::OpenDialog());
     QPushButton* close = Learner::OpenDialog()->findChild<QPushButton*>();
     QVERIFY(close);
     Learner::Click(close);
-    QTRY_VERIFY(Notices().isEmpty());
+    QTRY_VERIFY(Dialogs::Visible().isEmpty());
 
     unwritable.Undo();
     if (unwritable.Readable()) // the setting as it was before the file refused writes
@@ -343,7 +333,7 @@ void TestDbWrite::repeatedAddSaysNothing()
                               QStringLiteral("Download Course")));
         QCOMPARE(win.Side()->Downloads()->Rows().size(), 1);
     }
-    QVERIFY(Holds([] { return Notices().isEmpty(); }, 500));
+    QVERIFY(Holds([] { return Dialogs::Visible().isEmpty(); }, 500));
 }
 
 void TestDbWrite::refusedMoveKeepsTheFiles()
@@ -371,7 +361,7 @@ void TestDbWrite::refusedMoveKeepsTheFiles()
     QVERIFY2(unwritable.Skip().isEmpty(), qPrintable(unwritable.Skip()));
     // The folder chooser's answer; the learner then chooses to move the files.
     row->Relocate(folder);
-    QTRY_COMPARE(Notices().size(), 1);
+    QTRY_COMPARE(Dialogs::Visible().size(), 1);
     QVERIFY(Dialogs::Click(QStringLiteral("Move Files")));
     // The move says it failed, naming the file that refused it, and the notice says why.
     const QString path = QDir::toNativeSeparators(DbFile());
