@@ -1,5 +1,6 @@
 #include "library/SDownloads.h"
 
+#include "app/CallQueue.h"
 #include "app/Config.h"
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -111,6 +112,7 @@ SDownloads::SDownloads(QWidget* parent)
     held_ = query_.exec() && query_.next() && query_.value(0).toInt() != 0;
     query_.finish();
 
+    calls_ = new CallQueue(this);
     worker_ = new SDownloader(this);
     worker_->start(QThread::InheritPriority);
 
@@ -145,8 +147,7 @@ void SDownloads::StopWorker()
 {
     worker_->running = false;
     SDownloader* worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->Abort(); }, Qt::QueuedConnection);
+    worker->Calls()->Post([worker] { worker->Abort(); });
 }
 
 void SDownloads::LetGo()
@@ -353,9 +354,7 @@ void SDownloads::Next()
         worker_->running = true;
         SDownloader* worker = worker_;
         const qint64 size = row->size;
-        QMetaObject::invokeMethod(
-            worker, [worker, address, path, size] { worker->Start(address, path, size); },
-            Qt::QueuedConnection);
+        worker->Calls()->Post([worker, address, path, size] { worker->Start(address, path, size); });
         row->SetProgress(0);
         row->Restart();
         return;

@@ -8,6 +8,7 @@
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
+#include "app/CallQueue.h"
 #include "course/MediaItem.h"
 #include "library/SDownloader.h"
 #include "library/SDownloads.h"
@@ -65,6 +66,7 @@ public:
         file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         downloader_ = new Downloader(file_, mutex_);
         downloader_->moveToThread(&thread_);
+        calls_.moveToThread(&thread_);
         thread_.start();
         QMetaObject::invokeMethod(downloader_, &Downloader::Init, Qt::QueuedConnection);
     }
@@ -74,10 +76,9 @@ public:
         QMetaObject::invokeMethod(downloader_, &Downloader::Abort, Qt::QueuedConnection);
         while (downloader_->busy)
             QThread::msleep(20);
+        // Deleted on its own thread, where its network objects live.
         Downloader* downloader = downloader_;
-        QObject::connect(
-            &thread_, &QThread::finished, downloader, [downloader] { delete downloader; },
-            Qt::DirectConnection);
+        calls_.Await([downloader] { delete downloader; });
         thread_.quit();
         thread_.wait();
         file_.close();
@@ -88,6 +89,7 @@ private:
     QFile file_;
     std::mutex mutex_;
     QThread thread_;
+    CallQueue calls_;
     Downloader* downloader_ = nullptr;
 };
 
