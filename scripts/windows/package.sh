@@ -60,6 +60,10 @@ trap stop_all EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1
+# The stand-in server makes its certificates with openssl.exe, which needs its openssl.cnf.
+WINEPATH="$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
+OPENSSL_CONF="$(winepath -w "$VARNIO_WIN_PREFIX/ssl/openssl.cnf")"
+export WINEPATH OPENSSL_CONF
 fail() {
   echo "package check: $*" >&2
   exit 1
