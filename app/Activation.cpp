@@ -125,9 +125,9 @@ void Win::Activate(const QString& codeOrLink)
                                     .toJson(QJsonDocument::Compact));
             insert.addBindValue(folder);
             insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
-            if (!insert.exec()) {
+            // The course is not in the library: the write notice says why.
+            if (!Database::Write(insert)) {
                 Unbusy(side_);
-                DbError(insert.lastError());
                 return;
             }
         }

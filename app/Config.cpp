@@ -1,5 +1,7 @@
 #include "app/Config.h"
 
+#include "app/Database.h"
+
 #include <QVariant>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ bool Config::Write(const QString& key, const QByteArray& value)
     query_.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
     query_.addBindValue(key);
     query_.addBindValue(value);
-    const bool ok = query_.exec();
+    const bool ok = Database::Write(query_);
     query_.finish();
     return ok;
 }

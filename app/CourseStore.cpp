@@ -1,5 +1,7 @@
 #include "app/CourseStore.h"
 
+#include "app/Database.h"
+
 #include "player/CacheFile.h"
 
 #include <QJsonDocument>
@@ -30,7 +32,7 @@ void Write(const QByteArray& lid, const QByteArray& cid, const QJsonObject& reco
     query.prepare(QStringLiteral("REPLACE INTO configs (key, val) VALUES (?, ?)"));
     query.addBindValue(Key(lid, cid));
     query.addBindValue(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    query.exec();
+    Database::Write(query);
 }
 
 } // namespace
@@ -75,7 +77,7 @@ void Forget(const QByteArray& lid, const QByteArray& cid)
     QSqlQuery query;
     query.prepare(QStringLiteral("DELETE FROM configs WHERE key=?"));
     query.addBindValue(Key(lid, cid));
-    query.exec();
+    Database::Write(query);
 }
 
 } // namespace CourseStore

@@ -4,6 +4,7 @@
 
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
+#include "app/Database.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -198,7 +199,7 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
     last.addBindValue(QDateTime::currentMSecsSinceEpoch());
     last.addBindValue(lid_);
     last.addBindValue(cid_);
-    last.exec();
+    Database::Write(last);
 }
 
 void Win::TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray* data)
@@ -213,7 +214,7 @@ void Win::TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray*
         update.addBindValue(parsed.sync);
         update.addBindValue(lid_);
         update.addBindValue(cid_);
-        update.exec();
+        Database::Write(update);
     }
     learner_ = parsed.learner;
     if (parsed.hasLearner)

@@ -36,6 +36,14 @@ QSqlError g_failure;
 
 std::function<void()> g_restart = Instance::Restart;
 
+std::function<void(const QSqlError&)> g_writeNotice;
+// The first failed write of the run, while no notice can show it yet.
+QSqlError g_unwritten;
+bool g_writeTold = false;
+
+// SQLite's primary result code, also when the driver reports an extended one.
+constexpr int kConstraint = 19;
+
 // "kl4@2024-03-01-09-30.db" beside the file it was made from; a name already taken gets a
 // number, so an earlier copy is never overwritten.
 QString DatedName(const QString& folder, const QString& prefix)
@@ -105,6 +113,8 @@ QString StorageFolder()
 bool Open()
 {
     g_failure = QSqlError();
+    g_unwritten = QSqlError();
+    g_writeTold = false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     const QString folder = StorageFolder();
     QDir().mkpath(folder);
@@ -159,6 +169,43 @@ bool Broken()
 QString FailureText()
 {
     return g_failure.text().trimmed();
+}
+
+QString File()
+{
+    return QDir::toNativeSeparators(StorageFolder() + QStringLiteral("kl5.db"));
+}
+
+bool Write(QSqlQuery& query)
+{
+    // A failed prepare leaves its own reason; exec would replace it with "No query".
+    if (query.lastError().type() == QSqlError::NoError && query.exec())
+        return true;
+    const QSqlError error = query.lastError();
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    if (numeric && (code & 0xff) == kConstraint)
+        return false;
+    if (g_writeTold)
+        return false;
+    if (g_writeNotice) {
+        g_writeTold = true;
+        g_writeNotice(error);
+    } else if (g_unwritten.type() == QSqlError::NoError) {
+        g_unwritten = error;
+    }
+    return false;
+}
+
+void SetWriteNotice(std::function<void(const QSqlError&)> notice)
+{
+    g_writeNotice = std::move(notice);
+    if (g_writeNotice && g_unwritten.type() != QSqlError::NoError && !g_writeTold) {
+        g_writeTold = true;
+        const QSqlError error = g_unwritten;
+        g_unwritten = QSqlError();
+        g_writeNotice(error);
+    }
 }
 
 QString KeepOld()

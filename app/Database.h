@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QSqlError;
+class QSqlQuery;
+
 // The one SQLite file "kl5.db" in the per-user data folder, opened as Qt's default connection
 // for the life of the process. Every statement runs on the GUI thread.
 namespace Database {
@@ -26,6 +29,19 @@ bool Broken();
 
 // SQLite's reason for the last failure of Open, empty when there was none.
 QString FailureText();
+
+// The database file as the learner's system writes its path.
+QString File();
+
+// Runs a prepared statement that changes the database; true when the change was stored. A
+// failure other than a constraint the statement counts on (a second row of a unique key) means
+// the file takes no writes (a full disk, a read-only, locked or damaged file): it goes to the
+// write notice, once a run, so the learner knows that what they do is not kept.
+bool Write(QSqlQuery& query);
+
+// What tells the learner of a failed write; the main window sets it for its life. A failure
+// from before it was set is handed to it at once. Open starts the count of "once" again.
+void SetWriteNotice(std::function<void(const QSqlError&)> notice);
 
 // Renames "kl5.db" (with its journal) to "kl5@" + the local time + ".db" in the same folder;
 // the new name, or empty when there was nothing to keep or it could not be renamed.

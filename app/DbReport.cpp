@@ -23,6 +23,23 @@ QString DbKeptNote()
            QStringLiteral("</div>");
 }
 
+QString DbWriteText(const QSqlError& error)
+{
+    const QString reason = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+    return QStringLiteral("<div>") + QCoreApplication::translate("Win", "DB Write.") +
+           QStringLiteral("</div><div dir='ltr'>") + Database::File().toHtmlEscaped() +
+           QStringLiteral("</div><div dir='ltr'>") + reason.trimmed().toHtmlEscaped() +
+           QStringLiteral("</div>");
+}
+
+WDialog* DbWriteNotice(QWidget* window, const QSqlError& error)
+{
+    auto* dialog = new WDialog(window);
+    dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->SetText(DbWriteText(error), true);
+    return dialog;
+}
+
 bool DbRun(QSqlQuery& query, const QString& statement)
 {
     // exec after a failed prepare would replace SQLite's reason with "No query".

@@ -21,3 +21,11 @@ bool DbRun(QSqlQuery& query, const QString& statement);
 
 // Opens the report on the window without blocking; none when the error is "no error".
 WDialog* DbReport(QWidget* window, const QSqlError& error);
+
+// The notice of a write the database file did not take: what is not kept, the file's path and
+// SQLite's reason, so that the learner (or whoever helps) knows which file to mend.
+QString DbWriteText(const QSqlError& error);
+
+// Opens the notice on the window without blocking. It offers no reset: a full disk or a locked
+// file is no damaged database, and a reset would set aside what the file still holds.
+WDialog* DbWriteNotice(QWidget* window, const QSqlError& error);

@@ -5,6 +5,7 @@
 #include "app/Win.h"
 
 #include "app/Backoff.h"
+#include "app/Database.h"
 #include "app/ServiceReply.h"
 
 #include <QNetworkReply>
@@ -20,7 +21,7 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
         QSqlQuery insert;
         insert.prepare(QStringLiteral("INSERT INTO uploads (body) VALUES (?)"));
         insert.addBindValue(record);
-        if (insert.exec())
+        if (Database::Write(insert))
             id = insert.lastInsertId().toLongLong();
         if (storeOnly)
             return;
@@ -44,7 +45,7 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
         QSqlQuery remove;
         remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
         remove.addBindValue(id);
-        remove.exec();
+        Database::Write(remove);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/CourseStore.h"
+#include "app/Database.h"
 #include "app/DbReport.h"
 #include "app/Shell.h"
 #include "app/UpdateCheck.h"
@@ -179,11 +180,18 @@ Win::Win()
     });
     startTimer(1000, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
+
+    // After the write's own handler: a notice must not open in the middle of closing an item.
+    Database::SetWriteNotice([this](const QSqlError& error) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { DbWriteNotice(this, error); }, Qt::QueuedConnection);
+    });
 }
 
 Win::~Win()
 {
     // Every way out (close, reset, restart) ends here.
+    Database::SetWriteNotice({});
     Platform::Release();
     // Requests still open end now, while the members their handlers use are alive.
     delete network_;
@@ -507,7 +515,7 @@ void Win::CloseItem(bool keepView, bool wait)
         query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
         query.addBindValue(current_->id);
         query.addBindValue(position_);
-        query.exec();
+        Database::Write(query);
 
         AddRun(runStart_, position_);
         position_ = 0;

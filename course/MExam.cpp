@@ -1,5 +1,6 @@
 #include "course/MExam.h"
 
+#include "app/Database.h"
 #include "app/Win.h"
 #include "course/BLoad.h"
 #include "course/WContent.h"
@@ -348,7 +349,7 @@ void MExam::StoreAttempt(qint64 time)
     query.prepare(QStringLiteral("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)"));
     query.addBindValue(exam_->id);
     query.addBindValue(time);
-    query.exec();
+    Database::Write(query);
 }
 
 qint64 MExam::Now() const

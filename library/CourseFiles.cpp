@@ -1,5 +1,6 @@
 #include "library/CourseFiles.h"
 
+#include "app/Database.h"
 #include "course/Document.h"
 #include "player/CacheFile.h"
 
@@ -97,14 +98,14 @@ QStringList CourseFiles::Exclusive(const QByteArray& lid, const QByteArray& cid,
     return exclusive;
 }
 
-void CourseFiles::SetFolder(const QByteArray& lid, const QByteArray& cid, const QString& folder)
+bool CourseFiles::SetFolder(const QByteArray& lid, const QByteArray& cid, const QString& folder)
 {
     QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?"));
     query.addBindValue(folder);
     query.addBindValue(lid);
     query.addBindValue(cid);
-    query.exec();
+    return Database::Write(query);
 }
 
 bool CourseFiles::Complete(const QString& path, qint64 payload)

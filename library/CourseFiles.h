@@ -18,8 +18,8 @@ public:
     static QStringList Of(const QByteArray& lid, const QByteArray& cid);
     // The course's names that no other library course with the same storage folder names too.
     static QStringList Exclusive(const QByteArray& lid, const QByteArray& cid, const QString& folder);
-    // Points a course at another storage folder.
-    static void SetFolder(const QByteArray& lid, const QByteArray& cid, const QString& folder);
+    // Points a course at another storage folder; false when the database did not take it.
+    static bool SetFolder(const QByteArray& lid, const QByteArray& cid, const QString& folder);
     // Whether a cache file holds the whole payload of its item.
     static bool Complete(const QString& path, qint64 payload);
     // Whether two folder paths name the same folder (after resolving links, when they exist).

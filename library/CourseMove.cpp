@@ -1,5 +1,6 @@
 #include "library/CourseMove.h"
 
+#include "app/Database.h"
 #include "app/WDialog.h"
 #include "library/CourseFiles.h"
 #include "library/SDownloads.h"
@@ -153,7 +154,15 @@ void CourseMove::Commit()
         }
         made_.removeOne(Part(file));
     }
-    CourseFiles::SetFolder(lid_, cid_, to_);
+    // The old files are all the course has until the database points at the copies.
+    if (!CourseFiles::SetFolder(lid_, cid_, to_)) {
+        // The copies go again: the course stays where it was, with its files.
+        for (const File& file : qAsConst(files_))
+            QFile::remove(to.filePath(file.name));
+        QDir(to_).rmdir(QStringLiteral("data"));
+        Abandon(Database::File());
+        return;
+    }
     // Only now, with the course pointing at the copies, do the old files go.
     QDir from(from_);
     for (const File& file : qAsConst(files_)) {

@@ -25,12 +25,15 @@ qint64 AvailableBytes(const QString& path)
 
 } // namespace
 
-SDownloader::SDownloader(SDownloads* pane) : pane_(pane), probe_(AvailableBytes)
+SDownloader::SDownloader(SDownloads* pane) : pane_(pane), calls_(new CallQueue(this)), probe_(AvailableBytes)
 {
     moveToThread(this);
 }
 
-SDownloader::~SDownloader() = default;
+SDownloader::~SDownloader()
+{
+    std::lock_guard<std::mutex> lock(ended_);
+}
 
 void SDownloader::run()
 {
@@ -38,6 +41,7 @@ void SDownloader::run()
     Init();
     exec();
     // The manager and the file belong to this thread: let them go here.
+    std::lock_guard<std::mutex> lock(ended_);
     if (reply_) {
         reply_->abort();
         reply_ = nullptr;
@@ -82,9 +86,8 @@ double SDownloader::Fraction() const
 void SDownloader::Report(double fraction, int code, int fileError, bool done)
 {
     SDownloads* pane = pane_;
-    QMetaObject::invokeMethod(
-        pane, [pane, fraction, code, fileError, done] { pane->Reported(fraction, code, fileError, done); },
-        Qt::QueuedConnection);
+    pane->calls_->Post(
+        [pane, fraction, code, fileError, done] { pane->Reported(fraction, code, fileError, done); });
 }
 
 void SDownloader::End(double fraction, int code, int fileError)

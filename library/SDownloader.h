@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CallQueue.h"
 #include "player/CacheWriter.h"
 
 #include <QByteArray>
@@ -17,8 +18,8 @@ class QNetworkReply;
 class SDownloads;
 
 // The download list's worker: fills one queued cache file at a time on its own thread. The pane
-// reaches it only through queued calls and the two flags; it answers only through reports
-// posted to the pane, and never touches the database.
+// reaches it only through calls posted to Calls() and the two flags; it answers only through
+// reports posted to the pane's queue, and never touches the database.
 class SDownloader : public QThread {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     std::atomic<bool> busy{false};
     // Set with busy; cleared by the pane to stop the current file.
     std::atomic<bool> running{false};
+
+    // Runs what the pane posts on this worker's thread.
+    CallQueue* Calls() const { return calls_; }
 
     void Start(const QString& address, const QString& path, qint64 size);
     void Request(int version, int server, int attempt);
@@ -61,6 +65,10 @@ private:
     bool Room(qint64 needed);
 
     SDownloads* pane_;
+    CallQueue* calls_;
+    // Held by the thread while it lets go of what it made, and by the destructor: the order
+    // that QThread::wait gives, visible to ThreadSanitizer.
+    std::mutex ended_;
     qint64 total_ = 0;
     qint64 size_ = 0; // payload bytes of the item
     int error_ = -1;

@@ -1,7 +1,9 @@
 #include "library/SDownloads.h"
 
+#include "app/CallQueue.h"
 #include "app/Config.h"
 #include "app/CourseStore.h"
+#include "app/Database.h"
 #include "app/Shell.h"
 #include "course/BButton.h"
 #include "library/SDownloader.h"
@@ -110,6 +112,7 @@ SDownloads::SDownloads(QWidget* parent)
     held_ = query_.exec() && query_.next() && query_.value(0).toInt() != 0;
     query_.finish();
 
+    calls_ = new CallQueue(this);
     worker_ = new SDownloader(this);
     worker_->start(QThread::InheritPriority);
 
@@ -144,8 +147,7 @@ void SDownloads::StopWorker()
 {
     worker_->running = false;
     SDownloader* worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker] { worker->Abort(); }, Qt::QueuedConnection);
+    worker->Calls()->Post([worker] { worker->Abort(); });
 }
 
 void SDownloads::LetGo()
@@ -166,8 +168,9 @@ void SDownloads::Add(const QByteArray& lid, const QByteArray& cid, const QByteAr
     query_.addBindValue(low);
     query_.addBindValue(size);
     query_.addBindValue(name);
-    // The unique index turns a second add of the same variant into a quiet no-op.
-    const bool ok = query_.exec();
+    // The unique index turns a second add of the same variant into a quiet no-op; a row the
+    // file did not take is not shown, as it would be gone at the next start.
+    const bool ok = Database::Write(query_);
     const int id = query_.lastInsertId().toInt();
     query_.finish();
     if (!ok)
@@ -199,7 +202,7 @@ void SDownloads::Remove(WDownload* row)
         return;
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
     query_.addBindValue(row->id);
-    query_.exec();
+    Database::Write(query_);
     query_.finish();
     if (Drop(row)) {
         // The worker's last report of this file starts the next one.
@@ -214,7 +217,7 @@ void SDownloads::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE lid=? AND cid=?"));
     query_.addBindValue(lid);
     query_.addBindValue(cid);
-    query_.exec();
+    Database::Write(query_);
     query_.finish();
     bool held = false;
     const QVector<WDownload*> rows = rows_;
@@ -351,9 +354,7 @@ void SDownloads::Next()
         worker_->running = true;
         SDownloader* worker = worker_;
         const qint64 size = row->size;
-        QMetaObject::invokeMethod(
-            worker, [worker, address, path, size] { worker->Start(address, path, size); },
-            Qt::QueuedConnection);
+        worker->Calls()->Post([worker, address, path, size] { worker->Start(address, path, size); });
         row->SetProgress(0);
         row->Restart();
         return;

@@ -13,6 +13,7 @@
 #include <functional>
 
 class BButton;
+class CallQueue;
 class QLabel;
 class QVBoxLayout;
 class SDownloader;
@@ -126,6 +127,8 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     QVector<WDownload*> rows_;
     SDownloader* worker_ = nullptr;
+    // The worker's reports, run on this pane's thread.
+    CallQueue* calls_ = nullptr;
     WDownload* current_ = nullptr;
     QSqlQuery query_;
     QIcon play_;

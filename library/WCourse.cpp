@@ -1,6 +1,7 @@
 #include "library/WCourse.h"
 
 #include "app/CourseStore.h"
+#include "app/Database.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -209,8 +210,9 @@ void WCourse::MoveFiles(const QString& folder)
 
 void WCourse::SetPath(const QString& folder)
 {
-    path = folder;
-    CourseFiles::SetFolder(lid, cid, path);
+    // The row keeps showing where the course really is.
+    if (CourseFiles::SetFolder(lid, cid, folder))
+        path = folder;
 }
 
 void WCourse::DownloadAll()
@@ -234,7 +236,7 @@ void WCourse::DownloadAll()
         if (item.id.size() != 12)
             continue;
         const bool low = item.UseLow();
-        const int size = item.size[low ? 1 : 0];
+        const qint64 size = item.size[low ? 1 : 0];
         if (!path.isEmpty() &&
             CourseFiles::Complete(folder.filePath(CacheFile::FileName(item.id, low)), size))
             continue;
@@ -306,7 +308,7 @@ void WCourse::RemoveCourse()
     query.prepare(QStringLiteral("DELETE FROM courses WHERE lid=? AND cid=?"));
     query.addBindValue(lid);
     query.addBindValue(cid);
-    query.exec();
+    Database::Write(query);
     CourseStore::Forget(lid, cid);
     // The list is rebuilt after the dialog's click has been handled, never from inside this row.
     QPointer<WSide> side(Ancestor<WSide>(this));

@@ -28,6 +28,7 @@ public:
     void Want(bool wanted)
     {
         wanted_ = wanted;
+        refused_ = false;
         Sync();
     }
 
@@ -49,7 +50,7 @@ private:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        if (wanted_ && !cookie_) {
+        if (wanted_ && !cookie_ && !refused_) {
             QDBusMessage call =
                 QDBusMessage::createMethodCall(service_, path_, interface_, QStringLiteral("Inhibit"));
             QString application = QCoreApplication::applicationName();
@@ -86,9 +87,12 @@ private:
             return;
         const QDBusPendingReply<uint> reply = *call_;
         call_.reset();
-        // No such service: nothing is held; the next request asks again.
+        // No such service, or one that refuses: nothing is held, and only the next request asks
+        // again (asking again at once would go on for as long as the video plays).
         if (inhibiting_ && !reply.isError())
             cookie_ = reply.value();
+        else if (inhibiting_)
+            refused_ = true;
         Sync();
     }
 
@@ -98,6 +102,7 @@ private:
     const QString reason_;
     bool wanted_ = false;
     bool inhibiting_ = false;
+    bool refused_ = false; // the last Inhibit for this request came back with an error
     int generation_ = 0;
     std::optional<QDBusPendingCall> call_;
     std::optional<uint> cookie_;

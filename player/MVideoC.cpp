@@ -17,6 +17,8 @@ void MVideoC::SwsFree::operator()(SwsContext* context) const
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(false);
+    // Every paint covers the whole view, so nothing under it is painted again for each picture.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     lower();
 }
 
@@ -81,6 +83,6 @@ void MVideoC::paintEvent(QPaintEvent*)
     } else if (!converted_.isNull()) {
         painter.drawImage(target_, converted_);
     } else {
-        painter.fillRect(target_, Qt::black);
+        painter.fillRect(rect(), Qt::black);
     }
 }

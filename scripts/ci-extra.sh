@@ -2,7 +2,7 @@
 # Extra CI checks that run after the test suite (scripts/test.sh calls this script). Each check
 # is a function; the script runs them all and exits non-zero when any failed. Safe to run again:
 # checks write only below the build folder.
-#   VARNIO_BUILD_DIR (default build)
+#   VARNIO_BUILD_DIR (default build); VARNIO_CHECKS: only these checks ("check_tsan check_fuzz")
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -66,11 +66,13 @@ check_asan() {
     ctest --test-dir "$asan_dir" --output-on-failure -j "$(( jobs > 8 ? 8 : jobs ))" --timeout 1200
 }
 
-# The engine's tests under ThreadSanitizer. Any report that tests/support/tsan.supp does not
-# name fails the check: the suppressions name only code TSan cannot see into (docs/reliability.md),
-# so a report is a race of ours until shown otherwise. The download list and the window tests
-# still give reports of their own (docs/reliability.md) and join once those are gone.
-tsan_tests=(decoder cachefile audio soundloss)
+# The tests with threads of ours under ThreadSanitizer: the engine, the download list's worker,
+# the stand-in server's thread and the window that plays media. Any report that
+# tests/support/tsan.supp does not name fails the check: the suppressions name only code TSan
+# cannot see into (docs/reliability.md), so a report is a race of ours until shown otherwise.
+# e2e_win stays out: its waits for playback to start do not hold at TSan's speed on a loaded
+# machine, and it would take most of the phase's time on two cores (docs/reliability.md).
+tsan_tests=(decoder cachefile audio soundloss downloads faults window)
 check_tsan() {
   local dir="$build/tsan"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
@@ -152,11 +154,16 @@ run_check() {
   fi
 }
 
-run_check check_win32_syntax
+# VARNIO_CHECKS names the checks to run (e.g. "check_tsan"); by default all of them.
+wanted() {
+  [ -z "${VARNIO_CHECKS:-}" ] || [[ " $VARNIO_CHECKS " == *" $1 "* ]]
+}
+
+wanted check_win32_syntax && run_check check_win32_syntax
 if [ "${VARNIO_SANITIZERS:-1}" = 1 ]; then
-  run_check check_asan
-  run_check check_tsan
-  run_check check_fuzz
+  wanted check_asan && run_check check_asan
+  wanted check_tsan && run_check check_tsan
+  wanted check_fuzz && run_check check_fuzz
 fi
 
 # The Debian package: built from the test build, extracted, validated and started once
@@ -164,7 +171,7 @@ fi
 check_package() {
   VARNIO_BUILD_DIR="$build" bash scripts/check-package.sh
 }
-run_check check_package
+wanted check_package && run_check check_package
 
 # Windows: the Windows build, its suite under Wine and the installer check, when the cross tool
 # chain is in its cache (scripts/windows/toolchain.sh) and VARNIO_WINDOWS_CHECKS=1 asks for
@@ -188,7 +195,7 @@ check_windows() {
     exit $status
   )
 }
-run_check check_windows
+wanted check_windows && run_check check_windows
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "ci-extra: failed: ${failed[*]}" >&2

@@ -89,16 +89,7 @@ class TestAudio : public QObject {
     QString sink_;
     QString module_;
 
-    MediaItem Cache(TestMedia::Kind kind)
-    {
-        const QByteArray payload = TestMedia::Bytes(kind);
-        TestMedia::WriteCache(folder_.filePath(CacheFile::FileName(kId, false)), payload, 3, kId);
-        MediaItem item;
-        item.id = kId;
-        item.size[0] = payload.size();
-        item.cdn[0] = 1;
-        return item;
-    }
+    MediaItem Cache(TestMedia::Kind kind) { return TestMedia::CachedItem(folder_.path(), kind, kId); }
 
     // Plays the item to its end while recording the monitor.
     QByteArray Record(const MediaItem& item, double rate,

@@ -9,6 +9,7 @@
 #include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/Holds.h"
+#include "support/Menus.h"
 #include "support/Screens.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
@@ -45,7 +46,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -212,21 +212,6 @@ class TestCaptions : public QObject {
     // Picks an entry of the CC button's menu by its text, once the menu is up.
     bool MenuChoice(const QString& entry)
     {
-        bool chosen = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == entry) {
-                    chosen = true;
-                    a->trigger();
-                }
-            menu->close();
-        });
-        poll.start(50);
         win_->Main()->Activity(true);
         // A right click on the button's window, taken in as the display's events are (the
         // press makes the context menu event); not through the shared X display, where
@@ -236,10 +221,7 @@ class TestCaptions : public QObject {
         if (!handle)
             return false;
         const QPoint at = CcButton()->mapTo(top, CcButton()->rect().center());
-        QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, at);
-        if (!QTest::qWaitFor([&] { return !poll.isActive(); }, 10000))
-            return false;
-        return chosen;
+        return Menus::Choose([&] { QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, at); }, entry);
     }
 
 private slots:

@@ -1,8 +1,10 @@
 // Crash consistency of the real program: varnio runs as a child process with its own data
 // folder against the stand-in servers, is killed (SIGKILL) at random moments while the download
-// list fills cache files and stored uploads are being sent, and is started again. After the
-// kills an unkilled run finishes the work; then every cache file equals the server's, every
-// stored record reached the server at least once, and the database and library are intact.
+// list fills cache files and stored uploads are being sent, and is started again. Every other
+// kill is aimed into a transfer, and the server's view of each kill (a body cut off by it)
+// shows that enough of them hit one. After the kills an unkilled run finishes the work; then
+// every cache file equals the server's, every stored record reached the server at least once,
+// and the database and library are intact.
 // ctest: platform=xcb
 // ctest: timeout=1200
 // ctest: labels=slow
@@ -10,6 +12,7 @@
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/EnvVar.h"
+#include "support/TestMedia.h"
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -35,14 +38,36 @@ namespace {
 
 constexpr int kKills = 20;
 constexpr quint32 kSeed = 20261220;
+// Of the ten aimed kills, at least this many must land in a body on its way: one may meet a
+// scripted cut or the end of a file, not half of them.
+constexpr int kMidTransfer = kKills / 4;
 
-QByteArray Payload(int size, quint32 seed)
+// A media body that began after `since` and is on its way with bytes sent.
+bool InFlight(const DevServer& server, qint64 since)
 {
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
+    for (const DevServer::Transfer& t : server.Transfers())
+        if (t.began >= since && t.end == DevServer::Transfer::End::Going && t.sent > 0)
+            return true;
+    return false;
+}
+
+// The body the kill at `at` cut off, from the server's view: on its way at that moment with
+// bytes sent, and ended by the connection going away; null when the kill hit none.
+const DevServer::Transfer* CutBy(const QList<DevServer::Transfer>& transfers, qint64 at)
+{
+    for (const DevServer::Transfer& t : transfers)
+        if (t.began <= at && t.ended >= at && t.sent > 0 && t.end == DevServer::Transfer::End::Broken)
+            return &t;
+    return nullptr;
+}
+
+// Whether the server has seen the end of every body that began before `at`.
+bool AllEnded(const DevServer& server, qint64 at)
+{
+    for (const DevServer::Transfer& t : server.Transfers())
+        if (t.began <= at && t.ended < 0)
+            return false;
+    return true;
 }
 
 // Waits for the condition, looking at most every intervalMs: each look opens the program's
@@ -220,7 +245,7 @@ void TestCrash::killedAtRandomLosesNothing()
     qInfo("seed %u", kSeed);
     for (int i = 0; i < 3; ++i) {
         const QString name = CacheFile::FileName(DevServer::RandomId(), false);
-        server.AddMedia(course_.lid, course_.cid, name, Payload(600000 + 100000 * i, kSeed + i));
+        server.AddMedia(course_.lid, course_.cid, name, TestMedia::Noise(600000 + 100000 * i, kSeed + i));
         DevServer::Fault slow = DevServer::Fault::Slow(60000);
         slow.times = -1;
         server.ScriptMedia(name, {DevServer::Fault::Drop(150000), slow});
@@ -242,7 +267,9 @@ void TestCrash::killedAtRandomLosesNothing()
     QVERIFY(Prefill());
     const QString db = storage_ + QStringLiteral("kl5.db");
 
+    int midTransfer = 0;
     for (int kill = 0; kill < kKills; ++kill) {
+        const qint64 started = DevServer::Now();
         // The first start also adds a second course by its activation code.
         Start(kill == 0 ? QStringList{added_.code} : QStringList());
         if (kill == 0) {
@@ -250,17 +277,41 @@ void TestCrash::killedAtRandomLosesNothing()
             QVERIFY2(Every(100, 60000, [&] { return Peek(db).Count(QStringLiteral("courses")) >= 2; }),
                      "the activation code added no course");
         }
-        const int ms = 300 + random.bounded(2700);
+        // Aimed: a random moment into a body on its way (while files are left to fetch; after
+        // a cut the list waits its retry delay first).
+        const bool aimed = kill % 2 == 1;
+        if (aimed) {
+            Every(100, 60000, [&] {
+                return InFlight(server, started) || Peek(db).Count(QStringLiteral("downloads")) == 0;
+            });
+        }
+        const int ms = aimed ? random.bounded(1000) : 300 + random.bounded(2700);
         QTest::qWait(ms);
         QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
+        const qint64 at = DevServer::Now();
         Kill();
+        // The server sees the connections of the dead process end.
+        QVERIFY2(QTest::qWaitFor([&] { return AllEnded(server, at); }, 30000),
+                 "a transfer went on after the kill");
+        const QList<DevServer::Transfer> transfers = server.Transfers();
+        const DevServer::Transfer* cut = CutBy(transfers, at);
+        if (cut)
+            ++midTransfer;
         Peek peek(db);
         QVERIFY(peek.Ok());
         QCOMPARE(peek.Integrity(), QStringLiteral("ok"));
-        qInfo("kill %d after %d ms (%lld s into the test): %d downloads, %d uploads queued", kill + 1, ms,
-              test.elapsed() / 1000, peek.Count(QStringLiteral("downloads")),
-              peek.Count(QStringLiteral("uploads")));
+        qInfo("kill %d%s after %d ms (%lld s into the test): %s; %d downloads, %d uploads queued", kill + 1,
+              aimed ? " aimed" : "", ms, test.elapsed() / 1000,
+              cut ? qPrintable(QStringLiteral("cut %1 at %2 of %3 bytes")
+                                   .arg(cut->fileName)
+                                   .arg(cut->sent)
+                                   .arg(cut->length))
+                  : "no transfer on its way",
+              peek.Count(QStringLiteral("downloads")), peek.Count(QStringLiteral("uploads")));
     }
+    qInfo("%d of %d kills landed mid-transfer", midTransfer, kKills);
+    QVERIFY2(midTransfer >= kMidTransfer,
+             qPrintable(QStringLiteral("only %1 kills landed mid-transfer").arg(midTransfer)));
 
     // One run that is not killed finishes the work.
     Start();

@@ -109,9 +109,7 @@ class TestDecoder : public QObject {
     // A fresh cache file holding the whole media (or its first part).
     MediaItem Cache(TestMedia::Kind kind, double part = 1.0, int version = 3)
     {
-        const QByteArray payload = TestMedia::Bytes(kind);
-        TestMedia::WriteCache(CachePath(), payload.left(int(payload.size() * part)), version, kId);
-        return Item(payload);
+        return TestMedia::CachedItem(folder_.path(), kind, kId, part, version);
     }
 
     // Whole seconds that every stream of a (partial) media file holds, by ffprobe.

@@ -9,6 +9,7 @@
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
 #include "player/WLoad.h"
+#include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
@@ -16,6 +17,7 @@
 #include "support/Holds.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMedia.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +25,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -34,15 +35,6 @@
 namespace {
 
 constexpr int kWait = 30000;
-
-QByteArray Payload(int size)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(static_cast<quint32>(size));
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
-}
 
 QByteArray ReadFile(const QString& path)
 {
@@ -176,21 +168,14 @@ void TestDownloads::Setup(bool untrusted)
     lid_ = course.lid;
     cid_ = course.cid;
     folder_ = storage_->Root() + QStringLiteral("/course");
-    QVERIFY(QDir().mkpath(folder_));
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
-    query.addBindValue(lid_);
-    query.addBindValue(cid_);
-    query.addBindValue(folder_);
-    QVERIFY(query.exec());
-    CourseStore::SetAccess(lid_, cid_, course.access);
+    QVERIFY(CourseRows::AddFolder(course, folder_));
 }
 
 Item TestDownloads::AddItem(int size, int version)
 {
     Item item;
     item.mid = DevServer::RandomId();
-    item.payload = Payload(size);
+    item.payload = TestMedia::Noise(size, quint32(size));
     item.name = CacheFile::FileName(item.mid, false);
     item.path = folder_ + QLatin1Char('/') + item.name;
     Server().AddMedia(lid_, cid_, item.name, item.payload, version);
@@ -882,19 +867,10 @@ void TestDownloads::deleteFilesStopsCourseDownloads()
 
     const DevServer::Course other = fx_->AddSampleCourse();
     const QString otherFolder = storage_->Root() + QStringLiteral("/other");
-    QVERIFY(QDir().mkpath(otherFolder));
-    {
-        QSqlQuery query;
-        query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path, last) VALUES (?, ?, ?, -1)"));
-        query.addBindValue(other.lid);
-        query.addBindValue(other.cid);
-        query.addBindValue(otherFolder);
-        QVERIFY(query.exec());
-    }
-    CourseStore::SetAccess(other.lid, other.cid, other.access);
+    QVERIFY(CourseRows::AddFolder(other, otherFolder, -1));
     const QByteArray otherMid = DevServer::RandomId();
     const QString otherName = CacheFile::FileName(otherMid, false);
-    const QByteArray otherPayload = Payload(20000);
+    const QByteArray otherPayload = TestMedia::Noise(20000, 20000);
     Server().AddMedia(other.lid, other.cid, otherName, otherPayload);
 
     WSide side(nullptr);

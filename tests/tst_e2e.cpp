@@ -6,6 +6,7 @@
 // ctest: timeout=600
 // ctest: labels=slow;e2e
 // ctest: display=own
+// ctest: platform=xcb
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
@@ -25,6 +26,8 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -76,7 +79,9 @@ QString PlayerName(qint64 pid)
     for (const QString& name : names) {
         if (!name.startsWith(QLatin1String("org.mpris.MediaPlayer2.varnio")))
             continue;
-        if (bus->servicePid(name).value() == uint(pid))
+        // A name whose owner left between the two questions has no pid: not this process's.
+        const QDBusReply<uint> owner = bus->servicePid(name);
+        if (owner.isValid() && owner.value() == uint(pid))
             return name;
     }
     return QString();
@@ -105,13 +110,7 @@ bool PlayPause(const QString& service)
 bool Heard(SinkRecorder& sink, double seconds, int timeoutMs = 30000)
 {
     sink.Take();
-    double loud = 0;
-    return QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink.Take());
-            return loud >= seconds;
-        },
-        timeoutMs);
+    return sink.WaitForSound(seconds, timeoutMs);
 }
 
 // Waits until the sink has been silent for a while: what the device had buffered has played
@@ -140,6 +139,26 @@ bool StaysQuiet(SinkRecorder& sink, int ms)
         ms);
 }
 
+// True when this part of the window shows something drawn in a light colour (text, an icon)
+// on the dark background of the program's theme.
+bool Shows(const QString& window, const QRect& area)
+{
+    const QImage picture = XWindows::Grab(window).copy(area);
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 150)
+                ++light;
+    return light >= 4;
+}
+
+void Click(const QString& window, const QPoint& at)
+{
+    XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                       QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                       QStringLiteral("1")});
+}
+
 } // namespace
 
 class TestE2e : public QObject {
@@ -157,6 +176,8 @@ void TestE2e::initTestCase()
     QVERIFY2(QFileInfo(Program()).isExecutable(), qPrintable(Program()));
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"),
              "no X display: run scripts/services.sh (varnio_start_services) first");
+    // The window's pixels are read from the X server.
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "no session bus: run scripts/services.sh first");
     QVERIFY2(!XWindows::Xdotool({QStringLiteral("version")}).isEmpty(),
              "xdotool is missing (scripts/install-deps.sh)");
@@ -203,14 +224,6 @@ void TestE2e::learnerJourney()
     QString seen;
     const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
     QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
-    // Other tests' windows open at the top left of the same display: this one moves aside and
-    // stays on top, so the clicks below land on it.
-    const auto front = [&window] {
-        XWindows::Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window,
-                           QStringLiteral("1000"), QStringLiteral("460")});
-        XWindows::Xdotool({QStringLiteral("windowraise"), window});
-    };
-    front();
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, e.course.code.toUtf8()) == 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 11, e.course.cid) >= 1, 30000);
     // The pictures of the course are fetched once it is open.
@@ -228,22 +241,20 @@ void TestE2e::learnerJourney()
                           {QStringLiteral("-window"), window, screens + QStringLiteral("/e2e-program.png")});
 
     // The video is the course's first row, at the top of the sidebar on the right; a click
-    // there plays it, which the content network sees.
+    // there plays it, which the content network sees. The click goes once the row is drawn:
+    // the listing is laid out and painted a moment after the course opened.
+    const QPoint firstRow(725, 77);
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(560, 68, 180, 18)), 30000);
     sink.Start();
-    for (int attempt = 0; attempt < 3 && !Requested(server, E2eCourse::File(e.video)); ++attempt) {
-        front();
-        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                           QStringLiteral("725"), QString::number(77 + attempt * 6), QStringLiteral("click"),
-                           QStringLiteral("1")});
-        if (QTest::qWaitFor([&] { return Requested(server, E2eCourse::File(e.video)); }, 8000))
-            break;
-    }
+    Click(window, firstRow);
+    QTRY_VERIFY_WITH_TIMEOUT(Requested(server, E2eCourse::File(e.video)), 30000);
     QVERIFY2(Requested(server, E2eCourse::File(e.video)), "a click on the first row played nothing");
 
     // Sound reaches the sink while it plays, and the program tells the session bus.
     QVERIFY(Heard(sink, 1.0));
     QString player;
-    QTRY_VERIFY_WITH_TIMEOUT(!(player = PlayerName(varnio.processId())).isEmpty(), 20000);
+    const qint64 pid = varnio.processId();
+    QTRY_VERIFY_WITH_TIMEOUT(!(player = PlayerName(pid)).isEmpty(), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Playing"), 20000);
 
     // The media key pauses: the status says so and the sink falls silent.
@@ -279,20 +290,21 @@ void TestE2e::learnerJourney()
     QVERIFY(report.size() >= 42 && (report.size() - 38) % 4 == 0);
 
     // The close button of the head bar, which shows when the pointer moves over the main
-    // area, ends the program normally.
-    for (int attempt = 0; attempt < 3 && varnio.state() == QProcess::Running; ++attempt) {
-        front();
-        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                           QStringLiteral("300"), QStringLiteral("300")});
-        XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                           QStringLiteral("520"), QString::number(30 + attempt * 3), QStringLiteral("click"),
-                           QStringLiteral("1")});
-        varnio.waitForFinished(10000);
-    }
+    // area, ends the program normally. The pointer rests on the button, which keeps the bar
+    // up, and clicks once the button is drawn.
+    const QPoint close(520, 30);
+    XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
+                       QStringLiteral("300")});
+    XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                       QString::number(close.x()), QString::number(close.y())});
+    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(close - QPoint(8, 8), QSize(16, 16))), 30000);
+    Click(window, close);
+    QVERIFY(varnio.waitForFinished(60000));
     QCOMPARE(varnio.state(), QProcess::NotRunning);
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), 0);
-    QVERIFY(PlayerName(varnio.processId()).isEmpty());
+    // The bus lets the name go once it has seen the connection close.
+    QTRY_VERIFY_WITH_TIMEOUT(PlayerName(pid).isEmpty(), 20000);
 }
 
 QTEST_MAIN(TestE2e)

@@ -14,6 +14,7 @@
 #include "support/E2eCourse.h"
 #include "support/Holds.h"
 #include "support/Learner.h"
+#include "support/Menus.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
@@ -56,7 +57,6 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -187,26 +187,10 @@ class TestE2eWin : public QObject {
     }
 
     // The learner's choice in the row's context menu, picked once the menu is up; false when
-    // the menu never came up.
+    // the menu never came up or lacked the entry.
     bool MenuChoice(const QByteArray& id, const QString& action)
     {
-        bool chosen = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction* a : menu->actions())
-                if (a->text() == action) {
-                    chosen = true;
-                    a->trigger();
-                }
-            menu->close();
-        });
-        poll.start(50);
-        ClickRow(id, Qt::RightButton);
-        return chosen;
+        return Menus::Choose([&] { ClickRow(id, Qt::RightButton); }, action);
     }
 
     bool Playing(const QByteArray& id)
@@ -321,13 +305,7 @@ void TestE2eWin::playWhileStreaming()
     QWidget* view = win_->Main()->VideoWidget();
     QVERIFY(view && view->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(Colours(view) > 20, 20000);
-    double loud = 0;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
     Shot(QStringLiteral("playing"));
     QTRY_COMPARE_WITH_TIMEOUT(slider->Available(), 1.0, 60000);
 
@@ -381,14 +359,8 @@ void TestE2eWin::playWhileStreaming()
     QTest::keyClick(win_.get(), Qt::Key_Down);
     QTRY_VERIFY_WITH_TIMEOUT(Config::Get().pgain < gain, 10000);
     QCOMPARE(win_->Main()->Foot()->Gain()->Slider()->value(), Config::Get().pgain);
-    loud = 0;
     sink_.Take();
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
 
     // The space bar pauses and plays on.
     QTest::keyClick(win_.get(), Qt::Key_Space);
@@ -606,13 +578,7 @@ void TestE2eWin::restartOffline()
     QTRY_VERIFY_WITH_TIMEOUT(Playing(e_.night1), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Colours(win_->Main()->VideoWidget()) > 20, 20000);
-    double loud = 0;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            loud += SinkRecorder::LoudSeconds(sink_.Take());
-            return loud >= kSound;
-        },
-        30000));
+    QVERIFY(sink_.WaitForSound(kSound));
     ClickRow(e_.night2);
     QTRY_VERIFY_WITH_TIMEOUT(Playing(e_.night2), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= 2, 30000);

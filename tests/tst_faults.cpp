@@ -3,10 +3,12 @@
 // nothing crashes or hangs, and the file ends byte-identical to the server's.
 // ctest: timeout=1200
 // ctest: labels=slow
+#include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
+#include "support/TestMedia.h"
 
-#include "app/CourseStore.h"
+#include "app/CallQueue.h"
 #include "course/MediaItem.h"
 #include "library/SDownloader.h"
 #include "library/SDownloads.h"
@@ -36,15 +38,6 @@ namespace {
 
 constexpr int kWait = 120000;
 
-QByteArray Payload(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char& c : bytes)
-        c = static_cast<char>(generator.generate());
-    return bytes;
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
@@ -73,6 +66,7 @@ public:
         file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered);
         downloader_ = new Downloader(file_, mutex_);
         downloader_->moveToThread(&thread_);
+        calls_.moveToThread(&thread_);
         thread_.start();
         QMetaObject::invokeMethod(downloader_, &Downloader::Init, Qt::QueuedConnection);
     }
@@ -82,10 +76,9 @@ public:
         QMetaObject::invokeMethod(downloader_, &Downloader::Abort, Qt::QueuedConnection);
         while (downloader_->busy)
             QThread::msleep(20);
+        // Deleted on its own thread, where its network objects live.
         Downloader* downloader = downloader_;
-        QObject::connect(
-            &thread_, &QThread::finished, downloader, [downloader] { delete downloader; },
-            Qt::DirectConnection);
+        calls_.Await([downloader] { delete downloader; });
         thread_.quit();
         thread_.wait();
         file_.close();
@@ -96,6 +89,7 @@ private:
     QFile file_;
     std::mutex mutex_;
     QThread thread_;
+    CallQueue calls_;
     Downloader* downloader_ = nullptr;
 };
 
@@ -148,20 +142,13 @@ void TestFaults::Setup(bool untrusted)
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
     course_ = fx_->AddSampleCourse();
     folder_ = storage_->Root() + QStringLiteral("/course");
-    QVERIFY(QDir().mkpath(folder_));
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
-    query.addBindValue(course_.lid);
-    query.addBindValue(course_.cid);
-    query.addBindValue(folder_);
-    QVERIFY(query.exec());
-    CourseStore::SetAccess(course_.lid, course_.cid, course_.access);
+    QVERIFY(CourseRows::AddFolder(course_, folder_));
 }
 
 QString TestFaults::AddFile(int size, quint32 seed)
 {
     const QString name = CacheFile::FileName(DevServer::RandomId(), false);
-    fx_->Server().AddMedia(course_.lid, course_.cid, name, Payload(size, seed));
+    fx_->Server().AddMedia(course_.lid, course_.cid, name, TestMedia::Noise(size, seed));
     return name;
 }
 
@@ -435,7 +422,7 @@ void TestFaults::sizesBeyond32Bits()
     // A file of more than 2^31 bytes, of which the stand-in serves only the tail: the sizes go
     // from the document through the download list and both downloaders without wrapping.
     const qint64 gap = (qint64(1) << 31) + 4096;
-    const QByteArray tail = Payload(60000, 13);
+    const QByteArray tail = TestMedia::Noise(60000, 13);
     const qint64 payload = gap + tail.size();
     const QJsonObject element{{QStringLiteral("size"), QJsonArray{double(payload), 5000000000.0}}};
     const MediaItem item = MediaItem::FromJson(element);

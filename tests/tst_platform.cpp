@@ -87,6 +87,7 @@ private slots:
     void mprisRoot();
     void mprisRelease();
     void inhibitWithoutService();
+    void inhibitRefused();
     void inhibit();
     void onTop_data();
     void onTop();
@@ -241,6 +242,31 @@ void TestPlatform::inhibitWithoutService()
     QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("org.freedesktop.ScreenSaver")));
     QCoreApplication::sendPostedEvents();
+}
+
+// A desktop that refuses is asked once per request, not again at every refusal for as long as
+// the video plays.
+void TestPlatform::inhibitRefused()
+{
+    FakeDesktop desktop;
+    QVERIFY(desktop.Ok());
+    desktop.screen.refuse = true;
+    desktop.power.refuse = true;
+    Platform::KeepAwake(true);
+    QTRY_COMPARE(desktop.screen.calls, QStringList{"Inhibit 1 1"});
+    QTRY_COMPARE(desktop.power.calls, QStringList{"Inhibit 1 1"});
+    // Each round trip on the bus lets a refusal and a renewed request through, so asking again
+    // at every refusal would show here many times over.
+    for (int round = 0; round < 20; ++round) {
+        QVERIFY(Client().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.ScreenSaver")));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(desktop.screen.calls.size(), 1);
+    QCOMPARE(desktop.power.calls.size(), 1);
+    // The next request asks again.
+    Platform::KeepAwake(true);
+    QTRY_COMPARE(desktop.screen.calls.size(), 2);
+    Platform::AllowSleep();
 }
 
 void TestPlatform::inhibit()

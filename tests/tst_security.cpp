@@ -227,14 +227,7 @@ void TestSecurity::downloadRowsWithMalformedIdsNeverFetch()
     QVERIFY(fx.Ok());
     const DevServer::Course course = fx.AddSampleCourse();
     const QString folder = storage.Root() + QStringLiteral("/course");
-    QVERIFY(QDir().mkpath(folder));
-    QSqlQuery query;
-    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path) VALUES (?, ?, ?)"));
-    query.addBindValue(course.lid);
-    query.addBindValue(course.cid);
-    query.addBindValue(folder);
-    QVERIFY(query.exec());
-    CourseStore::SetAccess(course.lid, course.cid, course.access);
+    QVERIFY(CourseRows::AddFolder(course, folder));
 
     SDownloads pane;
     pane.SetClock([] { return QDateTime(QDate(2026, 3, 10), QTime(12, 0)); });

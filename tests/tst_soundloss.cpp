@@ -5,6 +5,7 @@
 // ctest: platform=xcb
 // ctest: timeout=600
 // ctest: labels=audio
+#include "support/BuiltProgram.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
@@ -63,16 +64,7 @@ class TestSoundLoss : public QObject {
     TempStorage storage_;
     QTemporaryDir folder_;
 
-    MediaItem Cache(TestMedia::Kind kind)
-    {
-        const QByteArray payload = TestMedia::Bytes(kind);
-        TestMedia::WriteCache(folder_.filePath(CacheFile::FileName(kId, false)), payload, 3, kId);
-        MediaItem item;
-        item.id = kId;
-        item.size[0] = payload.size();
-        item.cdn[0] = 1;
-        return item;
-    }
+    MediaItem Cache(TestMedia::Kind kind) { return TestMedia::CachedItem(folder_.path(), kind, kId); }
 
     // A sound server of this test's own with one null sink, in a folder of its own. Its
     // idle exit ends it should the test die before killing it.
@@ -115,8 +107,7 @@ class TestSoundLoss : public QObject {
     // the driver reported second 2, and returns everything the driver printed.
     QString PlayAndKill(TestMedia::Kind kind)
     {
-        const QString tool =
-            qEnvironmentVariable("VARNIO_BINARY_DIR", VARNIO_BINARY_DIR) + "/tools/play/varnio-play";
+        const QString tool = BuiltProgram::Path(QStringLiteral("tools/play/varnio-play"));
         const MediaItem item = Cache(kind);
         QTemporaryDir dir;
         QProcess server;

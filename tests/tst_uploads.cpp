@@ -62,6 +62,8 @@ class TestUploads : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QNetworkReply*>(); }
+    void init();
+    void cleanup();
     void postedExactly_data();
     void postedExactly();
     void serverDownKeepsRecord();
@@ -72,7 +74,43 @@ private slots:
     void retriedAfterExchange();
     void delays_data();
     void delays();
+
+private:
+    // The stand-in server with the sample course; inLibrary: the library holds the course
+    // with its document, as after an opening.
+    bool Serve(bool inLibrary = true);
+    DevServer& Server() { return fx_->Server(); }
+
+    std::unique_ptr<TempStorage> storage_;
+    std::unique_ptr<DevServerFixture> fx_;
+    DevServer::Course c_;
 };
+
+void TestUploads::init()
+{
+    storage_ = std::make_unique<TempStorage>();
+    QVERIFY(storage_->OpenDatabase());
+}
+
+void TestUploads::cleanup()
+{
+    Backoff::SetDelays(30000, 600000);
+    fx_.reset();
+    storage_.reset();
+}
+
+bool TestUploads::Serve(bool inLibrary)
+{
+    fx_ = std::make_unique<DevServerFixture>();
+    if (!fx_->Ok()) {
+        qWarning("the stand-in server did not start: %s", qPrintable(Server().ErrorString()));
+        return false;
+    }
+    c_ = fx_->AddSampleCourse();
+    if (inLibrary)
+        CourseRows::Add(c_.lid, c_.cid, c_.info, &c_.data, c_.sync);
+    return true;
+}
 
 void TestUploads::postedExactly_data()
 {
@@ -84,109 +122,91 @@ void TestUploads::postedExactly_data()
 void TestUploads::postedExactly()
 {
     QFETCH(int, kind);
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
-    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    QVERIFY(Serve());
     Win win;
-    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+    QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
 
     const QByteArray payload = Payload(kind, 7);
     win.Upload(kind, payload, false);
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads().size(), 1, 20000);
-    QCOMPARE(fx.Server().Uploads()[0], Record(kind, c.lid, c.cid, payload));
+    QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads().size(), 1, 20000);
+    QCOMPARE(Server().Uploads()[0], Record(kind, c_.lid, c_.cid, payload));
     QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
-    const DevServer::ServiceRequest post = fx.Server().ServiceRequests().last();
+    const DevServer::ServiceRequest post = Server().ServiceRequests().last();
     QCOMPARE(post.method, QStringLiteral("POST"));
     QCOMPARE(post.path, QStringLiteral("/"));
 }
 
 void TestUploads::serverDownKeepsRecord()
 {
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServer::Course c;
+    QVERIFY(Serve());
     QByteArray record;
     {
-        DevServerFixture fx;
-        QVERIFY(fx.Ok());
-        c = fx.AddSampleCourse();
-        CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
         Win win;
-        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
-        fx.Server().Stop();
+        QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
+        Server().Stop();
         int failedPosts = 0;
         QObject::connect(win.Network(), &QNetworkAccessManager::finished, &win, [&](QNetworkReply* reply) {
             if (reply->operation() == QNetworkAccessManager::PostOperation && reply->error())
                 ++failedPosts;
         });
         const QByteArray payload = Payload(-1, 1);
-        record = Record(-1, c.lid, c.cid, payload);
+        record = Record(-1, c_.lid, c_.cid, payload);
         win.Upload(-1, payload, false);
         QTRY_COMPARE_WITH_TIMEOUT(failedPosts, 1, 20000);
         QTest::qWait(0);
         QCOMPARE(Stored(), QList<QByteArray>{record});
     }
-    // The next start posts it and lets it go once the server took it.
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    fx.Server().AddCourse(c);
+    // The next start posts it and lets it go once the server took it (a new server, once the
+    // old one has put its environment back).
+    fx_.reset();
+    fx_ = std::make_unique<DevServerFixture>();
+    QVERIFY(fx_->Ok());
+    Server().AddCourse(c_);
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{record}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads(), QList<QByteArray>{record}, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
 }
 
 void TestUploads::storeOnlyWaitsForNextStart()
 {
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
-    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    QVERIFY(Serve());
     const QByteArray kept = Payload(-1, 2);
     const QByteArray sent = Payload(-1, 3);
     {
         Win win;
-        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
         win.Upload(-1, kept, true);
-        QCOMPARE(Stored(), QList<QByteArray>{Record(-1, c.lid, c.cid, kept)});
+        QCOMPARE(Stored(), QList<QByteArray>{Record(-1, c_.lid, c_.cid, kept)});
         // A later record of the same run is posted at once; the stored one is not.
         win.Upload(-1, sent, false);
-        QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(Stored(), QList<QByteArray>{Record(-1, c.lid, c.cid, kept)}, 20000);
-        QCOMPARE(fx.Server().UploadAttempts(), QList<QByteArray>{Record(-1, c.lid, c.cid, sent)});
+        QTRY_COMPARE_WITH_TIMEOUT(Server().UploadAttempts().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Stored(), QList<QByteArray>{Record(-1, c_.lid, c_.cid, kept)}, 20000);
+        QCOMPARE(Server().UploadAttempts(), QList<QByteArray>{Record(-1, c_.lid, c_.cid, sent)});
     }
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads().size(), 2, 20000);
-    QCOMPARE(fx.Server().Uploads()[1], Record(-1, c.lid, c.cid, kept));
+    QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads().size(), 2, 20000);
+    QCOMPARE(Server().Uploads()[1], Record(-1, c_.lid, c_.cid, kept));
     QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
 }
 
 void TestUploads::tenStoredRows()
 {
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
+    QVERIFY(Serve(false));
     QList<QByteArray> records;
     for (int i = 0; i < 10; ++i) {
-        records << Record(i % 2 ? -2 : -1, c.lid, c.cid, Payload(i % 2 ? -2 : -1, i));
+        records << Record(i % 2 ? -2 : -1, c_.lid, c_.cid, Payload(i % 2 ? -2 : -1, i));
         Store(records.last());
     }
     // The first four posts that arrive are refused; the others' success sends those four again
     // at once, each of them on one request, so every record is taken exactly once.
-    fx.Server().SetUploadFailure(503, 4);
+    Server().SetUploadFailure(503, 4);
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 14, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(Server().UploadAttempts().size(), 14, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
-    const QList<QByteArray> attempts = fx.Server().UploadAttempts();
+    const QList<QByteArray> attempts = Server().UploadAttempts();
     QCOMPARE(QSet<QByteArray>(attempts.begin(), attempts.end()),
              QSet<QByteArray>(records.begin(), records.end()));
-    QList<QByteArray> taken = fx.Server().Uploads();
+    QList<QByteArray> taken = Server().Uploads();
     QCOMPARE(taken.size(), 10);
     std::sort(taken.begin(), taken.end());
     std::sort(records.begin(), records.end());
@@ -195,19 +215,14 @@ void TestUploads::tenStoredRows()
 
 void TestUploads::insertFailsStillPosts()
 {
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
-    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    QVERIFY(Serve());
     Win win;
-    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+    QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
     QSqlQuery drop;
     QVERIFY(drop.exec(QStringLiteral("DROP TABLE uploads")));
     const QByteArray payload = Payload(-1, 4);
     win.Upload(-1, payload, false);
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{Record(-1, c.lid, c.cid, payload)},
+    QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads(), QList<QByteArray>{Record(-1, c_.lid, c_.cid, payload)},
                               20000);
 }
 
@@ -215,49 +230,39 @@ void TestUploads::retriedWhileRunning()
 {
     // Short delays, so the growing wait is seen in a test's time.
     Backoff::SetDelays(200, 800);
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
-    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    QVERIFY(Serve());
     {
         Win win;
-        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
         // The server refuses the record three times; it still arrives in this run, once.
-        fx.Server().SetUploadFailure(503, 3);
+        Server().SetUploadFailure(503, 3);
         const QByteArray payload = Payload(-2, 5);
         win.Upload(-2, payload, false);
-        QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{Record(-2, c.lid, c.cid, payload)},
+        QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads(), QList<QByteArray>{Record(-2, c_.lid, c_.cid, payload)},
                                   20000);
         QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
-        QCOMPARE(fx.Server().UploadAttempts().size(), 4);
+        QCOMPARE(Server().UploadAttempts().size(), 4);
     }
     Backoff::SetDelays(30000, 600000);
 }
 
 void TestUploads::retriedAfterExchange()
 {
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    DevServerFixture fx;
-    QVERIFY(fx.Ok());
-    DevServer::Course c = fx.AddSampleCourse();
-    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    QVERIFY(Serve());
     // Every upload is refused while the window starts, so the stored record waits its first
     // delay of 30 s.
-    const QByteArray record = Record(-1, c.lid, c.cid, Payload(-1, 6));
+    const QByteArray record = Record(-1, c_.lid, c_.cid, Payload(-1, 6));
     Store(record);
-    fx.Server().SetUploadFailure(503, -1);
+    Server().SetUploadFailure(503, -1);
     Win win;
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().UploadAttempts().size(), 1, 20000);
-    fx.Server().SetUploadFailure(0);
+    QTRY_COMPARE_WITH_TIMEOUT(Server().UploadAttempts().size(), 1, 20000);
+    Server().SetUploadFailure(0);
     // Opening a course is an exchange that works: the record goes right after it, long before
     // its delay is over.
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(CourseRows::Open(win, c.lid, c.cid));
-    QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Uploads(), QList<QByteArray>{record}, 20000);
+    QVERIFY(CourseRows::Open(win, c_.lid, c_.cid));
+    QTRY_COMPARE_WITH_TIMEOUT(Server().Uploads(), QList<QByteArray>{record}, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
     QVERIFY(clock.elapsed() < 25000);
 }

@@ -7,7 +7,6 @@
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
-#include "player/CacheFile.h"
 #include "player/Decoder.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
@@ -32,16 +31,7 @@ class TestVideo : public QObject {
     TempStorage storage_;
     QTemporaryDir folder_;
 
-    MediaItem Cache(TestMedia::Kind kind)
-    {
-        const QByteArray payload = TestMedia::Bytes(kind);
-        TestMedia::WriteCache(folder_.filePath(CacheFile::FileName(kId, false)), payload, 3, kId);
-        MediaItem item;
-        item.id = kId;
-        item.size[0] = payload.size();
-        item.cdn[0] = 1;
-        return item;
-    }
+    MediaItem Cache(TestMedia::Kind kind) { return TestMedia::CachedItem(folder_.path(), kind, kId); }
 
 private slots:
     void initTestCase()

@@ -8,6 +8,7 @@
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
+#include "app/CallQueue.h"
 #include "app/Config.h"
 #include "app/Win.h"
 #include "course/MError.h"
@@ -28,14 +29,15 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QSqlQuery>
 #include <QTest>
 #include <QtEndian>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -131,16 +133,34 @@ struct Setup {
 // window hears only what the test emits in the engine's name.
 class EngineHold {
 public:
-    explicit EngineHold(Decoder* decoder)
+    explicit EngineHold(Decoder* decoder) : calls_(new CallQueue)
     {
+        calls_->moveToThread(decoder);
         // The engine's thread holds the gate too: it may still be leaving it after the release.
-        QMetaObject::invokeMethod(
-            decoder, [gate = gate_] { gate->acquire(); }, Qt::QueuedConnection);
+        calls_->Post([gate = gate_] {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            while (!gate->open)
+                gate->opened.wait(lock);
+        });
     }
-    ~EngineHold() { gate_->release(); }
+    ~EngineHold()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gate_->mutex);
+            gate_->open = true;
+            gate_->opened.notify_all();
+        }
+        calls_->deleteLater();
+    }
 
 private:
-    std::shared_ptr<QSemaphore> gate_ = std::make_shared<QSemaphore>();
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    CallQueue* calls_;
 };
 
 int GridRow(Win& win)

@@ -54,6 +54,10 @@
         <source>DB Kept %1.</source>
         <translation>عند إعادة الضبط تُحفظ قاعدة البيانات القديمة نسخةً مؤرّخةً في %1.</translation>
     </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>لا يستطيع البرنامج الحفظ في ملف قاعدة بياناته، لذا لن يُحفظ ما تفعله الآن (المواضع والإعدادات والتنزيلات والنتائج). حرّر بعض المساحة على القرص أو اجعل هذا الملف قابلاً للكتابة:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

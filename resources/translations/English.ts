@@ -54,6 +54,10 @@
         <source>DB Kept %1.</source>
         <translation>Resetting keeps the old database as a dated copy in %1.</translation>
     </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>The program cannot save to its database file, so what you do now (positions, settings, downloads, results) is not kept. Free some disk space or make this file writable:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -54,6 +54,10 @@
         <source>DB Kept %1.</source>
         <translation>با بازنشانی، پایگاه داده قدیمی به صورت یک نسخه تاریخ‌دار در %1 نگه داشته می‌شود.</translation>
     </message>
+    <message>
+        <source>DB Write.</source>
+        <translation>برنامه نمی‌تواند در فایل پایگاه داده‌اش ذخیره کند، پس آنچه اکنون انجام می‌دهید (موقعیت‌ها، تنظیمات، دانلودها، نتیجه‌ها) نگه داشته نمی‌شود. کمی فضای دیسک آزاد کنید یا این فایل را قابل نوشتن کنید:</translation>
+    </message>
 </context>
 <context>
     <name>WDialog</name>

@@ -18,3 +18,22 @@ varnio_win_toolchain_ready() { [ -f "$VARNIO_WIN_TOOLCHAIN/stamps/done" ]; }
 # The posix-thread compilers under their plain names, without touching the system's
 # alternatives.
 export PATH="$VARNIO_WIN_TOOLCHAIN/wrap:$PATH"
+
+# A Wine prefix at $1 (made when missing) with the private X server, session bus and sound
+# server of scripts/services.sh, and one wineserver for the whole run instead of one per
+# program; the script's exit ends them all.
+varnio_win_start_wine() {
+  export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all
+  # No Mono or Gecko installer prompts in a fresh prefix; nothing here needs them.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  source "$VARNIO_WIN_SOURCE/scripts/services.sh"
+  varnio_start_services
+  trap varnio_win_stop_wine EXIT
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wineboot -i >/dev/null 2>&1
+}
+varnio_win_stop_wine() {
+  wineserver -k 2>/dev/null || true
+  varnio_stop_services
+}

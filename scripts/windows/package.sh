@@ -49,17 +49,7 @@ echo "package: $out ($(du -h "$out" | cut -f1))"
 [ "${VARNIO_WIN_NO_CHECK:-0}" = 1 ] && exit 0
 
 # ---- The check under Wine ---------------------------------------------------------------------
-export WINEPREFIX="$work/wine-prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-source "$VARNIO_WIN_SOURCE/scripts/services.sh"
-varnio_start_services
-stop_all() {
-  wineserver -k 2>/dev/null || true
-  varnio_stop_services
-}
-trap stop_all EXIT
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+varnio_win_start_wine "$work/wine-prefix"
 # The stand-in server makes its certificates with openssl.exe, which needs its openssl.cnf.
 WINEPATH="$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
 OPENSSL_CONF="$(winepath -w "$VARNIO_WIN_PREFIX/ssl/openssl.cnf")"

@@ -15,10 +15,6 @@ if [ ! -f "$build/CTestTestfile.cmake" ] || [ ! -f "$build/varnio.exe" ]; then
   exit 1
 fi
 
-export WINEPREFIX="$build/wine-prefix" WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer prompts in a fresh prefix; nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-
 # Linux programs the tests start by their Windows names (Wine runs a Linux program that a
 # Windows program starts): ffmpeg and ffprobe make and read the test media, the PulseAudio
 # tools record the null sink, xdotool and import move the pointer and look at the X screen.
@@ -28,18 +24,7 @@ for tool in ffmpeg ffprobe pactl parec xdotool import; do
   ln -sf "$(command -v "$tool")" "$host_tools/$tool.exe"
 done
 
-source "$VARNIO_WIN_SOURCE/scripts/services.sh"
-varnio_start_services
-stop_all() {
-  wineserver -k 2>/dev/null || true
-  varnio_stop_services
-}
-trap stop_all EXIT
-
-# One server for the whole run instead of one per test program; it ends with the run.
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1
+varnio_win_start_wine "$build/wine-prefix"
 # Test programs find the host tools and openssl.exe (the certificate maker) on their PATH.
 WINEPATH="$(winepath -w "$host_tools");$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
 export WINEPATH

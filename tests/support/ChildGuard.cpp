@@ -1,45 +1,23 @@
 #include "ChildGuard.h"
 
+#include "tools/devserver/ProcessEnd.h"
+
 #include <QProcess>
 
 #include <atomic>
 #include <csignal>
-
-#ifdef Q_OS_WIN
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <sys/types.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 constexpr int kSlots = 32;
 std::atomic<qint64> g_children[kSlots];
 
-// Only calls that are safe inside a signal handler.
-void KillNow(qint64 pid)
-{
-#ifdef Q_OS_WIN
-    HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
-    if (process) {
-        ::TerminateProcess(process, 1);
-        ::CloseHandle(process);
-    }
-#else
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-#endif
-}
-
 void KillChildren(int signal)
 {
     for (auto& child : g_children) {
         const qint64 pid = child.exchange(0);
         if (pid > 0)
-            KillNow(pid);
+            ProcessEnd::Kill(pid);
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);

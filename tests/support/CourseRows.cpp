@@ -1,5 +1,6 @@
 #include "CourseRows.h"
 
+#include "app/CourseStore.h"
 #include "app/Database.h"
 #include "app/Win.h"
 #include "course/WSide.h"
@@ -32,6 +33,24 @@ QString Add(const QByteArray& lid, const QByteArray& cid, const QJsonObject& inf
     if (!query.exec())
         qWarning("CourseRows::Add: %s", qPrintable(query.lastError().text()));
     return folder;
+}
+
+bool AddFolder(const DevServer::Course& course, const QString& folder, const QVariant& last)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QSqlQuery query;
+    query.prepare(QStringLiteral("INSERT INTO courses (lid, cid, path, last) VALUES (?, ?, ?, ?)"));
+    query.addBindValue(course.lid);
+    query.addBindValue(course.cid);
+    query.addBindValue(folder);
+    query.addBindValue(last.isNull() ? QVariant(QVariant::LongLong) : last);
+    if (!query.exec()) {
+        qWarning("CourseRows::AddFolder: %s", qPrintable(query.lastError().text()));
+        return false;
+    }
+    CourseStore::SetAccess(course.lid, course.cid, course.access);
+    return true;
 }
 
 Row Read(const QByteArray& lid, const QByteArray& cid)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/devserver/DevServer.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,6 +27,10 @@ struct Row {
 // without a document (as an imported course). Returns the folder.
 QString Add(const QByteArray& lid, const QByteArray& cid, const QJsonObject& info, const QJsonArray* data,
             qint64 sync);
+// Adds a row that holds only the course's folder (made when missing), as a course whose
+// document is not stored yet, and stores its access code, which its media addresses carry;
+// last, when given, is its place in the order of last use. False when either failed.
+bool AddFolder(const DevServer::Course& course, const QString& folder, const QVariant& last = QVariant());
 Row Read(const QByteArray& lid, const QByteArray& cid);
 int Count();
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace {
+namespace Dialogs {
 
-QList<WDialog*> Open()
+QList<WDialog*> Visible()
 {
     QList<WDialog*> dialogs;
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -18,14 +18,10 @@ QList<WDialog*> Open()
     return dialogs;
 }
 
-} // namespace
-
-namespace Dialogs {
-
 QStringList Texts()
 {
     QStringList texts;
-    for (WDialog* dialog : Open())
+    for (WDialog* dialog : Visible())
         for (QLabel* label : dialog->findChildren<QLabel*>())
             texts << QString(label->text()).remove(QStringLiteral("<div>")).remove(QStringLiteral("</div>"));
     return texts;
@@ -33,7 +29,7 @@ QStringList Texts()
 
 bool Click(const QString& caption)
 {
-    for (WDialog* dialog : Open())
+    for (WDialog* dialog : Visible())
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == caption && button->isVisible()) {
                 QTest::mouseClick(button, Qt::LeftButton);

@@ -10,6 +10,8 @@ class WDialog;
 // markup), a click on one of their buttons, and closing whatever is left.
 namespace Dialogs {
 
+// The dialogs on screen, in the order of the top-level widgets.
+QList<WDialog*> Visible();
 QStringList Texts();
 // Clicks the first visible button with this caption; false when there is none.
 bool Click(const QString& caption);

@@ -1,9 +1,9 @@
 #include "E2eCourse.h"
 
+#include "Pictures.h"
 #include "TestMedia.h"
 #include "player/CacheFile.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -31,11 +31,7 @@ QByteArray Picture(const QColor& colour, const QSize& size, const QString& text)
         painter.setFont(font);
         painter.drawText(image.rect(), Qt::AlignCenter, text);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return Pictures::Png(image);
 }
 
 QJsonObject Item(const QByteArray& id, const char* type, const QString& name, const QString& desc)

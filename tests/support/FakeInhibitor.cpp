@@ -1,6 +1,7 @@
 #include "FakeInhibitor.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 
 namespace {
@@ -14,6 +15,10 @@ uint FakeInhibitor::Inhibit(const QString& application, const QString& reason)
     if (!Ours())
         return 1;
     calls << QStringLiteral("Inhibit %1 %2").arg(!application.isEmpty()).arg(!reason.isEmpty());
+    if (refuse) {
+        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not allowed here"));
+        return 0;
+    }
     return next_++;
 }
 

@@ -12,6 +12,7 @@ class FakeInhibitor : public QObject, protected QDBusContext {
 public:
     explicit FakeInhibitor(uint firstCookie) : next_(firstCookie) {}
     QStringList calls;
+    bool refuse = false; // answer Inhibit with an error, as a desktop that does not allow it
 public slots:
     uint Inhibit(const QString& application, const QString& reason);
     void UnInhibit(uint cookie);

@@ -6,15 +6,19 @@
 #include <sys/resource.h>
 #endif
 
+#include <atomic>
+
 namespace {
 
-volatile std::sig_atomic_t g_refused = 0;
+// Set by the handler on whichever thread made the refused write; a lock-free atomic is safe
+// in a signal handler and orders the flag for the test's thread.
+std::atomic<bool> g_refused{false};
 
 #ifndef Q_OS_WIN
 // In place of ignoring the signal: the write still fails, and the test can tell when.
 void Refuse(int)
 {
-    g_refused = 1;
+    g_refused = true;
 }
 #endif
 
@@ -29,7 +33,7 @@ FileSizeLimit::FileSizeLimit(qint64 bytes)
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
         return;
     old_ = limit.rlim_cur;
-    g_refused = 0;
+    g_refused = false;
     oldHandler_ = std::signal(SIGXFSZ, Refuse);
     limit.rlim_cur = static_cast<rlim_t>(bytes);
     active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -59,7 +63,7 @@ void FileSizeLimit::Lift()
 
 bool FileSizeLimit::Refused()
 {
-    return g_refused != 0;
+    return g_refused;
 }
 
 bool FileSizeLimit::Supported()

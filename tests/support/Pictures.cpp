@@ -9,6 +9,11 @@ QByteArray Png(const QColor& color, int side)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(color);
+    return Png(image);
+}
+
+QByteArray Png(const QImage& image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 #include "SinkRecorder.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -57,6 +58,17 @@ void SinkRecorder::Stop()
     recorder_.terminate();
     recorder_.waitForFinished(5000);
     raw_ += recorder_.readAllStandardOutput();
+}
+
+bool SinkRecorder::WaitForSound(double seconds, int timeoutMs)
+{
+    double loud = 0;
+    return QTest::qWaitFor(
+        [&] {
+            loud += LoudSeconds(Take());
+            return loud >= seconds;
+        },
+        timeoutMs);
 }
 
 double SinkRecorder::LoudSeconds(const QByteArray& raw)

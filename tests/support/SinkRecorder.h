@@ -23,6 +23,9 @@ public:
     // What was recorded since Start (or the last Take), and goes on recording.
     QByteArray Take();
     void Stop();
+    // Waits until what is recorded since Start (or the last Take) holds this many seconds of
+    // sound, taking it; false when timeoutMs passed first.
+    bool WaitForSound(double seconds, int timeoutMs = 30000);
 
     // Seconds of loud samples (magnitude above 1000 of 32768) in a recording.
     static double LoudSeconds(const QByteArray& raw);

@@ -7,16 +7,54 @@
 #include <QLockFile>
 #include <QPair>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace {
 
 QString g_error;
 
+// A file of the media folder and the ffmpeg command line that makes it, built in the order
+// ffmpeg reads it: the inputs, then how the output's streams are encoded.
 struct Recipe {
-    const char* name;
+    const char* name = "";
     QStringList args;
-    QList<QPair<QString, QByteArray>> inputs = {}; // files written beside the output first
+    QList<QPair<QString, QByteArray>> inputs; // files written beside the output first
+
+    explicit Recipe(const char* file) : name(file) {}
+
+    Recipe& Add(const QStringList& more)
+    {
+        args += more;
+        return *this;
+    }
+    // The moving test pattern, as long as the output is.
+    Recipe& Picture(const QString& size, int rate = 25, const QString& source = QStringLiteral("testsrc"))
+    {
+        return Add({"-f", "lavfi", "-i", QStringLiteral("%1=size=%2:rate=%3").arg(source, size).arg(rate)});
+    }
+    // A 440 Hz sine.
+    Recipe& Tone() { return Add({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"}); }
+    // A text file written beside the output, as the next input.
+    Recipe& Text(const QString& file, const QByteArray& content)
+    {
+        inputs.append({file, content});
+        return Add({"-i", file});
+    }
+    Recipe& Seconds(int seconds) { return Add({"-t", QString::number(seconds)}); }
+    // H.264 in 4:2:0 with a key frame every `gop` pictures.
+    Recipe& H264(int gop, const QString& preset = QStringLiteral("ultrafast"))
+    {
+        return Add({"-c:v", "libx264", "-preset", preset, "-g", QString::number(gop), "-pix_fmt", "yuv420p"});
+    }
+    // Stereo sound in that codec, at the encoder's own bit rate when none is given.
+    Recipe& Sound(const QString& codec, const QString& bitRate = {})
+    {
+        Add({"-c:a", codec, "-ac", "2"});
+        return bitRate.isEmpty() ? *this : Add({"-b:a", bitRate});
+    }
+    // The index before the media data, so that playing can begin before the whole file is in.
+    Recipe& FastStart() { return Add({"-movflags", "+faststart"}); }
 };
 
 QString Stamp(int ms, char separator)
@@ -75,179 +113,126 @@ QByteArray Ass()
     return out.toUtf8();
 }
 
-QStringList Picture(int seconds)
-{
-    return QStringList{
-        "-f", "lavfi", "-i", QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds),
-        "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds)};
-}
-
 // A 320x240 25 fps H.264/AAC MP4 with a key frame every `interval` pictures and nowhere else.
-Recipe KeyFrames(const char* name, int seconds, int interval, const QStringList& tone)
+Recipe KeyFrames(const char* name, int seconds, int interval)
 {
     const QString gop = QString::number(interval);
-    return {name, QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                      QStringList{"-t",
-                                  QString::number(seconds),
-                                  "-c:v",
-                                  "libx264",
-                                  "-preset",
-                                  "ultrafast",
-                                  "-g",
-                                  gop,
-                                  "-keyint_min",
-                                  gop,
-                                  "-sc_threshold",
-                                  "0",
-                                  "-pix_fmt",
-                                  "yuv420p",
-                                  "-c:a",
-                                  "aac",
-                                  "-ac",
-                                  "2",
-                                  "-b:a",
-                                  "96k",
-                                  "-movflags",
-                                  "+faststart"}};
+    return Recipe(name)
+        .Picture("320x240")
+        .Tone()
+        .Seconds(seconds)
+        .H264(interval)
+        .Add({"-keyint_min", gop, "-sc_threshold", "0"})
+        .Sound("aac", "96k")
+        .FastStart();
+}
+
+// The Movie's picture and tone, for caption streams from the text inputs that follow.
+Recipe Captioned(const char* name)
+{
+    return Recipe(name).Picture("320x240").Tone();
 }
 
 Recipe RecipeOf(TestMedia::Kind kind)
 {
-    const QStringList tone = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
     switch (kind) {
     case TestMedia::Movie:
-        return {"movie.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                                 QStringList{"-t", "12", "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                                             "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a",
-                                             "96k", "-movflags", "+faststart"}};
+        return Recipe("movie.mp4")
+            .Picture("320x240")
+            .Tone()
+            .Seconds(12)
+            .H264(25)
+            .Sound("aac", "96k")
+            .FastStart();
     case TestMedia::Long:
-        return {"long.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"} + tone +
-                                QStringList{"-t", "120", "-c:v", "libx264", "-preset", "ultrafast", "-g",
-                                            "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a",
-                                            "64k", "-movflags", "+faststart"}};
+        return Recipe("long.mp4")
+            .Picture("160x120")
+            .Tone()
+            .Seconds(120)
+            .H264(25)
+            .Sound("aac", "64k")
+            .FastStart();
     case TestMedia::AudioOnly:
-        return {"audio.m4a", tone + QStringList{"-t", "12", "-c:a", "aac", "-ac", "2", "-b:a", "96k",
-                                                "-movflags", "+faststart"}};
+        return Recipe("audio.m4a").Tone().Seconds(12).Sound("aac", "96k").FastStart();
     case TestMedia::VideoOnly:
-        return {"video.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t", "12",
-                                         "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
-                                         "yuv420p", "-movflags", "+faststart"}};
+        return Recipe("video.mp4").Picture("320x240").Seconds(12).H264(25).FastStart();
     case TestMedia::Matroska:
-        return {"movie.mkv", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                                 QStringList{"-t", "6", "-c:v", "mpeg4", "-q:v", "5", "-c:a", "libmp3lame",
-                                             "-ac", "2", "-b:a", "96k"}};
+        return Recipe("movie.mkv")
+            .Picture("320x240")
+            .Tone()
+            .Seconds(6)
+            .Add({"-c:v", "mpeg4", "-q:v", "5"})
+            .Sound("libmp3lame", "96k");
     case TestMedia::Yuv444:
-        return {"yuv444.mp4",
-                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                    QStringList{"-t", "4", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p",
-                                "-c:a", "aac", "-ac", "2", "-movflags", "+faststart"}};
+        return Recipe("yuv444.mp4")
+            .Picture("320x240")
+            .Tone()
+            .Seconds(4)
+            .Add({"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p"})
+            .Sound("aac")
+            .FastStart();
     case TestMedia::CaptionMp4:
-        return {"caption.mp4",
-                Picture(12) + QStringList{"-i",
-                                          "caption-en.srt",
-                                          "-map",
-                                          "0:v",
-                                          "-map",
-                                          "1:a",
-                                          "-map",
-                                          "2:s",
-                                          "-c:v",
-                                          "libx264",
-                                          "-preset",
-                                          "ultrafast",
-                                          "-g",
-                                          "25",
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-c:a",
-                                          "aac",
-                                          "-ac",
-                                          "2",
-                                          "-b:a",
-                                          "96k",
-                                          "-c:s",
-                                          "mov_text",
-                                          "-metadata:s:s:0",
-                                          "language=eng",
-                                          "-movflags",
-                                          "+faststart"},
-                {{QStringLiteral("caption-en.srt"), SubRip()}}};
+        return Captioned("caption.mp4")
+            .Text("caption-en.srt", SubRip())
+            .Add({"-map", "0:v", "-map", "1:a", "-map", "2:s"})
+            .Seconds(12)
+            .H264(25)
+            .Sound("aac", "96k")
+            .Add({"-c:s", "mov_text", "-metadata:s:s:0", "language=eng"})
+            .FastStart();
     case TestMedia::CaptionMkv:
-        return {"caption.mkv",
-                Picture(12) + QStringList{"-i",
-                                          "caption-en.srt",
-                                          "-i",
-                                          "caption-fa.ass",
-                                          "-map",
-                                          "0:v",
-                                          "-map",
-                                          "1:a",
-                                          "-map",
-                                          "2:s",
-                                          "-map",
-                                          "3:s",
-                                          "-c:v",
-                                          "libx264",
-                                          "-preset",
-                                          "ultrafast",
-                                          "-g",
-                                          "25",
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-c:a",
-                                          "aac",
-                                          "-ac",
-                                          "2",
-                                          "-c:s:0",
-                                          "srt",
-                                          "-c:s:1",
-                                          "ass",
-                                          "-metadata:s:s:0",
-                                          "language=eng",
-                                          "-metadata:s:s:0",
-                                          "title=English",
-                                          "-metadata:s:s:1",
-                                          "language=per",
-                                          "-metadata:s:s:1",
-                                          QStringLiteral("title=فارسی")},
-                {{QStringLiteral("caption-en.srt"), SubRip()}, {QStringLiteral("caption-fa.ass"), Ass()}}};
+        return Captioned("caption.mkv")
+            .Text("caption-en.srt", SubRip())
+            .Text("caption-fa.ass", Ass())
+            .Add({"-map", "0:v", "-map", "1:a", "-map", "2:s", "-map", "3:s"})
+            .Seconds(12)
+            .H264(25)
+            .Sound("aac")
+            .Add({"-c:s:0", "srt", "-c:s:1", "ass", "-metadata:s:s:0", "language=eng", "-metadata:s:s:0",
+                  "title=English", "-metadata:s:s:1", "language=per", "-metadata:s:s:1",
+                  QStringLiteral("title=فارسی")});
     case TestMedia::CaptionWebVtt:
-        return {"caption-vtt.mkv",
-                Picture(12) + QStringList{"-i",      "caption-en.vtt", "-map", "0:v",  "-map",
-                                          "1:a",     "-map",           "2:s",  "-c:v", "libx264",
-                                          "-preset", "ultrafast",      "-g",   "25",   "-pix_fmt",
-                                          "yuv420p", "-c:a",           "aac",  "-ac",  "2",
-                                          "-c:s",    "webvtt"},
-                {{QStringLiteral("caption-en.vtt"), WebVtt()}}};
+        return Captioned("caption-vtt.mkv")
+            .Text("caption-en.vtt", WebVtt())
+            .Add({"-map", "0:v", "-map", "1:a", "-map", "2:s"})
+            .Seconds(12)
+            .H264(25)
+            .Sound("aac")
+            .Add({"-c:s", "webvtt"});
     case TestMedia::Hd:
-        return {"hd.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30"} + tone +
-                              QStringList{"-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
-                                          "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "128k",
-                                          "-movflags", "+faststart"}};
+        return Recipe("hd.mp4")
+            .Picture("1920x1080", 30, "testsrc2")
+            .Tone()
+            .Seconds(10)
+            .H264(60, "veryfast")
+            .Sound("aac", "128k")
+            .FastStart();
     case TestMedia::Mp3:
-        return {"lecture.mp3",
-                tone + QStringList{"-t", "120", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "128k"}};
+        return Recipe("lecture.mp3").Tone().Seconds(120).Sound("libmp3lame", "128k");
     case TestMedia::MatroskaLong:
-        return {"long.mkv", QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"} + tone +
-                                QStringList{"-t", "60", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
-                                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "64k"}};
+        return Recipe("long.mkv").Picture("160x120").Tone().Seconds(60).H264(25).Sound("aac", "64k");
     case TestMedia::WebM:
-        return {"long.webm",
-                QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"} + tone +
-                    QStringList{"-t", "60", "-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8",
-                                "-b:v", "300k", "-g", "25", "-c:a", "libopus", "-ac", "2", "-b:a", "64k"}};
+        return Recipe("long.webm")
+            .Picture("160x120")
+            .Tone()
+            .Seconds(60)
+            .Add({"-c:v", "libvpx", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "300k", "-g", "25"})
+            .Sound("libopus", "64k");
     case TestMedia::SparseKeys:
-        return KeyFrames("sparse.mp4", 25, 250, tone);
+        return KeyFrames("sparse.mp4", 25, 250);
     case TestMedia::OneKey:
-        return KeyFrames("onekey.mp4", 12, 1000, tone);
+        return KeyFrames("onekey.mp4", 12, 1000);
     case TestMedia::TailIndex:
         // No "faststart": the index is written after the media data, as screen recorders do.
-        return {"tailindex.mp4",
-                QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"} + tone +
-                    QStringList{"-t", "30", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-b:v",
-                                "1000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}};
+        return Recipe("tailindex.mp4")
+            .Picture("320x240")
+            .Tone()
+            .Seconds(30)
+            .H264(25)
+            .Add({"-b:v", "1000k"})
+            .Sound("aac", "96k");
     }
-    return {};
+    return Recipe("");
 }
 
 QString Folder()
@@ -306,9 +291,11 @@ QString TestMedia::Path(Kind kind)
 
 QList<TestMedia::Cue> TestMedia::Cues()
 {
-    const QString third = QStringLiteral("زیرنویس سوم آن‌قدر بلند است که در پهنای یک تصویر "
-                                         "کوچک") +
-                          QStringLiteral(" به چند خط می‌شکند");
+    const QString third =
+        QStringLiteral(
+            "زیرنویس سوم آن‌قدر بلند است که در پهنای یک تصویر "
+            "کوچک") +
+        QStringLiteral(" به چند خط می‌شکند");
     return {
         {500, 3000, QStringLiteral("First caption"), QStringLiteral("زیرنویس اول")},
         {4000, 6500, QStringLiteral("Second caption\non two lines"), QStringLiteral("زیرنویس دوم\nدر دو خط")},
@@ -337,6 +324,15 @@ QString TestMedia::Error()
     return g_error;
 }
 
+QByteArray TestMedia::Noise(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(seed);
+    for (char& c : bytes)
+        c = static_cast<char>(generator.generate());
+    return bytes;
+}
+
 QByteArray TestMedia::Wrap(const QByteArray& payload, int version, const QByteArray& id)
 {
     return CacheFile::MakeHeader(version, id) + payload;
@@ -349,4 +345,17 @@ bool TestMedia::WriteCache(const QString& path, const QByteArray& payload, int v
         return false;
     const QByteArray bytes = Wrap(payload, version, id);
     return file.write(bytes) == bytes.size();
+}
+
+MediaItem TestMedia::CachedItem(const QString& folder, Kind kind, const QByteArray& id, double part,
+                                int version)
+{
+    const QByteArray payload = Bytes(kind);
+    WriteCache(QDir(folder).filePath(CacheFile::FileName(id, false)),
+               payload.left(int(payload.size() * part)), version, id);
+    MediaItem item;
+    item.id = id;
+    item.size[0] = payload.size();
+    item.cdn[0] = 1;
+    return item;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "course/MediaItem.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -43,8 +45,15 @@ public:
     // The first `fraction` of the media file: what a partial cache file holds.
     static QByteArray Part(Kind kind, double fraction);
     static QString Error();
+    // Seeded random bytes, the same for the same seed: content no decoder takes for media.
+    static QByteArray Noise(int size, quint32 seed);
 
     // Writes header (of the version, carrying id) + payload to path; false on a write failure.
     static bool WriteCache(const QString& path, const QByteArray& payload, int version, const QByteArray& id);
     static QByteArray Wrap(const QByteArray& payload, int version, const QByteArray& id);
+    // Writes the media of this kind (its first `part`) into folder as the cache file of id, with
+    // a header of that version, and returns the item it plays for: the whole media's size, from
+    // the first server.
+    static MediaItem CachedItem(const QString& folder, Kind kind, const QByteArray& id, double part = 1.0,
+                                int version = 3);
 };

@@ -44,13 +44,17 @@ QString Find(qint64 pid, const QString& size, int timeoutMs, QString* seen)
     return window;
 }
 
-bool Drawn(const QString& window)
+QImage Grab(const QString& window)
 {
-    // Read straight from the X server (xcb_get_image), so it needs this process on xcb too.
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || QGuiApplication::platformName() != QLatin1String("xcb"))
-        return false;
-    const QImage picture = screen->grabWindow(window.toULongLong()).toImage();
+        return QImage();
+    return screen->grabWindow(window.toULongLong()).toImage();
+}
+
+bool Drawn(const QString& window)
+{
+    const QImage picture = Grab(window);
     // Text and a button on a background: a few colours at least, where an undrawn area has one.
     QSet<QRgb> colours;
     for (int y = 0; y < picture.height() && colours.size() < 3; ++y)

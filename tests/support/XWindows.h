@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,10 @@ QString Xdotool(const QStringList& arguments, int timeoutMs = 10000);
 // when none came within timeoutMs. seen lists the process's shown windows at the last look.
 // Windows of other programs come and go beside it, so one look that fails is looked again.
 QString Find(qint64 pid, const QString& size, int timeoutMs, QString* seen = nullptr);
+
+// The window's picture as the X server holds it, or a null image when this process is not on
+// the xcb platform (the picture is read straight from the server).
+QImage Grab(const QString& window);
 
 // True once the window shows a drawn picture rather than an empty area: the program has painted
 // it, so its event loop runs and takes keys and clicks. A window is mapped some time before

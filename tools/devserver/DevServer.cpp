@@ -1,6 +1,7 @@
 #include "tools/devserver/DevServer.h"
 
 #include "app/Build.h"
+#include "app/CallQueue.h"
 #include "player/CacheFile.h"
 #include "tools/devserver/Certificates.h"
 #include "tools/devserver/HttpServer.h"
@@ -9,11 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHostAddress>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <mutex>
 
 namespace {
 
@@ -71,6 +73,21 @@ HttpConnection::Misbehaviour Shape(const DevServer::Fault& fault, qint64 from)
     return how;
 }
 
+DevServer::Transfer::End TransferEnd(HttpConnection::StreamEnd end)
+{
+    switch (end) {
+    case HttpConnection::StreamEnd::Whole:
+        return DevServer::Transfer::End::Whole;
+    case HttpConnection::StreamEnd::Dropped:
+        return DevServer::Transfer::End::Dropped;
+    case HttpConnection::StreamEnd::Broken:
+        return DevServer::Transfer::End::Broken;
+    case HttpConnection::StreamEnd::Going:
+        break;
+    }
+    return DevServer::Transfer::End::Going;
+}
+
 const HttpHeaders OctetStream{{"Content-Type", "application/octet-stream"}};
 const HttpHeaders Json{{"Content-Type", "application/json"}};
 
@@ -97,7 +114,9 @@ public:
     void Service(HttpConnection* connection, const HttpRequest& request);
     void Media(HttpConnection* connection, const HttpRequest& request);
 
-    mutable QMutex mutex;
+    // Start and stop run on the server's thread, handed over through this queue.
+    CallQueue* calls = new CallQueue(this);
+    mutable std::mutex mutex;
     // Everything below is guarded by the mutex.
     quint16 servicePort = 0;
     quint16 cdnPort = 0;
@@ -119,6 +138,7 @@ public:
     QSet<QByteArray> stored;
     QHash<QString, MediaFile> media;
     QList<DevServer::MediaRequest> mediaRequests;
+    QList<DevServer::Transfer> transfers;
     QHash<int, QList<DevServer::Fault>> serviceFaults;
     // Shaping faults taken by a request and waiting for its answer, by connection (server
     // thread only).
@@ -196,7 +216,7 @@ bool DevServerCore::Listen(const DevServer::Options& options, const QSslConfigur
         }
         if (ok) {
             listeners_ += made;
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             servicePort = service->serverPort();
             cdnPort = port;
             return true;
@@ -213,7 +233,7 @@ void DevServerCore::Close()
 {
     qDeleteAll(listeners_); // their connections are their children
     listeners_.clear();
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     servicePort = 0;
     cdnPort = 0;
 }
@@ -224,7 +244,7 @@ void DevServerCore::Answer(HttpConnection* connection, DevServer::ServiceRequest
     record.status = status;
     Log::Info(QStringLiteral("%1 %2 -> %3").arg(record.method, record.path).arg(status));
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         serviceRequests.append(record);
     }
     const auto shaped = armed.constFind(connection);
@@ -254,7 +274,7 @@ bool DevServerCore::ApplyServiceFault(HttpConnection* connection, const HttpRequ
 {
     DevServer::Fault fault;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (!TakeServiceFault(service, &fault))
             return false;
         if (fault.status != 0 && service == DevServer::Service::Upload)
@@ -319,7 +339,7 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
             return;
         QByteArray reply;
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             reply = updateReply;
         }
         Answer(connection, record, 200, reply);
@@ -332,7 +352,7 @@ void DevServerCore::Service(HttpConnection* connection, const HttpRequest& reque
         QByteArray bytes;
         bool found = false;
         if (!name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))) {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             found = pictures.contains(name);
             bytes = pictures.value(name);
         }
@@ -409,7 +429,7 @@ void DevServerCore::Refresh(HttpConnection* connection, const QByteArray& body,
     int delay = 0;
     QJsonObject reply;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         refreshes.append(body);
         delay = refreshDelay;
         if (body.size() != 34) {
@@ -458,7 +478,7 @@ void DevServerCore::Activate(HttpConnection* connection, const QByteArray& body,
     }
     QJsonObject reply;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         for (const DevServer::Course& c : qAsConst(courses)) {
             if (!c.code.isEmpty() && c.code.compare(code, Qt::CaseInsensitive) == 0) {
                 reply = QJsonObject{{QStringLiteral("lid"), Hex(c.lid)},
@@ -491,7 +511,7 @@ void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body
     const QString examHex = Hex(exam);
     int wait = -1;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         const bool scripted = examWaits.contains(exam);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const DevServer::Course& c : qAsConst(courses)) {
@@ -551,7 +571,7 @@ void DevServerCore::Upload(HttpConnection* connection, const QByteArray& body,
                              : body.size() >= 39 && (body.size() - 39) % 13 == 0;
     int status = 200;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         uploadAttempts.append(body);
         DevServer::Course* course = whole ? Find(body.mid(2, 12), body.mid(14, 12)) : nullptr;
         if (!whole) {
@@ -598,7 +618,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
                       .arg(r.host)
                       .arg(r.query.toString())
                       .arg(status));
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         mediaRequests.append(r);
     };
     const auto refuse = [&](int status, const QString& why) {
@@ -646,7 +666,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
     DevServer::Fault fault;
     bool faulted = false;
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         DevServer::Course* course = IsHex(parts[1], 24) && IsHex(parts[3], 24) ? Find(lid, cid) : nullptr;
         if (!course || course->access != parts[2]) {
             lock.unlock();
@@ -700,83 +720,97 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         return;
     }
     finish(200, faulted);
-    connection->ReplyStream(200, full.mid(static_cast<int>(offset)), Shape(fault, r.bytes), OctetStream);
+    const QByteArray body = full.mid(static_cast<int>(offset));
+    int index = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        DevServer::Transfer transfer;
+        transfer.fileName = r.fileName;
+        transfer.began = DevServer::Now();
+        transfer.length = body.size();
+        index = transfers.size();
+        transfers.append(transfer);
+    }
+    connection->ReplyStream(200, body, Shape(fault, r.bytes), OctetStream,
+                            [this, index](qint64 sent, HttpConnection::StreamEnd end) {
+                                std::lock_guard<std::mutex> lock(mutex);
+                                DevServer::Transfer& transfer = transfers[index];
+                                transfer.sent = sent;
+                                transfer.end = TransferEnd(end);
+                                if (end != HttpConnection::StreamEnd::Going)
+                                    transfer.ended = DevServer::Now();
+                            });
     emit MediaRequested();
 }
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A fault with one effect set and every other field as a plain answer has it.
+template <typename Field, typename Value> DevServer::Fault Only(Field DevServer::Fault::*field, Value value)
+{
+    DevServer::Fault fault;
+    fault.*field = value;
+    return fault;
+}
+
+} // namespace
+
 DevServer::Fault DevServer::Fault::Status(int status, int onHost)
 {
-    Fault f;
-    f.status = status;
+    Fault f = Only(&Fault::status, status);
     f.onHost = onHost;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Drop(qint64 afterBytes)
 {
-    Fault f;
-    f.dropAfter = afterBytes;
-    return f;
+    return Only(&Fault::dropAfter, afterBytes);
 }
 
 DevServer::Fault DevServer::Fault::Stall(int ms)
 {
-    Fault f;
-    f.stallMs = ms;
-    return f;
+    return Only(&Fault::stallMs, ms);
 }
 
 DevServer::Fault DevServer::Fault::Slow(int bytesPerSecond)
 {
-    Fault f;
-    f.bytesPerSecond = bytesPerSecond;
-    return f;
+    return Only(&Fault::bytesPerSecond, bytesPerSecond);
 }
 
 DevServer::Fault DevServer::Fault::Trickle(int msPerByte)
 {
-    Fault f;
-    f.byteEveryMs = msPerByte;
-    return f;
+    return Only(&Fault::byteEveryMs, msPerByte);
 }
 
 DevServer::Fault DevServer::Fault::Silent()
 {
-    Fault f;
-    f.silent = true;
-    return f;
+    return Only(&Fault::silent, true);
 }
 
 DevServer::Fault DevServer::Fault::Endless(int bytesPerSecond)
 {
-    Fault f;
-    f.endless = true;
+    Fault f = Only(&Fault::endless, true);
     f.bytesPerSecond = bytesPerSecond;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::Overrun(qint64 bytes, bool counted)
 {
-    Fault f;
-    f.overrun = bytes;
+    Fault f = Only(&Fault::overrun, bytes);
     f.overrunCounted = counted;
     return f;
 }
 
 DevServer::Fault DevServer::Fault::WrongId(const QByteArray& id)
 {
-    Fault f;
-    f.headerId = id;
-    return f;
+    return Only(&Fault::headerId, id);
 }
 
 DevServer::Fault DevServer::Fault::Version(int version)
 {
-    Fault f;
-    f.headerVersion = version;
-    return f;
+    return Only(&Fault::headerVersion, version);
 }
 
 DevServer::DevServer(QObject* parent) : QObject(parent), core_(std::make_unique<DevServerCore>())
@@ -811,7 +845,7 @@ bool DevServer::Start(const Options& options)
         return false;
     }
     {
-        QMutexLocker lock(&core_->mutex);
+        std::lock_guard<std::mutex> lock(core_->mutex);
         core_->certDir = dir;
     }
     thread_ = std::make_unique<QThread>();
@@ -819,8 +853,7 @@ bool DevServer::Start(const Options& options)
     core_->moveToThread(thread_.get());
     thread_->start();
     bool ok = false;
-    QMetaObject::invokeMethod(
-        core_.get(), [&] { ok = core_->Listen(options, tls, &error); }, Qt::BlockingQueuedConnection);
+    core_->calls->Await([&] { ok = core_->Listen(options, tls, &error); });
     if (!ok) {
         error_ = error;
         Stop();
@@ -834,13 +867,10 @@ void DevServer::Stop()
     if (!thread_)
         return;
     QThread* home = thread();
-    QMetaObject::invokeMethod(
-        core_.get(),
-        [&] {
-            core_->Close();
-            core_->moveToThread(home);
-        },
-        Qt::BlockingQueuedConnection);
+    core_->calls->Await([&] {
+        core_->Close();
+        core_->moveToThread(home);
+    });
     thread_->quit();
     thread_->wait();
     thread_.reset();
@@ -853,13 +883,13 @@ QString DevServer::ErrorString() const
 
 quint16 DevServer::ServicePort() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->servicePort;
 }
 
 quint16 DevServer::CdnPort() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->cdnPort;
 }
 
@@ -882,7 +912,7 @@ QString DevServer::CdnDomain() const
 
 QString DevServer::CaFile() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return Certificates::CaFile(core_->certDir);
 }
 
@@ -910,13 +940,13 @@ QUrl DevServer::MediaUrl(int host, bool tls, const Course& course, const QString
 
 void DevServer::SetUpdateReply(const QByteArray& body)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->updateReply = body;
 }
 
 void DevServer::AddCourse(const Course& course)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     if (Course* c = core_->Find(course.lid, course.cid))
         *c = course;
     else
@@ -925,7 +955,7 @@ void DevServer::AddCourse(const Course& course)
 
 void DevServer::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     for (int i = 0; i < core_->courses.size(); ++i) {
         if (core_->courses[i].lid == lid && core_->courses[i].cid == cid) {
             core_->courses.removeAt(i);
@@ -936,7 +966,7 @@ void DevServer::RemoveCourse(const QByteArray& lid, const QByteArray& cid)
 
 bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course* course) const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     const Course* c = core_->Find(lid, cid);
     if (c && course)
         *course = *c;
@@ -945,31 +975,31 @@ bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course*
 
 void DevServer::SetExamWait(const QByteArray& examId, int seconds)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->examWaits.insert(examId, seconds);
 }
 
 void DevServer::SetPicture(const QString& name, const QByteArray& bytes)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->pictures.insert(name, bytes);
 }
 
 void DevServer::SetRefreshStatus(int status)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->refreshStatus = status;
 }
 
 void DevServer::SetRefreshDelay(int ms)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->refreshDelay = ms;
 }
 
 void DevServer::ScriptService(Service service, const QList<Fault>& faults)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     QList<Fault>& queue = core_->serviceFaults[static_cast<int>(service)];
     for (const Fault& f : faults) {
         if (f.times != 0)
@@ -979,38 +1009,38 @@ void DevServer::ScriptService(Service service, const QList<Fault>& faults)
 
 void DevServer::ClearServiceFaults()
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->serviceFaults.clear();
 }
 
 QList<QByteArray> DevServer::Refreshes() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->refreshes;
 }
 
 QList<DevServer::ServiceRequest> DevServer::ServiceRequests() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->serviceRequests;
 }
 
 void DevServer::SetUploadFailure(int status, int count)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->uploadFailStatus = status;
     core_->uploadFailCount = status == 0 ? 0 : count;
 }
 
 QList<QByteArray> DevServer::Uploads() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->uploads;
 }
 
 QList<QByteArray> DevServer::UploadAttempts() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->uploadAttempts;
 }
 
@@ -1029,7 +1059,7 @@ void DevServer::AddMedia(const QByteArray& lid, const QByteArray& cid, const QSt
     file.payload = payload;
     file.version = version;
     file.headerId = headerId.isEmpty() ? QByteArray::fromHex(m.captured(1).toLatin1()) : headerId;
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->media.insert(fileName, file);
 }
 
@@ -1037,7 +1067,7 @@ void DevServer::AddLargeMedia(const QByteArray& lid, const QByteArray& cid, cons
                               qint64 gap, const QByteArray& tail)
 {
     AddMedia(lid, cid, fileName, tail);
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file != core_->media.end())
         file->gap = std::max<qint64>(0, gap);
@@ -1045,13 +1075,13 @@ void DevServer::AddLargeMedia(const QByteArray& lid, const QByteArray& cid, cons
 
 void DevServer::RemoveMedia(const QString& fileName)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->media.remove(fileName);
 }
 
 void DevServer::ScriptMedia(const QString& fileName, const QList<Fault>& faults)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file == core_->media.end()) {
         qWarning("DevServer::ScriptMedia: unknown file %s", qPrintable(fileName));
@@ -1065,7 +1095,7 @@ void DevServer::ScriptMedia(const QString& fileName, const QList<Fault>& faults)
 
 void DevServer::ClearFaults(const QString& fileName)
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.find(fileName);
     if (file != core_->media.end())
         file->faults.clear();
@@ -1073,19 +1103,30 @@ void DevServer::ClearFaults(const QString& fileName)
 
 QList<DevServer::MediaRequest> DevServer::MediaRequests() const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     return core_->mediaRequests;
 }
 
 void DevServer::ClearMediaRequests()
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     core_->mediaRequests.clear();
+}
+
+QList<DevServer::Transfer> DevServer::Transfers() const
+{
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->transfers;
+}
+
+qint64 DevServer::Now()
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 QByteArray DevServer::FileBytes(const QString& fileName) const
 {
-    QMutexLocker lock(&core_->mutex);
+    std::lock_guard<std::mutex> lock(core_->mutex);
     auto file = core_->media.constFind(fileName);
     if (file == core_->media.constEnd())
         return {};

@@ -124,6 +124,20 @@ public:
         bool faulted = false;
     };
 
+    // One media body the content network streamed, as the server saw it. Times are on the
+    // monotonic clock of Now().
+    struct Transfer {
+        enum class End { Going, Whole, Dropped, Broken };
+        QString fileName;
+        qint64 began = 0;  // when its first body byte was due
+        qint64 ended = -1; // -1 while it goes on
+        qint64 sent = 0;   // body bytes handed to the connection
+        qint64 length = 0; // body bytes it should have had
+        // Whole: every byte went; Dropped: cut by a scripted fault; Broken: the connection
+        // ended first (the client went away or was killed).
+        End end = End::Going;
+    };
+
     // Every request the course server and help site answered, in arrival order.
     struct ServiceRequest {
         QString method;
@@ -193,6 +207,10 @@ public:
     void ClearFaults(const QString& fileName);
     QList<MediaRequest> MediaRequests() const;
     void ClearMediaRequests();
+    // Every media body streamed with status 200, in the order they began.
+    QList<Transfer> Transfers() const;
+    // Milliseconds on the monotonic clock the transfer times use.
+    static qint64 Now();
     // A file of header + gap zero bytes + tail, too large to hold: only requests from within
     // the tail are served (earlier ones get 416), so that sizes beyond 32 bits can be tried.
     void AddLargeMedia(const QByteArray& lid, const QByteArray& cid, const QString& fileName, qint64 gap,

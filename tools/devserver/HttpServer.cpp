@@ -60,7 +60,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& 
     });
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    // A body still on its way when the connection goes was left unfinished.
+    if (streaming_ && watch_)
+        watch_(sent_, StreamEnd::Broken);
+}
 
 int HttpConnection::Host() const
 {
@@ -215,10 +220,11 @@ void HttpConnection::Reply(int status, const QByteArray& body, const HttpHeaders
 }
 
 void HttpConnection::ReplyStream(int status, const QByteArray& body, const Misbehaviour& how,
-                                 const HttpHeaders& headers)
+                                 const HttpHeaders& headers, StreamWatch watch)
 {
     if (!answering_ || streaming_)
         return;
+    watch_ = std::move(watch);
     if (how.dropAfter >= 0 || how.endless || how.silent || (how.overrun > 0 && !how.overrunCounted))
         keepAlive_ = false;
     const qint64 declared =
@@ -297,19 +303,30 @@ void HttpConnection::WriteBody(qint64 n)
         rest -= part;
     }
     sent_ += n;
+    if (watch_)
+        watch_(sent_, StreamEnd::Going);
+}
+
+qint64 HttpConnection::Whole() const
+{
+    return how_.endless ? std::numeric_limits<qint64>::max()
+                        : pending_.size() + std::max<qint64>(0, how_.overrun);
 }
 
 qint64 HttpConnection::Limit() const
 {
-    const qint64 whole = how_.endless ? std::numeric_limits<qint64>::max()
-                                      : pending_.size() + std::max<qint64>(0, how_.overrun);
-    return how_.dropAfter >= 0 ? std::min<qint64>(how_.dropAfter, whole) : whole;
+    return how_.dropAfter >= 0 ? std::min<qint64>(how_.dropAfter, Whole()) : Whole();
 }
 
 void HttpConnection::EndStream()
 {
+    const bool dropped = how_.dropAfter >= 0 && how_.dropAfter < Whole();
     streaming_ = false;
     pending_.clear();
+    if (watch_) {
+        watch_(sent_, dropped ? StreamEnd::Dropped : StreamEnd::Whole);
+        watch_ = StreamWatch();
+    }
     if (pace_) {
         pace_->deleteLater();
         pace_ = nullptr;

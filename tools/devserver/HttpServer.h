@@ -57,6 +57,13 @@ public:
         bool overrunCounted = true;
     };
 
+    // How a streamed body stands: on its way, every byte sent, cut by the server on purpose
+    // (dropAfter), or left unfinished because the connection ended first (the client went).
+    enum class StreamEnd { Going, Whole, Dropped, Broken };
+    // Told, on the server thread, of each step of a streamed body: body bytes handed to the
+    // socket so far, and how it stands.
+    using StreamWatch = std::function<void(qint64 sent, StreamEnd end)>;
+
     HttpConnection(QTcpSocket* socket, bool tls, const HttpHandler& handler, QObject* parent);
     ~HttpConnection() override;
 
@@ -66,7 +73,7 @@ public:
 
     void Reply(int status, const QByteArray& body, const HttpHeaders& headers = HttpHeaders());
     void ReplyStream(int status, const QByteArray& body, const Misbehaviour& how,
-                     const HttpHeaders& headers = HttpHeaders());
+                     const HttpHeaders& headers = HttpHeaders(), StreamWatch watch = StreamWatch());
 
     static QByteArray Reason(int status);
 
@@ -82,6 +89,8 @@ private:
     qint64 Queued() const;
     void Pump();
     void Tick();
+    // What the body and its filler come to; Limit() is where sending stops.
+    qint64 Whole() const;
     qint64 Limit() const;
     void EndStream();
     void Finish();
@@ -101,6 +110,7 @@ private:
     bool stalled_ = false;
     QTimer* pace_ = nullptr;
     QTimer* idle_ = nullptr;
+    StreamWatch watch_;
 };
 
 // A listener on one address. With sniff set it serves plain HTTP and TLS on the same port,
