@@ -6,6 +6,7 @@
 #include "player/FilterSteps.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
+#include "player/Rescale.h"
 
 #include <cmath>
 
@@ -108,15 +109,7 @@ void Decoder::VideoGraph(AVStream* stream)
             FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        AVFilterContext* scale =
-            FilterSteps::Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality),
-                                Code::VscaleCreate, Code::VscaleInit, true);
-        AVFilterContext* format =
-            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
-                                Code::VformatCreate, Code::VformatInit);
-        FilterSteps::Link(vin_, scale, Code::LinkVinVscale);
-        FilterSteps::Link(scale, format, Code::LinkVscaleVformat);
-        FilterSteps::Link(format, vout_, Code::LinkVformatVout);
+        Rescale::Steps(graph, vin_, vout_, width_, height_, config.vquality, true);
     }
     Check(avfilter_graph_config(graph, nullptr), Code::VideoGraphConfig);
     sizeChanged_ = false;
@@ -195,12 +188,18 @@ void Decoder::VideoOut()
     }
     const int ret = av_buffersrc_add_frame_flags(
         vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    // A raster picture keeps its decoded frame, so that the view can make it again at a new
+    // size while it is held on the screen.
+    Av::Frame source;
+    if (!vgpu_ && ret >= 0 && (source = Av::NewFrame()))
+        av_frame_move_ref(source.get(), videoFrame_.get());
     av_frame_unref(videoFrame_.get());
     if (ret < 0)
         throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
     if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
         out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
+        Rescale::Attach(out.get(), std::move(source));
         player_->Push(std::move(out));
     }
 }
