@@ -7,6 +7,7 @@
 // ctest: platform=xcb
 // ctest: timeout=900
 // ctest: labels=slow;e2e
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
@@ -239,8 +240,7 @@ private slots:
 
 void TestOnScreen::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the session bus of scripts/services.sh");
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");
