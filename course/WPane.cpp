@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScroller>
@@ -47,6 +48,7 @@ WPane::WPane(QWidget* parent) : QWidget(parent)
     scroll_->setWidgetResizable(true);
     content_ = new QWidget;
     scroll_->setWidget(content_);
+    scroll_->installEventFilter(this);
     layout_->addWidget(scroll_);
 
     QScroller::grabGesture(scroll_->viewport(), QScroller::LeftMouseButtonGesture);
@@ -56,4 +58,19 @@ WPane::WPane(QWidget* parent) : QWidget(parent)
     properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
     scroller->setScrollerProperties(properties);
+}
+
+bool WPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // The panes never scroll sideways: Left and Right from a focused row go on to the window,
+    // which seeks with them, instead of being taken by the scroll area.
+    if (watched == scroll_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) &&
+            key->modifiers() == Qt::NoModifier) {
+            key->ignore();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -24,6 +24,8 @@ public:
     QWidget* TitleRow() const { return titleRow_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     QVBoxLayout* layout_ = nullptr;
     QFrame* head_ = nullptr;
     QVBoxLayout* headLayout_ = nullptr;

@@ -144,6 +144,7 @@ private:
     void VideoGraph(AVStream* stream);
     void VideoPacket();
     void VideoDrain();
+    void VideoFrame(); // a decoded picture: dropped before an exact seek's target, else out
     void VideoOut();
     bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
     // Rounding of media times (seconds) that an exact seek's target comparison forgives.

@@ -36,6 +36,9 @@ QString VinArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int t
 const char* ScaleAlgorithm(int vquality);
 QString ScaleArgs(int width, int height, int vquality);
 
+// Decoding threads for a picture of that size on a machine with that many usable cores.
+int DecodeThreads(int cores, int width, int height);
+
 // The decode-time drop rule for picture number n (counted from 0 after an open or a seek).
 bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool catchUp = true);
 

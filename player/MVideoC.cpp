@@ -1,17 +1,17 @@
 #include "player/MVideoC.h"
 
+#include "app/Config.h"
+#include "player/Rescale.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
-void MVideoC::SwsFree::operator()(SwsContext* context) const
-{
-    sws_freeContext(context);
 }
 
 MVideoC::MVideoC(QWidget* parent) : QWidget(parent)
@@ -26,15 +26,21 @@ MVideoC::~MVideoC() = default;
 
 void MVideoC::Place(const QPoint& position, const QSize& size)
 {
+    const bool resized = size != target_.size();
     setGeometry(QRect(position, size));
     target_ = QRect(0, 0, size.width(), size.height());
+    if (resized && Frame()) {
+        stale_ = true;
+        update();
+    }
 }
 
 void MVideoC::Resize(int width, int)
 {
     if (width > 0) {
         Keep(nullptr);
-        converted_ = QImage();
+        rendered_.reset();
+        stale_ = false;
         show();
     } else {
         hide();
@@ -44,44 +50,54 @@ void MVideoC::Resize(int width, int)
 void MVideoC::SetFrame(AVFrame* frame)
 {
     Keep(frame);
-    converted_ = QImage();
-    if (frame && frame->format != AV_PIX_FMT_RGB32)
-        Convert();
+    rendered_.reset();
+    stale_ = frame && frame->format != AV_PIX_FMT_RGB32;
     update();
 }
 
-void MVideoC::Convert()
+QSize MVideoC::DeviceSize() const
 {
+    const qreal ratio = devicePixelRatioF();
+    return QSize(int(std::lround(target_.width() * ratio)), int(std::lround(target_.height() * ratio)));
+}
+
+void MVideoC::Render()
+{
+    stale_ = false;
     const AVFrame* frame = Frame();
-    if (frame->width <= 0 || frame->height <= 0 || target_.isEmpty())
+    const AVFrame* source = frame && frame->format == AV_PIX_FMT_RGB32 ? Rescale::Source(frame) : frame;
+    const QSize size = DeviceSize();
+    // A picture made for this size stays as it is; the engine's rounding of the fit may leave a
+    // pixel more or less than the view's.
+    const auto fits = [&size](const AVFrame* picture) {
+        return picture && picture->format == AV_PIX_FMT_RGB32 &&
+               std::abs(picture->width - size.width()) <= 1 && std::abs(picture->height - size.height()) <= 1;
+    };
+    if (fits(frame)) {
+        rendered_.reset();
         return;
-    SwsContext* context = sws_getCachedContext(
-        sws_.release(), frame->width, frame->height, AVPixelFormat(frame->format), target_.width(),
-        target_.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    sws_.reset(context);
-    if (!context)
+    }
+    if (!source || fits(rendered_.get()))
         return;
-    QImage image(target_.size(), QImage::Format_RGB32);
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(context, frame->data, frame->linesize, 0, frame->height, planes, strides);
-    converted_ = image;
+    Av::Frame picture = Rescale::Picture(source, size, Config::Get().vquality);
+    if (picture)
+        rendered_ = std::move(picture);
 }
 
 void MVideoC::paintEvent(QPaintEvent*)
 {
+    if (stale_)
+        Render();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const AVFrame* frame = Frame();
+    const AVFrame* frame = rendered_ ? rendered_.get() : Frame();
     if (frame && frame->format == AV_PIX_FMT_RGB32) {
         // Wraps the frame's plane where it lies; the frame outlives the painter.
         const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
                            QImage::Format_RGB32);
         painter.drawImage(target_, image);
-    } else if (!converted_.isNull()) {
-        painter.drawImage(target_, converted_);
     } else {
         painter.fillRect(rect(), Qt::black);
     }

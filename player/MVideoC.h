@@ -2,15 +2,12 @@
 
 #include "player/MVideo.h"
 
-#include <QImage>
 #include <QRect>
 #include <QWidget>
 
-#include <memory>
-
-struct SwsContext;
-
-// The raster video view: draws the RGB32 frames the video graph already scaled for it.
+// The raster video view: draws the RGB32 frames the video graph already scaled for it. A
+// picture held on the screen is made again from its decoded source when the view's size
+// changes, so a paused picture is as sharp at the new size as a playing one.
 class MVideoC : public QWidget, public MVideo {
     Q_OBJECT
 public:
@@ -25,15 +22,13 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    struct SwsFree {
-        void operator()(SwsContext* context) const;
-    };
-
-    void Convert();
+    QSize DeviceSize() const;
+    void Render();
 
     QRect target_;
-    // Frames in another pixel format (the OpenGL graph still running after the view fell back
-    // or the setting changed mid-course) are converted once per frame into this picture.
-    QImage converted_;
-    std::unique_ptr<SwsContext, SwsFree> sws_;
+    // The held frame made for the view's size when it was not: frames in another pixel format
+    // (the OpenGL graph still running after the view fell back or the setting changed
+    // mid-course), and a picture scaled for an earlier size. Made once, at the next paint.
+    Av::Frame rendered_;
+    bool stale_ = false;
 };

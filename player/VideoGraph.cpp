@@ -6,7 +6,9 @@
 #include "player/FilterSteps.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
+#include "player/Rescale.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -15,6 +17,7 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -52,6 +55,15 @@ QString ScaleArgs(int width, int height, int vquality)
         .arg(QLatin1String(ScaleAlgorithm(vquality)));
 }
 
+int DecodeThreads(int cores, int width, int height)
+{
+    // Frame threads let an exact seek decode its way to the target on several cores; each one
+    // holds a picture more in flight, so small pictures, cheap to decode, get few.
+    const long long pixels = static_cast<long long>(width) * height;
+    const int most = pixels > 1920LL * 1080 ? 8 : pixels >= 1280LL * 720 ? 4 : 2;
+    return std::max(1, std::min(cores, most));
+}
+
 bool DropPicture(double n, double rate, int queued, bool droppingAudio, bool catchUp)
 {
     if (n == 0 || droppingAudio)
@@ -74,8 +86,9 @@ void Decoder::VideoGraph(AVStream* stream)
         throw EX{Code::VideoDecoderAlloc, 0, {}};
     AVCodecContext* context = videoCodec_.get();
     Check(avcodec_parameters_to_context(context, stream->codecpar), Code::VideoParameters);
-    context->thread_type = FF_THREAD_FRAME;
-    context->thread_count = 1;
+    // Frame threads where the codec has them, else slices (tiles) of one picture.
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->thread_count = Graphs::DecodeThreads(av_cpu_count(), context->width, context->height);
     context->pkt_timebase = stream->time_base;
     Check(avcodec_open2(context, codec, nullptr), Code::VideoDecoderOpen);
 
@@ -108,15 +121,7 @@ void Decoder::VideoGraph(AVStream* stream)
             FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        AVFilterContext* scale =
-            FilterSteps::Create(graph, "scale", "vscale", Graphs::ScaleArgs(width_, height_, config.vquality),
-                                Code::VscaleCreate, Code::VscaleInit, true);
-        AVFilterContext* format =
-            FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=rgb32"),
-                                Code::VformatCreate, Code::VformatInit);
-        FilterSteps::Link(vin_, scale, Code::LinkVinVscale);
-        FilterSteps::Link(scale, format, Code::LinkVscaleVformat);
-        FilterSteps::Link(format, vout_, Code::LinkVformatVout);
+        Rescale::Steps(graph, vin_, vout_, width_, height_, config.vquality, true);
     }
     Check(avfilter_graph_config(graph, nullptr), Code::VideoGraphConfig);
     sizeChanged_ = false;
@@ -136,10 +141,23 @@ void Decoder::VideoPacket()
     }
     if (avcodec_send_packet(codec, packet_.get()) < 0)
         return;
-    if (avcodec_receive_frame(codec, videoFrame_.get()) < 0)
+    // A threaded decoder gives nothing for its first packets and may then give more than one.
+    while (!stop_ && avcodec_receive_frame(codec, videoFrame_.get()) >= 0)
+        VideoFrame();
+}
+
+void Decoder::VideoDrain()
+{
+    if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
         return;
+    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0)
+        VideoFrame();
+}
+
+void Decoder::VideoFrame()
+{
     if (PictureBeforeTarget()) {
-        av_frame_unref(videoFrame_.get());
+        av_frame_unref(videoFrame_.get()); // decoded for what follows, never scaled nor shown
         return;
     }
     if (!audioStream_) {
@@ -156,18 +174,6 @@ void Decoder::VideoPacket()
         }
     }
     VideoOut();
-}
-
-void Decoder::VideoDrain()
-{
-    if (avcodec_send_packet(videoCodec_.get(), nullptr) < 0)
-        return;
-    while (!stop_ && avcodec_receive_frame(videoCodec_.get(), videoFrame_.get()) >= 0) {
-        if (PictureBeforeTarget())
-            av_frame_unref(videoFrame_.get());
-        else
-            VideoOut();
-    }
 }
 
 bool Decoder::PictureBeforeTarget() const
@@ -195,12 +201,18 @@ void Decoder::VideoOut()
     }
     const int ret = av_buffersrc_add_frame_flags(
         vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
+    // A raster picture keeps its decoded frame, so that the view can make it again at a new
+    // size while it is held on the screen.
+    Av::Frame source;
+    if (!vgpu_ && ret >= 0 && (source = Av::NewFrame()))
+        av_frame_move_ref(source.get(), videoFrame_.get());
     av_frame_unref(videoFrame_.get());
     if (ret < 0)
         throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
     if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
         out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
+        Rescale::Attach(out.get(), std::move(source));
         player_->Push(std::move(out));
     }
 }

@@ -5,6 +5,7 @@
 // ctest: platform=xcb
 // ctest: timeout=600
 // ctest: labels=slow;e2e
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
 #include "support/SinkRecorder.h"
@@ -77,7 +78,7 @@ class TestAccess : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs the X display");
+        QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display");
         QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
         QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
         for (const char* face : {"fn", "fb", "ft"})

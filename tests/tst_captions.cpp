@@ -6,6 +6,7 @@
 // ctest: platform=xcb
 // ctest: timeout=900
 // ctest: labels=slow;e2e
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/Holds.h"
 #include "support/Menus.h"
@@ -239,8 +240,7 @@ private slots:
 
 void TestCaptions::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     for (const char* face : {"fn", "fb", "ft"})

@@ -113,19 +113,6 @@ bool Heard(SinkRecorder& sink, double seconds, int timeoutMs = 30000)
     return sink.WaitForSound(seconds, timeoutMs);
 }
 
-// Waits until the sink has been silent for a while: what the device had buffered has played
-// out.
-bool FallsQuiet(SinkRecorder& sink, int timeoutMs = 30000)
-{
-    QByteArray heard;
-    return QTest::qWaitFor(
-        [&] {
-            heard += sink.Take();
-            return SinkRecorder::EndsQuiet(heard, 300);
-        },
-        timeoutMs);
-}
-
 // True when the sink hears (next to) nothing over a stretch of time that starts now.
 bool StaysQuiet(SinkRecorder& sink, int ms)
 {
@@ -260,7 +247,7 @@ void TestE2e::learnerJourney()
     // The media key pauses: the status says so and the sink falls silent.
     QVERIFY(PlayPause(player));
     QTRY_COMPARE_WITH_TIMEOUT(Status(player), QStringLiteral("Paused"), 20000);
-    QVERIFY(FallsQuiet(sink));
+    QVERIFY(sink.FallsQuiet());
     QVERIFY(StaysQuiet(sink, 1500));
     // And resumes.
     QVERIFY(PlayPause(player));

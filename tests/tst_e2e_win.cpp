@@ -8,6 +8,7 @@
 // ctest: timeout=900
 // ctest: labels=slow;e2e
 // ctest: display=own
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
@@ -226,8 +227,7 @@ private slots:
 
 void TestE2eWin::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");
 

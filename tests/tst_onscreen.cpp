@@ -7,14 +7,17 @@
 // ctest: platform=xcb
 // ctest: timeout=900
 // ctest: labels=slow;e2e
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
 #include "support/EnvVar.h"
 #include "support/FakeInhibitor.h"
+#include "support/Holds.h"
 #include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMedia.h"
 
 #include "app/Backoff.h"
 #include "app/Build.h"
@@ -55,16 +58,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTranslator>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -85,6 +92,51 @@ bool OnTop(const QWidget* widget, const QPoint& global)
         if (w == widget)
             return true;
     return false;
+}
+
+// The source columns of TestMedia::Columns: black and white, each this many pixels wide.
+constexpr int kColumn = 3;
+constexpr int kColumnsWidth = 1280;
+
+// What the screen shows across the middle of a picture of those columns, on one row over its
+// centre half: how often the row turns from black to white or back, and the share of its
+// pixels that are plainly black or white (a blurred picture of fine columns is grey).
+struct Columns {
+    int edges = 0;
+    double share = 0;
+};
+
+Columns OnScreen(const QWidget* view)
+{
+    const QPoint from = view->mapToGlobal(QPoint(view->width() / 4, view->height() / 2));
+    const QImage row = view->screen()->grabWindow(0, from.x(), from.y(), view->width() / 2, 1).toImage();
+    Columns seen;
+    int plain = 0, last = -1;
+    for (int x = 0; x < row.width(); ++x) {
+        const int grey = qGray(row.pixel(x, 0));
+        const int tone = grey < 64 ? 0 : grey > 192 ? 1 : -1;
+        if (tone < 0)
+            continue;
+        ++plain;
+        if (last >= 0 && tone != last)
+            ++seen.edges;
+        last = tone;
+    }
+    seen.share = row.width() > 0 ? double(plain) / row.width() : 0;
+    return seen;
+}
+
+// The columns are drawn at the view's own size: as many edges as the picture scaled to the
+// view has over that row, and mostly black or white.
+bool Sharp(const QWidget* view, QString* seen)
+{
+    const Columns columns = OnScreen(view);
+    const double expected = (view->width() / 2) / (kColumn * double(view->width()) / kColumnsWidth);
+    *seen = QStringLiteral("%1 edges where %2 were due, %3 of the pixels black or white")
+                .arg(columns.edges)
+                .arg(expected)
+                .arg(columns.share);
+    return std::abs(columns.edges - expected) <= 0.15 * expected && columns.share >= 0.6;
 }
 
 using Learner::Click;
@@ -133,6 +185,7 @@ class TestOnScreen : public QObject {
     bool translated_ = false;
     std::unique_ptr<DevServerFixture> fx_;
     E2eCourse e_;
+    QByteArray columns_; // a video of fine columns
     std::unique_ptr<Win> win_;
     QString screens_;
 
@@ -179,6 +232,7 @@ private slots:
     void barsFollowPointer();
     void pagesClearOfHead();
     void textPageFits();
+    void pausedPictureSharp();
     void elidedTitles_data();
     void elidedTitles();
     void brokenDatabase();
@@ -186,8 +240,7 @@ private slots:
 
 void TestOnScreen::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the session bus of scripts/services.sh");
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");
@@ -210,6 +263,18 @@ void TestOnScreen::initTestCase()
     QJsonObject video = e_.course.data.at(0).toObject();
     video.insert(QStringLiteral("name"), kLongVideo);
     e_.course.data.replace(0, video);
+    const QByteArray columns = TestMedia::Bytes(TestMedia::Columns);
+    QVERIFY2(!columns.isEmpty(), qPrintable(TestMedia::Error()));
+    columns_ = DevServer::RandomId();
+    e_.course.data.insert(1, QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(columns_.toHex())},
+                                         {QStringLiteral("type"), QStringLiteral("vid")},
+                                         {QStringLiteral("name"), QStringLiteral("Fine columns")},
+                                         {QStringLiteral("desc"), QStringLiteral("Sharp at every size.")},
+                                         {QStringLiteral("stat"), 1},
+                                         {QStringLiteral("time"), 12000},
+                                         {QStringLiteral("size"), QJsonArray{columns.size(), 0}},
+                                         {QStringLiteral("cdn"), QJsonArray{1, 0}}});
+    Server().AddMedia(e_.course.lid, e_.course.cid, E2eCourse::File(columns_), columns);
     Server().AddCourse(e_.course);
     // In the library with its document, as after an earlier run.
     CourseRows::Add(e_.course.lid, e_.course.cid, e_.course.info, &e_.course.data, e_.course.sync);
@@ -441,6 +506,45 @@ void TestOnScreen::textPageFits()
                 }
         QVERIFY(left > 0 && right < page.width() - 1);
     }
+}
+
+void TestOnScreen::pausedPictureSharp()
+{
+    // A window of its own: the last one let its engine go with its video.
+    NewWindow();
+    OpenCourse();
+    // A narrow window beside the sidebar: the picture is a fifth of the video's width, too
+    // small to show its columns.
+    win_->resize(651, 560);
+    ClickRow(columns_);
+    QTRY_VERIFY_WITH_TIMEOUT(Playing(columns_), 30000);
+    QWidget* view = win_->Main()->VideoWidget();
+    QVERIFY(view && view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(OnScreen(view).share < 0.2, 10000);
+
+    // The learner pauses, then makes the window large.
+    QTest::keyClick(win_.get(), Qt::Key_Space);
+    const int paused = Position();
+    QVERIFY(Holds([&] { return Position() <= paused + 1; }, 1500));
+    win_->resize(1800, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 1200, 10000);
+    // The held picture is drawn again for the new size: every column shows, black and white.
+    QString seen;
+    QTRY_VERIFY2_WITH_TIMEOUT(Sharp(view, &seen), qPrintable(seen), 10000);
+    QVERIFY(Holds([&] { return Position() <= paused + 1; }, 500));
+
+    // Back to the narrow window and larger again while paused, then played on: the picture is
+    // the one made for each size.
+    win_->resize(651, 560);
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() < 400, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(OnScreen(view).share < 0.2, 10000);
+    win_->resize(1300, 800);
+    QTRY_VERIFY_WITH_TIMEOUT(view->width() > 800 && view->width() < 1000, 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(Sharp(view, &seen), qPrintable(seen), 10000);
+    QTest::keyClick(win_.get(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(Position() >= paused + 2, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(Sharp(view, &seen), qPrintable(seen), 10000);
+    win_->CloseItem(false, true);
 }
 
 void TestOnScreen::elidedTitles_data()

@@ -4,6 +4,7 @@
 // With VARNIO_ICON_SHEET set to a file name, sheet() also saves its contact sheet of every icon
 // at the sizes the program shows it, followed by the exam rule glyphs (docs/icons.png).
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -63,6 +65,37 @@ QImage RenderSvg(const QByteArray& svg, int size)
     QPainter painter(&image);
     renderer.render(&painter);
     return image;
+}
+
+// The family names of a TrueType file's legacy name records (name ID 1, Windows platform), the
+// ones Windows' font list groups faces by; fontconfig goes by the typographic name instead.
+QStringList LegacyFamilies(const QByteArray& file)
+{
+    const auto u16 = [&](int at) {
+        return at + 2 <= file.size() ? qFromBigEndian<quint16>(file.constData() + at) : 0;
+    };
+    const auto u32 = [&](int at) {
+        return at + 4 <= file.size() ? qFromBigEndian<quint32>(file.constData() + at) : 0;
+    };
+    QStringList families;
+    for (int table = 0; table < u16(4); ++table) {
+        const int entry = 12 + 16 * table;
+        if (file.mid(entry, 4) != "name")
+            continue;
+        const int name = int(u32(entry + 8));
+        const int strings = name + u16(name + 4);
+        for (int record = 0; record < u16(name + 2); ++record) {
+            const int at = name + 6 + 12 * record;
+            if (u16(at) != 3 || u16(at + 6) != 1)
+                continue;
+            const QByteArray text = file.mid(strings + u16(at + 10), u16(at + 8));
+            QString family;
+            for (int i = 0; i + 1 < text.size(); i += 2)
+                family += QChar(qFromBigEndian<quint16>(text.constData() + i));
+            families << family;
+        }
+    }
+    return families;
 }
 
 QFont Klfont(int weight, int pixelSize)
@@ -146,6 +179,12 @@ void TestResources::faces()
     const int id = fontIds_.value(face, -1);
     QVERIFY2(id >= 0, Faces[face]);
     QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList{QStringLiteral("klfont")});
+    // The same family in the record Windows goes by, or there the face is a family of its own.
+    QFile file(QString::fromLatin1(Faces[face]));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList legacy = LegacyFamilies(file.readAll());
+    QVERIFY(!legacy.isEmpty());
+    QCOMPARE(QSet<QString>(legacy.begin(), legacy.end()), QSet<QString>{QStringLiteral("klfont")});
 
     // Asking for the family at the weight must land on this face, not on a synthesised one.
     const QFont font = Klfont(weight, 20);

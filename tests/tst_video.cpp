@@ -1,5 +1,5 @@
-// The video stage: graph argument strings, raster and OpenGL-view frames, size commands,
-// video-only pacing and another container.
+// The video stage: graph argument strings, decoding threads, raster and OpenGL-view frames, size
+// commands, video-only pacing and another container.
 // ctest: timeout=600
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
@@ -69,6 +69,31 @@ private slots:
         QFETCH(QString, got);
         QFETCH(QString, expected);
         QCOMPARE(got, expected);
+    }
+
+    void decodeThreads_data()
+    {
+        QTest::addColumn<int>("cores");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one core") << 1 << 1920 << 1080 << 1;
+        QTest::newRow("no count") << 0 << 1920 << 1080 << 1;
+        QTest::newRow("small picture") << 16 << 320 << 240 << 2;
+        QTest::newRow("720p") << 16 << 1280 << 720 << 4;
+        QTest::newRow("1080p") << 16 << 1920 << 1080 << 4;
+        QTest::newRow("1080p, 3 cores") << 3 << 1920 << 1080 << 3;
+        QTest::newRow("2160p") << 16 << 3840 << 2160 << 8;
+        QTest::newRow("2160p, 6 cores") << 6 << 3840 << 2160 << 6;
+        QTest::newRow("size unknown") << 8 << 0 << 0 << 2;
+    }
+    void decodeThreads()
+    {
+        QFETCH(int, cores);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, threads);
+        QCOMPARE(Graphs::DecodeThreads(cores, width, height), threads);
     }
 
     void frames_data()

@@ -654,9 +654,16 @@ void TestWindow::playing()
         Qt::QueuedConnection);
     Player* player = win.Engine()->Presenter();
 
-    win.OpenItem(s.Row(s.video));
+    // Opened with a click on its row, which then holds the keyboard focus as it does for a
+    // learner: the window's keys must reach the window from there.
+    win.show();
+    win.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    QTest::mouseClick(s.Row(s.video), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(probe.started > 0 || !probe.errors.isEmpty(), qPrintable(ErrorText(win)),
                               60000);
+    QCOMPARE(QApplication::focusWidget(), s.Row(s.video));
+    const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     QVERIFY2(probe.errors.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3")
                                                     .arg(probe.errors.value(0).code)
                                                     .arg(probe.errors.value(0).sub)
@@ -664,10 +671,10 @@ void TestWindow::playing()
     QTRY_VERIFY_WITH_TIMEOUT(!probe.downloading.isEmpty() && probe.downloading.last() >= 100, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(player->playing, 20000);
 
-    // Space and a double click on the video pause and play.
-    QTest::keyClick(&win, Qt::Key_Space);
+    // Space pauses and plays.
+    press(Qt::Key_Space);
     QVERIFY(!player->playing);
-    QTest::mouseDClick(win.Main(), Qt::LeftButton);
+    press(Qt::Key_Space);
     QVERIFY(player->playing);
 
     // Watch more than five seconds, then jump forward and back with the arrow keys.
@@ -675,17 +682,22 @@ void TestWindow::playing()
     Deliver(win);
     const int before = win.Main()->Foot()->Slider()->value();
     const int seeks = probe.seeked.count(true);
-    QTest::keyClick(&win, Qt::Key_Right);
+    press(Qt::Key_Right);
     QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.count(true) > seeks, 30000);
     const int ahead = probe.playing[probe.seeked.lastIndexOf(true)];
     QVERIFY2(ahead >= before + 9 && ahead <= before + 12,
              qPrintable(QStringLiteral("%1 %2").arg(before).arg(ahead)));
     Deliver(win);
-    QTest::keyClick(&win, Qt::Key_Left);
+    press(Qt::Key_Left);
     QTRY_VERIFY_WITH_TIMEOUT(probe.seeked.count(true) > seeks + 1, 30000);
     const int back = probe.playing[probe.seeked.lastIndexOf(true)];
     QVERIFY2(back >= ahead - 11 && back <= ahead - 8,
              qPrintable(QStringLiteral("%1 %2").arg(ahead).arg(back)));
+    // So does a double click on the video.
+    QTest::mouseDClick(win.Main(), Qt::LeftButton);
+    QVERIFY(!player->playing);
+    QTest::mouseDClick(win.Main(), Qt::LeftButton);
+    QVERIFY(player->playing);
     QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() > back, 30000);
     Deliver(win);
 

@@ -50,6 +50,10 @@ echo "package: $out ($(du -h "$out" | cut -f1))"
 
 # ---- The check under Wine ---------------------------------------------------------------------
 varnio_win_start_wine "$work/wine-prefix"
+# The stand-in server makes its certificates with openssl.exe, which needs its openssl.cnf.
+WINEPATH="$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
+OPENSSL_CONF="$(winepath -w "$VARNIO_WIN_PREFIX/ssl/openssl.cnf")"
+export WINEPATH OPENSSL_CONF
 fail() {
   echo "package check: $*" >&2
   exit 1

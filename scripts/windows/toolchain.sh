@@ -153,7 +153,8 @@ qtmodule() {
   local s
   s="$(srcdir "$1-opensource-src")"
   rm -rf "$T/build/$1" && mkdir -p "$T/build/$1" && cd "$T/build/$1"
-  "$P/qt/bin/qmake" "$s"
+  shift
+  "$P/qt/bin/qmake" "$s" "$@"
   make -j"$jobs"
   make install
 }
@@ -170,7 +171,10 @@ relocatable() {
 steps=(packages wrappers fetch openssl ffmpeg sqlite qtbase qtsvg qtmultimedia relocatable)
 run() {
   case "$1" in
-    qtsvg | qtmultimedia) step "$1" qtmodule "$1" ;;
+    qtsvg) step "$1" qtmodule "$1" ;;
+    # FFmpeg decodes; of Qt's multimedia only the sound output is used, so the media player
+    # back ends (DirectShow, Media Foundation) are left out.
+    qtmultimedia) step "$1" qtmodule "$1" -- -no-directshow -no-wmf -no-evr -no-gstreamer ;;
     *) step "$1" "$1" ;;
   esac
 }

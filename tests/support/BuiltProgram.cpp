@@ -1,5 +1,7 @@
 #include "BuiltProgram.h"
 
+#include <QGuiApplication>
+
 namespace BuiltProgram {
 
 QString Path(const QString& relative)
@@ -21,6 +23,15 @@ QProcessEnvironment OnScreen()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
 #endif
     return environment;
+}
+
+bool OnRealDisplay()
+{
+#ifdef Q_OS_WIN
+    return QGuiApplication::platformName() == QLatin1String("windows");
+#else
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+#endif
 }
 
 } // namespace BuiltProgram

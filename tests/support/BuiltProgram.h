@@ -14,4 +14,8 @@ QString Path(const QString& relative);
 // the X server on Linux, the system's own window system on Windows.
 QProcessEnvironment OnScreen();
 
+// Whether this process itself draws on that display (its Qt platform is xcb on Linux, the
+// native one on Windows), not offscreen.
+bool OnRealDisplay();
+
 } // namespace BuiltProgram

@@ -71,6 +71,17 @@ bool SinkRecorder::WaitForSound(double seconds, int timeoutMs)
         timeoutMs);
 }
 
+bool SinkRecorder::FallsQuiet(int timeoutMs)
+{
+    QByteArray heard;
+    return QTest::qWaitFor(
+        [&] {
+            heard += Take();
+            return EndsQuiet(heard, 300);
+        },
+        timeoutMs);
+}
+
 double SinkRecorder::LoudSeconds(const QByteArray& raw)
 {
     const auto* samples = reinterpret_cast<const qint16*>(raw.constData());

@@ -27,6 +27,9 @@ public:
     // sound, taking it; false when timeoutMs passed first.
     bool WaitForSound(double seconds, int timeoutMs = 30000);
 
+    // Waits until the sink has been silent for a while: what the device had buffered played out.
+    bool FallsQuiet(int timeoutMs = 30000);
+
     // Seconds of loud samples (magnitude above 1000 of 32768) in a recording.
     static double LoudSeconds(const QByteArray& raw);
     // True when a recording's last ms milliseconds are there and silent.

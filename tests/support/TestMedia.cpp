@@ -207,6 +207,16 @@ Recipe RecipeOf(TestMedia::Kind kind)
             .H264(60, "veryfast")
             .Sound("aac", "128k")
             .FastStart();
+    case TestMedia::Columns:
+        return Recipe("columns.mp4")
+            .Add({"-f", "lavfi", "-i",
+                  "color=c=white:size=1280x720:rate=25,format=gray,"
+                  "geq=lum='if(lt(mod(X\\,6)\\,3)\\,0\\,255)',format=yuv420p"})
+            .Tone()
+            .Seconds(12)
+            .H264(25)
+            .Sound("aac", "64k")
+            .FastStart();
     case TestMedia::Mp3:
         return Recipe("lecture.mp3").Tone().Seconds(120).Sound("libmp3lame", "128k");
     case TestMedia::MatroskaLong:

@@ -28,6 +28,7 @@ public:
         CaptionMp4,    // MP4 with a mov_text track (language "eng") from a SubRip file
         CaptionMkv,    // Matroska with SubRip "eng" (title "English") and ASS "per" (title "فارسی")
         CaptionWebVtt, // Matroska with an untagged WebVTT track
+        Columns,       // H.264/AAC MP4 1280x720 25 fps, black and white columns 3 px wide, 12 s
     };
 
     // The timed texts of the caption media, in order; the "per" track has the same times.
