@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -633,10 +634,12 @@ void TestDevServer::dropAfterBytes()
     QCOMPARE(a.status, 200);
     const QByteArray rest = Server().FileBytes(video_).mid(static_cast<int>(from));
     // The client holds exactly the bytes sent before the cut, unless it sent the request again
-    // by itself and took the whole rest from the second answer (see Fault::dropAfter).
-    QVERIFY(Server().MediaRequests().at(before).faulted);
-    QVERIFY2(a.body == rest.left(static_cast<int>(received)) ||
-                 (a.body == rest && Server().MediaRequests().size() > before + 1),
+    // by itself and took the whole rest from the second answer (see Fault::dropAfter). A request
+    // the client sent again after the row before may arrive among these and take the fault.
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests().mid(before);
+    QVERIFY(std::any_of(requests.begin(), requests.end(),
+                        [](const DevServer::MediaRequest& r) { return r.faulted; }));
+    QVERIFY2(a.body == rest.left(static_cast<int>(received)) || (a.body == rest && requests.size() > 1),
              qPrintable(QString::number(a.body.size())));
 }
 
