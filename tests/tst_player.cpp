@@ -137,13 +137,17 @@ void TestPlayer::audioAfterVideo()
         QVERIFY2(sink_.FallsQuiet(), "the paused video is still heard");
     }
 
-    // Where the lecture starts, as the engine reports it to the window.
+    // Where the lecture starts, as the engine reports it to the window. Positions of the video
+    // still queued when the row is clicked come before the engine's -1 that opens the lecture.
     int first = -1;
+    bool opened = false;
     QObject hear;
     connect(
         win_->Engine(), &Decoder::Playing, &hear,
-        [&first](int seconds) {
-            if (first < 0 && seconds >= 0)
+        [&first, &opened](int seconds) {
+            if (seconds == -1)
+                opened = true;
+            else if (opened && first < 0 && seconds >= 0)
                 first = seconds;
         },
         Qt::QueuedConnection);
