@@ -29,7 +29,10 @@ public:
         CaptionMkv,    // Matroska with SubRip "eng" (title "English") and ASS "per" (title "فارسی")
         CaptionWebVtt, // Matroska with an untagged WebVTT track
         Columns,       // H.264/AAC MP4 1280x720 25 fps, black and white columns 3 px wide, 12 s
+        // New kinds go before this line: All() counts up to Columns.
     };
+    // Every kind, for making the whole folder ahead of a run.
+    static QList<Kind> All();
 
     // The timed texts of the caption media, in order; the "per" track has the same times.
     struct Cue {
