@@ -236,8 +236,7 @@ void TestE2eWin::initTestCase()
     QVERIFY(storage_.OpenDatabase());
     Language(QStringLiteral("English"));
     QVERIFY(translated_);
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
 
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));

@@ -251,8 +251,7 @@ void TestOnScreen::initTestCase()
     QVERIFY(storage_->OpenDatabase());
     Language(QStringLiteral("English"));
     QVERIFY(translated_);
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
 
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));

@@ -92,8 +92,7 @@ void TestPlayer::initTestCase()
     Learner::StartUp();
     storage_ = std::make_unique<TempStorage>();
     QVERIFY(storage_->OpenDatabase());
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
     QString error;

@@ -1,5 +1,7 @@
 #include "SinkRecorder.h"
 
+#include "app/Config.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -30,6 +32,12 @@ SinkRecorder::~SinkRecorder()
     Stop();
     if (!module_.isEmpty())
         QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module_});
+}
+
+void SinkRecorder::Choose() const
+{
+    Config::Get().adevice = sink_;
+    Config::Get().Write(QStringLiteral("adevice"), sink_.toUtf8());
 }
 
 void SinkRecorder::Start()
