@@ -81,11 +81,7 @@ private slots:
         QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
         QString error;
         QVERIFY2(E2eCourse::Install(fx_->Server(), &e_, &error), qPrintable(error));
-        win_ = std::make_unique<Win>();
-        connect(win_->Engine(), &Decoder::Started, this,
-                [this](WMedia* item, int, int) { started_ << (item ? item->WContent::id : QByteArray()); });
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
+        QVERIFY(Learner::NewWindow(&win_, &started_));
         // The learner types the code and presses Enter: no pointer from here on.
         SWelcome* welcome = win_->Side()->Welcome();
         QVERIFY(welcome);

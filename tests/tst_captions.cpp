@@ -109,15 +109,7 @@ class TestCaptions : public QObject {
 
     void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        connect(win_->Engine(), &Decoder::Started, this,
-                [this](WMedia* item, int, int) { started_ << (item ? item->WContent::id : QByteArray()); });
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_, &started_)); }
 
     MCaption* Caption() { return win_->Main()->Caption(); }
     BButton* CcButton() { return win_->Main()->Foot()->CaptionButton(); }

@@ -193,13 +193,7 @@ class TestOnScreen : public QObject {
 
     void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_)); }
 
     void Shot(const QString& name)
     {

@@ -40,10 +40,7 @@ class TestPlayer : public QObject {
 
     void NewWindow()
     {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
+        QVERIFY(Learner::NewWindow(&win_));
         Learner::OpenCourse(*win_, e_.course.cid);
     }
 
