@@ -54,8 +54,9 @@ void SinkRecorder::Start()
 QByteArray SinkRecorder::Take()
 {
     raw_ += recorder_.readAllStandardOutput();
-    QByteArray taken;
-    taken.swap(raw_);
+    // Whole samples only: a half sample left at the end belongs to the next take.
+    QByteArray taken = raw_.left(raw_.size() & ~1);
+    raw_.remove(0, taken.size());
     return taken;
 }
 

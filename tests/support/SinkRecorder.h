@@ -23,7 +23,7 @@ public:
     void Choose() const;
 
     void Start();
-    // What was recorded since Start (or the last Take), and goes on recording.
+    // What was recorded since Start (or the last Take), in whole samples, and goes on recording.
     QByteArray Take();
     void Stop();
     // Waits until what is recorded since Start (or the last Take) holds this many seconds of
