@@ -3,6 +3,7 @@
 // own null sink and what the position shows.
 // ctest: platform=xcb
 // ctest: timeout=600
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
@@ -22,7 +23,6 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 
-#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -83,8 +83,8 @@ private slots:
 
 void TestPlayer::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    VARNIO_SKIP_WITHOUT_SINK();
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     Learner::StartUp();
     storage_ = std::make_unique<TempStorage>();
