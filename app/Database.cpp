@@ -44,6 +44,15 @@ bool g_writeTold = false;
 // SQLite's primary result code, also when the driver reports an extended one.
 constexpr int kConstraint = 19;
 
+// A constraint the statement counts on (a second row of a unique key), not a file that takes no
+// writes.
+bool Constraint(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric && (code & 0xff) == kConstraint;
+}
+
 // "kl4@2024-03-01-09-30.db" beside the file it was made from; a name already taken gets a
 // number, so an earlier copy is never overwritten.
 QString DatedName(const QString& folder, const QString& prefix)
@@ -69,20 +78,25 @@ void ImportOld(const QString& folder)
             if (rows.exec(QStringLiteral("SELECT * FROM courses"))) {
                 imported = true;
                 QSqlQuery insert;
-                insert.prepare(
-                    QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
-                while (rows.next()) {
+                while (imported && rows.next()) {
+                    // Prepared for each row, as Write takes a statement with an error left as
+                    // one that cannot run.
+                    insert.prepare(
+                        QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
                     insert.addBindValue(rows.value(QStringLiteral("lid")));
                     insert.addBindValue(rows.value(QStringLiteral("cid")));
                     insert.addBindValue(rows.value(QStringLiteral("info")));
                     insert.addBindValue(rows.value(QStringLiteral("path")));
-                    insert.exec(); // a key that already exists fails and is skipped
+                    // A key that already exists is skipped; a file that takes no rows keeps
+                    // the old one for the next start.
+                    imported = Database::Write(insert) || Constraint(insert.lastError());
                 }
             }
             old.close();
         }
         if (!imported) {
-            // Unreadable or not a database of ours: leave it untouched and try again next start.
+            // Unreadable, not a database of ours, or not taken in: leave it untouched and try
+            // again next start.
             old = QSqlDatabase();
             QSqlDatabase::removeDatabase(kOldConnection);
             return;
@@ -139,9 +153,23 @@ bool Open()
         }
     }
     if (version == 0) {
+        // All or nothing: a file that took half the tables would fail every later start's
+        // creation on the tables it has.
+        db.transaction();
+        bool created = true;
         for (const char* statement : kCreate) {
             QSqlQuery query;
-            query.exec(QString::fromLatin1(statement));
+            query.prepare(QString::fromLatin1(statement));
+            if (!Write(query)) {
+                created = false;
+                break;
+            }
+        }
+        QSqlQuery commit;
+        commit.prepare(QStringLiteral("COMMIT"));
+        if (!created || !Write(commit)) {
+            db.rollback();
+            return true;
         }
     } else if (version != 1) {
         return true;
@@ -182,9 +210,7 @@ bool Write(QSqlQuery& query)
     if (query.lastError().type() == QSqlError::NoError && query.exec())
         return true;
     const QSqlError error = query.lastError();
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    if (numeric && (code & 0xff) == kConstraint)
+    if (Constraint(error))
         return false;
     if (g_writeTold)
         return false;

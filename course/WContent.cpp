@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -47,12 +46,12 @@ WContent::WContent(int kind_, int, const QJsonObject& element, WSegment* segment
 
 QString WContent::FormatTime(int seconds)
 {
-    static const QRegularExpression lead(QStringLiteral("^0:0?"));
-    const QString text = QStringLiteral("%1:%2:%3")
-                             .arg(seconds / 3600)
-                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QString(text).remove(lead);
+    const int hours = seconds / 3600;
+    const int minutes = seconds / 60 % 60;
+    const QString secs = QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (hours > 0)
+        return QStringLiteral("%1:%2:%3").arg(hours).arg(minutes, 2, 10, QLatin1Char('0')).arg(secs);
+    return QString::number(minutes) + QLatin1Char(':') + secs;
 }
 
 bool WContent::HasText(const QString& html)
@@ -65,10 +64,31 @@ bool WContent::HasText(const QString& html)
 
 void WContent::Build(int number, const QJsonObject& element)
 {
-    const QString name = Doc::Str(element, QStringLiteral("name"));
-    const QString desc = Doc::Str(element, QStringLiteral("desc"));
-    const QChar mark = Shell::DirectionMark();
+    number_ = number;
+    name_ = Doc::Str(element, QStringLiteral("name"));
+    type_ = Doc::Str(element, QStringLiteral("type"));
 
+    // What a screen reader says of the row: number and title, then kind and length.
+    QString about = type_ == QLatin1String("aud")   ? QCoreApplication::translate("WContent", "Audio")
+                    : type_ == QLatin1String("txt") ? QCoreApplication::translate("WContent", "Text")
+                    : type_ == QLatin1String("exm") ? QCoreApplication::translate("WContent", "Exam")
+                                                    : QCoreApplication::translate("WContent", "Video");
+    if (duration != 0)
+        about += QStringLiteral(", ") + FormatTime(duration);
+    KeyRow(this, QString::number(number) + QStringLiteral(". ") + name_, about);
+
+    // The description shows only on the current row; its rich-text label is built the first
+    // time the row becomes current, which keeps listing a large course quick.
+    desc_ = Doc::Str(element, QStringLiteral("desc"));
+    // Rows of a collapsed segment get their labels when the segment opens.
+    if (!segment)
+        BuildRow();
+}
+
+void WContent::BuildRow()
+{
+    if (nameLabel)
+        return;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
@@ -81,10 +101,10 @@ void WContent::Build(int number, const QJsonObject& element)
 
     nameLabel = new QLabel(titleRow);
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setText(mark +
-                       Shell::TitleMetrics().elidedText(QString::number(number) + QStringLiteral(". ") + name,
-                                                        Qt::ElideRight, 2300));
-    nameLabel->setToolTip(name);
+    nameLabel->setText(Shell::DirectionMark() +
+                       Shell::TitleMetrics().elidedText(
+                           QString::number(number_) + QStringLiteral(". ") + name_, Qt::ElideRight, 2300));
+    nameLabel->setToolTip(name_);
     row->addWidget(nameLabel);
     row->addStretch();
     if (duration != 0) {
@@ -94,28 +114,15 @@ void WContent::Build(int number, const QJsonObject& element)
         row->addWidget(timeLabel);
     }
     auto* icon = new QLabel(titleRow);
-    icon->setPixmap(Shell::Icon(Doc::Str(element, QStringLiteral("type"))));
+    icon->setPixmap(Shell::Icon(type_));
     row->addWidget(icon);
     layout->addWidget(titleRow);
-
-    // What a screen reader says of the row: number and title, then kind and length.
-    const QString type = Doc::Str(element, QStringLiteral("type"));
-    QString about = type == QLatin1String("aud")   ? QCoreApplication::translate("WContent", "Audio")
-                    : type == QLatin1String("txt") ? QCoreApplication::translate("WContent", "Text")
-                    : type == QLatin1String("exm") ? QCoreApplication::translate("WContent", "Exam")
-                                                   : QCoreApplication::translate("WContent", "Video");
-    if (duration != 0)
-        about += QStringLiteral(", ") + FormatTime(duration);
-    KeyRow(this, QString::number(number) + QStringLiteral(". ") + name, about);
-
-    // The description shows only on the current row; its rich-text label is built the first
-    // time the row becomes current, which keeps listing a large course quick.
-    desc_ = desc;
 }
 
 void WContent::BuildDesc()
 {
     descBuilt_ = true;
+    BuildRow();
     if (!HasText(desc_))
         return;
     descLabel = new QLabel(DescHtml(desc_, Shell::DirectionMark()), this);
@@ -160,6 +167,9 @@ void WContent::Open()
 
 bool WContent::event(QEvent* e)
 {
+    // Shown some other way than through its segment: its labels come with the next layout.
+    if (e->type() == QEvent::Show)
+        BuildRow();
     if (isEnabled()) {
         const auto open = [this] { Open(); };
         const auto menu = [this](const QPoint& at) {

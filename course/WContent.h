@@ -32,6 +32,9 @@ public:
 
     bool Search(const QString& text) override;
     void SetCurrent(bool on);
+    // Makes the title row (number and name, time, kind); rows are listed without it until
+    // they are first shown. Does nothing the second time.
+    void BuildRow();
 
     // "h:mm:ss" without a leading "0:" or "0:0" (65 s reads 1:05).
     static QString FormatTime(int seconds);
@@ -46,12 +49,12 @@ public:
     WExam* preq = nullptr;
     WSegment* segment = nullptr;
     QLabel* descLabel = nullptr; // made when the row first becomes current
-    QLabel* nameLabel = nullptr;
-    QLabel* timeLabel = nullptr;
+    QLabel* nameLabel = nullptr; // made by BuildRow
+    QLabel* timeLabel = nullptr; // made by BuildRow; none without a duration
 
 protected:
-    // Builds the title row and the description label; called by the derived constructors once
-    // their duration is known.
+    // Takes the title, kind and description; called by the derived constructors once their
+    // duration is known.
     void Build(int number, const QJsonObject& element);
     void Open();
     bool event(QEvent* e) override; // the keys of a row
@@ -59,6 +62,9 @@ protected:
 private:
     void BuildDesc();
 
+    int number_ = 0;
+    QString name_;
+    QString type_;
     QString desc_; // "desc" until its label is built
     bool descBuilt_ = false;
 };

@@ -104,7 +104,8 @@ WSegment::WSegment(const QString& name_, const QString& desc_, QWidget* parent)
 
 void WSegment::Add(WContent* row)
 {
-    row->setParent(container);
+    if (row->parentWidget() != container)
+        row->setParent(container);
     containerLayout->addWidget(row);
 }
 
@@ -130,6 +131,12 @@ void WSegment::DownloadAll()
 void WSegment::SetExpanded(bool on)
 {
     expanded = on;
+    // The rows' labels before the container's layout first measures them.
+    if (on) {
+        const auto rows = container->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
+        for (WContent* row : rows)
+            row->BuildRow();
+    }
     container->setVisible(on);
     head->SetArrow(on);
 }

@@ -196,14 +196,16 @@ bool SDownloads::Drop(WDownload* row)
     return false;
 }
 
-void SDownloads::Remove(WDownload* row)
+void SDownloads::Remove(WDownload* row, bool completed)
 {
     if (!rows_.contains(row))
         return;
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
     query_.addBindValue(row->id);
-    Database::Write(query_);
+    const bool forgotten = Database::Write(query_);
     query_.finish();
+    if (!forgotten && !completed)
+        return;
     if (Drop(row)) {
         // The worker's last report of this file starts the next one.
         StopWorker();
@@ -396,7 +398,7 @@ void SDownloads::Progress(double fraction, WDownload* row, int code, int fileErr
             ShowShortfall(row);
     }
     if (complete)
-        Remove(row);
+        Remove(row, true);
     else if (code != 0)
         Next();
     if (code > 0)

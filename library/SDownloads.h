@@ -43,7 +43,10 @@ public:
 
     void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, qint64 size,
              const QString& name);
-    void Remove(WDownload* row);
+    // A completed file's row goes whatever the database took, as the next start finds its file
+    // complete; the learner's remove keeps a row the database still holds, as it would be back
+    // at the next start (the write notice says why).
+    void Remove(WDownload* row, bool completed = false);
     // Drops every row of a course; when this returns the worker holds none of its files.
     void RemoveCourse(const QByteArray& lid, const QByteArray& cid);
     void SetWindow(int from, int till);

@@ -8,13 +8,11 @@
 #include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
+#include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 
-#include "app/Build.h"
 #include "app/Config.h"
-#include "app/Shell.h"
-#include "app/Startup.h"
 #include "app/Win.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
@@ -28,7 +26,6 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -62,47 +59,35 @@ class TestAccess : public QObject {
     SinkRecorder sink_;
     TempStorage storage_;
     QTranslator translator_;
+    bool translated_ = false;
     std::unique_ptr<DevServerFixture> fx_;
     E2eCourse e_;
     std::unique_ptr<Win> win_;
     QList<QByteArray> started_;
 
-    WContent* Row(const QByteArray& id)
-    {
-        for (WContent* row : win_->Side()->Content()->Content()->findChildren<WContent*>())
-            if (row->id == id)
-                return row;
-        return nullptr;
-    }
+    WContent* Row(const QByteArray& id) { return Learner::Row(*win_, id); }
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display");
         QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
-        QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
-        for (const char* face : {"fn", "fb", "ft"})
-            QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-        qApp->setStyleSheet(Shell::StyleSheet());
+        Learner::StartUp();
         QVERIFY(storage_.OpenDatabase());
-        Config::Get().SetLanguage(QStringLiteral("English"));
-        QVERIFY(Startup::ApplyLanguage(&translator_));
-        Config::Get().adevice = sink_.Sink();
+        Learner::Language(&translator_, &translated_, QStringLiteral("English"));
+        QVERIFY(translated_);
+        sink_.Choose();
         fx_ = std::make_unique<DevServerFixture>();
         QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
         QString error;
         QVERIFY2(E2eCourse::Install(fx_->Server(), &e_, &error), qPrintable(error));
-        win_ = std::make_unique<Win>();
-        connect(win_->Engine(), &Decoder::Started, this,
-                [this](WMedia* item, int, int) { started_ << (item ? item->WContent::id : QByteArray()); });
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
+        QVERIFY(Learner::NewWindow(&win_, &started_));
         // The learner types the code and presses Enter: no pointer from here on.
         SWelcome* welcome = win_->Side()->Welcome();
         QVERIFY(welcome);
         welcome->CodeField()->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(welcome->CodeField(), e_.course.code);
-        QTest::mouseClick(welcome->AddButton(), Qt::LeftButton);
+        QTest::keyClick(welcome->CodeField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(
             win_->IsCourseOpen() && !win_->IsOpening() && win_->Side()->Content()->isVisible(), 20000);
     }

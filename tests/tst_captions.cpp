@@ -9,16 +9,14 @@
 #include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/Holds.h"
+#include "support/Learner.h"
 #include "support/Menus.h"
 #include "support/Screens.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
 
-#include "app/Build.h"
 #include "app/Config.h"
-#include "app/Shell.h"
-#include "app/Startup.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
 #include "course/BButton.h"
@@ -41,7 +39,6 @@
 #include "tools/devserver/DevServer.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -110,23 +107,9 @@ class TestCaptions : public QObject {
     std::unique_ptr<Win> win_;
     QList<QByteArray> started_;
 
-    void Language(const QString& language)
-    {
-        if (translated_)
-            QApplication::removeTranslator(&translator_);
-        Config::Get().SetLanguage(language);
-        translated_ = Startup::ApplyLanguage(&translator_);
-    }
+    void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        connect(win_->Engine(), &Decoder::Started, this,
-                [this](WMedia* item, int, int) { started_ << (item ? item->WContent::id : QByteArray()); });
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_, &started_)); }
 
     MCaption* Caption() { return win_->Main()->Caption(); }
     BButton* CcButton() { return win_->Main()->Foot()->CaptionButton(); }
@@ -242,14 +225,10 @@ void TestCaptions::initTestCase()
 {
     QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
-    QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
-    for (const char* face : {"fn", "fb", "ft"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/font/%1.ttf").arg(QLatin1String(face)));
-    qApp->setStyleSheet(Shell::StyleSheet());
+    Learner::StartUp();
     QVERIFY(storage_.OpenDatabase());
     Language(QStringLiteral("English"));
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
 
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));

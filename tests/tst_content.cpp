@@ -122,26 +122,43 @@ private slots:
         QVERIFY(!pane.isHidden());
         QCOMPARE(pane.Title()->text(), QStringLiteral("Course"));
 
-        QStringList names;
         const auto rows = Rows(pane);
-        for (WContent* row : rows)
-            names << row->nameLabel->text().mid(1); // after the direction mark
-        QCOMPARE(names,
-                 (QStringList{QStringLiteral("1. Loose"), QStringLiteral("2. V"), QStringLiteral("4. A"),
-                              QStringLiteral("5. E"), QStringLiteral("6. D")}));
-        QCOMPARE(rows.first()->nameLabel->text().at(0), QChar(0x200E));
-
         const auto top = Direct<WSearch>(pane.Content());
         QCOMPARE(top.size(), 3); // the loose row and two segments
         QVERIFY(qobject_cast<WText*>(top[0]));
         auto* s1 = qobject_cast<WSegment*>(top[1]);
-        QVERIFY(s1);
+        auto* s2 = qobject_cast<WSegment*>(top[2]);
+        QVERIFY(s1 && s2);
         QCOMPARE(Direct<WContent>(s1->container).size(), 3); // the skipped segment joined S1
+        QCOMPARE(rows.size(), 5);
         QCOMPARE(rows[0]->segment, nullptr);
         QCOMPARE(rows[1]->segment, s1);
         QVERIFY(qobject_cast<WMedia*>(rows[2])->audio);
         QVERIFY(s1->container->isHidden());
         QVERIFY(!s1->expanded);
+        // Rows of a collapsed segment are listed without their labels; opening it makes them.
+        QVERIFY(rows[0]->nameLabel);
+        QVERIFY(!rows[1]->nameLabel);
+
+        pane.resize(350, 600);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        QTest::mouseClick(s1->head, Qt::LeftButton);
+        QTest::mouseClick(s2->head, Qt::LeftButton);
+        QStringList names;
+        for (WContent* row : rows) {
+            QVERIFY(row->nameLabel);
+            QTRY_VERIFY(row->nameLabel->isVisible() && row->nameLabel->width() > 0);
+            names << row->nameLabel->text().mid(1); // after the direction mark
+        }
+        QCOMPARE(names,
+                 (QStringList{QStringLiteral("1. Loose"), QStringLiteral("2. V"), QStringLiteral("4. A"),
+                              QStringLiteral("5. E"), QStringLiteral("6. D")}));
+        QCOMPARE(rows.first()->nameLabel->text().at(0), QChar(0x200E));
+        // Every row has its height once its segment opened: none lies over the next.
+        for (int i = 2; i < rows.size(); ++i)
+            QVERIFY(rows[i]->mapTo(&pane, QPoint()).y() >=
+                    rows[i - 1]->mapTo(&pane, QPoint()).y() + rows[i - 1]->nameLabel->height());
     }
 
     void timeLabel_data()

@@ -1,5 +1,6 @@
 // The local database: creation, version row, the one-time import of "kl.db", and the report of
 // failed statements.
+#include "support/FileSizeLimit.h"
 #include "support/TempStorage.h"
 
 #include "app/Database.h"
@@ -95,6 +96,8 @@ private slots:
     void firstStart();
     void secondStartImports();
     void importKeepsExistingRows();
+    void fullDiskAtFirstStartAndImport_data();
+    void fullDiskAtFirstStartAndImport();
     void corruptOldFileUntouched();
     void unknownVersionAccepted();
     void unopenableFolder();
@@ -182,6 +185,50 @@ void TestDatabase::importKeepsExistingRows()
     QVERIFY(storage.OpenDatabase());
     QCOMPARE(Column(QStringLiteral("SELECT info || ' ' || path FROM courses ORDER BY info")),
              (QStringList{QStringLiteral("mine /mine"), QStringLiteral("new /courses/new")}));
+    QCOMPARE(Renamed(folder).size(), 1);
+}
+
+void TestDatabase::fullDiskAtFirstStartAndImport_data()
+{
+    QTest::addColumn<bool>("firstStart"); // the disk fills before the tables exist, or before the import
+    QTest::newRow("first start") << true;
+    QTest::newRow("import of kl.db") << false;
+}
+
+// A disk that takes nothing leaves neither half the tables nor a "kl.db" renamed away with its
+// courses not taken in; the learner is told, and the next start with room does it all.
+void TestDatabase::fullDiskAtFirstStartAndImport()
+{
+    QFETCH(bool, firstStart);
+    if (!FileSizeLimit::Supported())
+        QSKIP("no per-process file size limit on this system");
+    TempStorage storage;
+    const QString folder = Database::StorageFolder();
+    if (!firstStart) {
+        QVERIFY(storage.OpenDatabase());
+        storage.CloseDatabase();
+    }
+    QDir().mkpath(folder);
+    MakeOld(folder + QStringLiteral("kl.db"), {{'1', '2', QStringLiteral("old")}});
+    {
+        FileSizeLimit full(2048); // no journal fits
+        QVERIFY(full.Active());
+        QVERIFY(storage.OpenDatabase());
+    }
+    QSqlError told;
+    Database::SetWriteNotice([&told](const QSqlError& error) { told = error; });
+    Database::SetWriteNotice({});
+    QVERIFY2(told.type() != QSqlError::NoError, "the learner was not told");
+    QCOMPARE(Column(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql IS NOT NULL "
+                                   "AND name NOT LIKE 'sqlite_%'")),
+             QStringList{firstStart ? "0" : "6"});
+    QVERIFY(QFile::exists(folder + QStringLiteral("kl.db")));
+    QVERIFY(Renamed(folder).isEmpty());
+
+    QVERIFY(storage.OpenDatabase());
+    QCOMPARE(Version(), QByteArray("1"));
+    QCOMPARE(Column(QStringLiteral("SELECT info FROM courses")), QStringList{QStringLiteral("old")});
+    QVERIFY(!QFile::exists(folder + QStringLiteral("kl.db")));
     QCOMPARE(Renamed(folder).size(), 1);
 }
 

@@ -22,6 +22,7 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "library/WCourse.h"
+#include "library/WDownload.h"
 #include "player/CacheFile.h"
 
 #include <QApplication>
@@ -273,6 +274,7 @@ void TestDbWrite::nothingShownAsKept_data()
     QTest::newRow("language stored before the window") << "language";
     QTest::newRow("course opened") << "open";
     QTest::newRow("course to the download list") << "download";
+    QTest::newRow("row deleted from the download list") << "delete";
 }
 
 void TestDbWrite::nothingShownAsKept()
@@ -287,6 +289,23 @@ void TestDbWrite::nothingShownAsKept()
     }
     Win win;
     QVERIFY(QTest::qWaitForWindowExposed(&win));
+    SDownloads* downloads = win.Side()->Downloads();
+    if (action == QLatin1String("delete")) {
+        // A paused list keeps the row to be deleted.
+        Learner::Click(win.Side()->Courses()->DownloadsButton());
+        QTRY_VERIFY(downloads->isVisible());
+        Learner::Click(downloads->PauseButton());
+        QVERIFY(downloads->Held());
+        Learner::Click(downloads->BackButton());
+        QTRY_VERIFY(win.Side()->Courses()->isVisible());
+        WCourse* row = win.Side()->Courses()->findChild<WCourse*>();
+        QVERIFY(row);
+        QVERIFY(Menus::Choose([&] { QTest::mouseClick(row->nameLabel, Qt::RightButton); },
+                              QStringLiteral("Download Course")));
+        QCOMPARE(downloads->Rows().size(), 1);
+        Learner::Click(win.Side()->Courses()->DownloadsButton());
+        QTRY_VERIFY(downloads->isVisible());
+    }
     if (!unwritable)
         unwritable = std::make_unique<Unwritable>(Cause::Full);
     if (!unwritable->Skip().isEmpty())
@@ -296,6 +315,10 @@ void TestDbWrite::nothingShownAsKept()
         Learner::OpenCourse(win, course_.cid);
         // The course opens from what is stored; the notice is on top of it.
         QVERIFY(win.IsCourseOpen());
+    } else if (action == QLatin1String("delete")) {
+        BButton* remove = downloads->Rows().value(0)->findChild<BButton*>();
+        QVERIFY(remove && remove->isVisible());
+        Learner::Click(remove);
     } else if (action == QLatin1String("download")) {
         WCourse* row = win.Side()->Courses()->findChild<WCourse*>();
         QVERIFY(row);
@@ -312,11 +335,13 @@ void TestDbWrite::nothingShownAsKept()
     } else if (action == QLatin1String("open")) {
         QCOMPARE(CourseRows::Read(course_.lid, course_.cid).last.toLongLong(), last);
     } else {
-        // No row in the list that the next start would not show.
-        QVERIFY(win.Side()->Downloads()->Rows().isEmpty());
+        // The list shows what the next start would show: no row that was not kept, and the
+        // row whose deletion was not kept.
+        const int kept = action == QLatin1String("delete") ? 1 : 0;
+        QCOMPARE(downloads->Rows().size(), kept);
         QSqlQuery rows(QStringLiteral("SELECT COUNT(*) FROM downloads"));
         QVERIFY(rows.next());
-        QCOMPARE(rows.value(0).toInt(), 0);
+        QCOMPARE(rows.value(0).toInt(), kept);
     }
 }
 

@@ -158,15 +158,7 @@ class TestE2eWin : public QObject {
     // What main does before it builds the window: the look, the language with its direction.
     void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        connect(win_->Engine(), &Decoder::Started, this,
-                [this](WMedia* item, int, int) { started_ << (item ? item->WContent::id : QByteArray()); });
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_, &started_)); }
 
     void Shot(const QString& name)
     {
@@ -236,8 +228,7 @@ void TestE2eWin::initTestCase()
     QVERIFY(storage_.OpenDatabase());
     Language(QStringLiteral("English"));
     QVERIFY(translated_);
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
 
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));

@@ -10,6 +10,7 @@
 #include "support/Dialogs.h"
 #include "support/E2eCourse.h"
 #include "support/EngineProbe.h"
+#include "support/Learner.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
 
@@ -74,13 +75,7 @@ class TestLibrary : public QObject {
     SDownloads* Downloads() { return win_->Side()->Downloads(); }
     QString Folder() { return CourseRows::Read(e_.course.lid, e_.course.cid).path; }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        win_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get()));
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_)); }
 
     void ToCourses()
     {

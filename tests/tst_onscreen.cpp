@@ -193,13 +193,7 @@ class TestOnScreen : public QObject {
 
     void Language(const QString& language) { Learner::Language(&translator_, &translated_, language); }
 
-    void NewWindow()
-    {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
-    }
+    void NewWindow() { QVERIFY(Learner::NewWindow(&win_)); }
 
     void Shot(const QString& name)
     {
@@ -251,8 +245,7 @@ void TestOnScreen::initTestCase()
     QVERIFY(storage_->OpenDatabase());
     Language(QStringLiteral("English"));
     QVERIFY(translated_);
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
 
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));

@@ -40,10 +40,7 @@ class TestPlayer : public QObject {
 
     void NewWindow()
     {
-        win_.reset();
-        win_ = std::make_unique<Win>();
-        QVERIFY(QTest::qWaitForWindowExposed(win_.get(), 20000));
-        win_->activateWindow();
+        QVERIFY(Learner::NewWindow(&win_));
         Learner::OpenCourse(*win_, e_.course.cid);
     }
 
@@ -92,8 +89,7 @@ void TestPlayer::initTestCase()
     Learner::StartUp();
     storage_ = std::make_unique<TempStorage>();
     QVERIFY(storage_->OpenDatabase());
-    Config::Get().adevice = sink_.Sink();
-    Config::Get().Write(QStringLiteral("adevice"), sink_.Sink().toUtf8());
+    sink_.Choose();
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
     QString error;

@@ -13,6 +13,7 @@
 #include "course/WSide.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
+#include "player/Decoder.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -39,6 +40,20 @@ void Language(QTranslator* translator, bool* translated, const QString& language
         QApplication::removeTranslator(translator);
     Config::Get().SetLanguage(language);
     *translated = Startup::ApplyLanguage(translator);
+}
+
+bool NewWindow(std::unique_ptr<Win>* win, QList<QByteArray>* started)
+{
+    win->reset();
+    *win = std::make_unique<Win>();
+    if (started)
+        QObject::connect((*win)->Engine(), &Decoder::Started, win->get(), [started](WMedia* item, int, int) {
+            *started << (item ? item->WContent::id : QByteArray());
+        });
+    if (!QTest::qWaitForWindowExposed(win->get(), 20000))
+        return false;
+    (*win)->activateWindow();
+    return true;
 }
 
 void Click(QWidget* widget, Qt::MouseButton button)

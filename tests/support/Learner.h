@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <Qt>
+
+#include <memory>
 
 class QTranslator;
 class QWidget;
@@ -19,6 +22,11 @@ void StartUp();
 // Stores the language and swaps the installed catalogue (translated says whether one is in),
 // setting the direction as main does.
 void Language(QTranslator* translator, bool* translated, const QString& language);
+
+// A new main window in place of the one before, as the program opens it: shown, on the
+// screen and active. The ids of the items its engine starts go to started when given. False
+// when the window never came up.
+bool NewWindow(std::unique_ptr<Win>* win, QList<QByteArray>* started = nullptr);
 
 void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
 // The frameless message dialog on screen, if any.

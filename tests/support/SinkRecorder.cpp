@@ -1,5 +1,7 @@
 #include "SinkRecorder.h"
 
+#include "app/Config.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -32,6 +34,12 @@ SinkRecorder::~SinkRecorder()
         QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module_});
 }
 
+void SinkRecorder::Choose() const
+{
+    Config::Get().adevice = sink_;
+    Config::Get().Write(QStringLiteral("adevice"), sink_.toUtf8());
+}
+
 void SinkRecorder::Start()
 {
     Stop();
@@ -46,8 +54,9 @@ void SinkRecorder::Start()
 QByteArray SinkRecorder::Take()
 {
     raw_ += recorder_.readAllStandardOutput();
-    QByteArray taken;
-    taken.swap(raw_);
+    // Whole samples only: a half sample left at the end belongs to the next take.
+    QByteArray taken = raw_.left(raw_.size() & ~1);
+    raw_.remove(0, taken.size());
     return taken;
 }
 

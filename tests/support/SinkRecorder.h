@@ -18,9 +18,12 @@ public:
     QString Error() const { return error_; }
     // The sink's name, which is also the device name Qt lists for it (the adevice setting).
     QString Sink() const { return sink_; }
+    // Makes the sink the program's sound device as the settings pane does: in memory and in the
+    // open database's settings, so a window made later plays into it.
+    void Choose() const;
 
     void Start();
-    // What was recorded since Start (or the last Take), and goes on recording.
+    // What was recorded since Start (or the last Take), in whole samples, and goes on recording.
     QByteArray Take();
     void Stop();
     // Waits until what is recorded since Start (or the last Take) holds this many seconds of
