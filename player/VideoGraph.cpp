@@ -208,20 +208,16 @@ void Decoder::VideoOut()
         ++dropped_;
         return;
     }
+    // The picture keeps no reference to its decoded frame (a 1080p frame for each queued
+    // picture): a held picture that must be made at another size is decoded again (Redraw).
     const int ret = av_buffersrc_add_frame_flags(
         vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
-    // A raster picture keeps its decoded frame, so that the view can make it again at a new
-    // size while it is held on the screen.
-    Av::Frame source;
-    if (!vgpu_ && ret >= 0 && (source = Av::NewFrame()))
-        av_frame_move_ref(source.get(), videoFrame_.get());
     av_frame_unref(videoFrame_.get());
     if (ret < 0)
         throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
     if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
         out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
-        Rescale::Attach(out.get(), std::move(source));
         player_->Push(std::move(out));
     }
 }
