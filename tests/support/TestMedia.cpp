@@ -350,6 +350,14 @@ QByteArray TestMedia::Part(Kind kind, double fraction)
     return bytes.left(static_cast<int>(bytes.size() * fraction));
 }
 
+QList<TestMedia::Kind> TestMedia::All()
+{
+    QList<Kind> kinds;
+    for (int kind = Movie; kind <= Columns; ++kind)
+        kinds << static_cast<Kind>(kind);
+    return kinds;
+}
+
 QString TestMedia::Error()
 {
     return g_error;
