@@ -55,9 +55,9 @@ QString Xdotool(const QStringList& arguments)
 double Duration(const QString& file)
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("format=duration"), QStringLiteral("-of"),
-                                            QStringLiteral("csv=p=0"), file});
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
     probe.waitForFinished(30000);
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
 }
@@ -79,7 +79,9 @@ long ProcessPeakKiB(qint64 pid)
 {
     const QByteArray status = Bench::ReadAll(QStringLiteral("/proc/%1/status").arg(pid));
     const int at = status.indexOf("VmHWM:");
-    return at < 0 ? 0 : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLong();
+    return at < 0
+               ? 0
+               : status.mid(at + 6, status.indexOf('\n', at) - at - 6).trimmed().split(' ').value(0).toLong();
 }
 
 // The mean colour of a patch of the screen.
@@ -128,6 +130,11 @@ QImage Sample(const QRect& patch)
         .scaled(32, 18, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .convertToFormat(QImage::Format_RGB32);
 }
+
+// The window: the main area left, the course list (at most 350 px wide) right of it.
+constexpr int kMainWidth = 960;
+constexpr int kMainHeight = 540;
+constexpr int kSideWidth = 350;
 
 class Run {
 public:
@@ -185,15 +192,16 @@ public:
         if (!program_.waitForStarted(30000))
             return false;
 
-        // The main window, 900x600 at first; moved to a fixed place and kept on top.
+        // The main window, 900x600 at first; moved to a fixed place, sized and kept on top.
         const bool shown = QTest::qWaitFor(
             [&] {
                 const QStringList found =
-                    Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(program_.processId())})
+                    Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--pid"), QString::number(program_.processId())})
                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
                 for (const QString& id : found)
-                    if (Xdotool({QStringLiteral("getwindowgeometry"), id}).contains(QStringLiteral("900x600")))
+                    if (Xdotool({QStringLiteral("getwindowgeometry"), id})
+                            .contains(QStringLiteral("900x600")))
                         window_ = id;
                 return !window_.isEmpty();
             },
@@ -204,6 +212,10 @@ public:
         }
         Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window_, QStringLiteral("0"),
                  QStringLiteral("0")});
+        // The main area as large as mpv's window beside the course list, so that both scale the
+        // video to the same 960x540 picture.
+        Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window_,
+                 QString::number(kMainWidth + kSideWidth), QString::number(kMainHeight)});
         Xdotool({QStringLiteral("windowraise"), window_});
         // Wait for the course's first refresh, then for the pane to be painted.
         const bool opened = QTest::qWaitFor(
@@ -221,17 +233,18 @@ public:
     // Clicks the first row; true when the content network then saw the request.
     void Click()
     {
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("725"),
-                 QStringLiteral("77"), QStringLiteral("click"), QStringLiteral("1")});
+        const QString list = QString::number(kMainWidth + kSideWidth / 2);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, list, QStringLiteral("77"),
+                 QStringLiteral("click"), QStringLiteral("1")});
         // The pointer leaves the main area, so the bars hide as they do for a learner.
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("725"),
-                 QStringLiteral("500")});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, list,
+                 QString::number(kMainHeight - 40)});
     }
 
     void Key(const QString& key)
     {
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QStringLiteral("275"),
-                 QStringLiteral("300")});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window_,
+                 QString::number(kMainWidth / 2), QString::number(kMainHeight / 2)});
         Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window_, key});
     }
 
@@ -252,9 +265,8 @@ public:
         return program_.processId();
     }
     double Seconds() const { return seconds_; }
-    // Most of the picture: the main area is the 550 px left of the 900x600 window, the sidebar
-    // the 350 px right of it.
-    QRect Picture() const { return QRect(40, 190, 470, 220); }
+    // Most of the picture, which fills the main area.
+    QRect Picture() const { return QRect(80, 100, kMainWidth - 160, kMainHeight - 200); }
 
 private:
     DevServerFixture fx_;
@@ -292,6 +304,18 @@ int Play(const QString& media, int measureSeconds, const QString& cores)
     if (first < 0) {
         Bench::Note(QStringLiteral("no picture after the click"));
         return 1;
+    }
+    {
+        // What the picture covers of the main area (the black around it left out): the scale
+        // target, to compare with mpv's.
+        const QImage area =
+            QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, kMainWidth, kMainHeight).toImage();
+        QRect covered;
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                if (qGray(area.pixel(x, y)) > 24)
+                    covered |= QRect(x, y, 1, 1);
+        Bench::Note(QStringLiteral("picture on screen: %1x%2").arg(covered.width()).arg(covered.height()));
     }
     Bench::Result(QStringLiteral("window_first_picture_ms"), first);
     Bench::Result(QStringLiteral("window_moving_picture_ms"), moving);
@@ -368,7 +392,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: bench_window play|seek MEDIA [--seconds N] [--count N] [--cores LIST]\n");
+        std::fprintf(stderr,
+                     "usage: bench_window play|seek MEDIA [--seconds N] [--count N] [--cores LIST]\n");
         return 2;
     }
     int seconds = 16;

@@ -22,6 +22,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace {
@@ -215,9 +216,27 @@ void Decoder::Volume(double volume)
 
 void Decoder::Size(const QSize& size)
 {
+    if (size.width() == width_ && size.height() == height_)
+        return;
     width_ = size.width();
     height_ = size.height();
     sizeChanged_ = true;
+    // Queued pictures carry no decoded source (it would cost a 1080p frame each): a held picture
+    // is decoded again instead. Playing on replaces it within a frame anyway.
+    if (shownAt_ >= 0 && opened_ && player_->running && !player_->playing)
+        Redraw(shownAt_);
+}
+
+void Decoder::Redraw(double at)
+{
+    if (seekPending_) {
+        redrawAgain_ = true; // the picture on its way may be made for the size before this one
+        return;
+    }
+    redrawAgain_ = false;
+    redrawAt_ = at;
+    seekPending_ = true;
+    player_->Flush();
 }
 
 int Decoder::Pending() const
@@ -247,9 +266,19 @@ void Decoder::Deliver()
         std::lock_guard<std::mutex> lock(pictureMutex_);
         frame.swap(picture_);
         posted_ = false;
+        if (frame) {
+            const int64_t pts =
+                frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            shownAt_ = frame->format == AV_PIX_FMT_RGB32 && pts != AV_NOPTS_VALUE && frame->time_base.den > 0
+                           ? pts * av_q2d(frame->time_base)
+                           : -1;
+        }
     }
-    if (frame && isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
-        emit Paint(frame.release());
+    if (!frame || !isSignalConnected(QMetaMethod::fromSignal(&Decoder::Paint)))
+        return;
+    emit Paint(frame.release());
+    if (redrawAgain_ && shownAt_ >= 0 && player_->running && !player_->playing)
+        Redraw(shownAt_);
 }
 
 int Decoder::Available()
@@ -321,6 +350,7 @@ void Decoder::Check(int ret, int code)
 void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 {
     seekPending_ = false;
+    redrawAt_ = -1;
     seeked_ = false;
     failed_ = false;
     readPos_ = 0;
@@ -666,8 +696,10 @@ void Decoder::SeekNow()
 
     AVStream* stream = videoStream_ ? videoStream_ : audioStream_;
     discardUntil_ = -1;
+    const double redraw = redrawAt_.exchange(-1);
+    const double target = redraw >= 0 ? redraw : double(seekTarget_);
     if (stream) {
-        int64_t ts = int64_t(seekTarget_) * stream->time_base.den / std::max(stream->time_base.num, 1);
+        int64_t ts = std::llround(target * stream->time_base.den / std::max(stream->time_base.num, 1));
         if (stream->duration != AV_NOPTS_VALUE)
             ts = std::min<int64_t>(ts, stream->duration);
         ts = std::max<int64_t>(ts, 0);
@@ -675,10 +707,10 @@ void Decoder::SeekNow()
         int flags = AVSEEK_FLAG_ANY;
         if (videoStream_) {
             flags = wanted;
-            if (wanted == 0) {
+            if (wanted == 0 || redraw >= 0) {
                 // An exact seek starts at the key frame before the target and decodes up to it.
                 flags = AVSEEK_FLAG_BACKWARD;
-                discardUntil_ = std::max(0, int(seekTarget_));
+                discardUntil_ = std::max(0.0, target);
             } else if (!(wanted & AVSEEK_FLAG_BACKWARD) && avformat_index_get_entries_count(stream) > 0 &&
                        av_index_search_timestamp(stream, ts, 0) < 0) {
                 // No key frame after the target: the one before it, not the end of the item.
@@ -705,7 +737,8 @@ void Decoder::SeekNow()
     counter_ = 0;
     lastSecond_ = -1; // the first position after a seek is always reported, even the same second
     seekPending_ = false;
-    seeked_ = true;
+    if (redraw < 0)
+        seeked_ = true;
 }
 
 int Decoder::SeekDemuxer(int stream, int64_t ts, int flags)
@@ -792,6 +825,7 @@ void Decoder::Close()
     {
         std::lock_guard<std::mutex> lock(pictureMutex_);
         picture_.reset(); // the closed item's last picture is shown no more
+        shownAt_ = -1;
     }
     downloader_->stop = true;
     // Blocking, so that the tail of this file is dropped before the next file may want its own.
@@ -814,6 +848,7 @@ void Decoder::Close()
     videoCodec_.reset();
     audioGraph_.reset();
     videoGraph_.reset();
+    disposable_ = Disposable();
     format_.reset();
     io_.reset();
     av_packet_unref(packet_.get());

@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
+#include "player/Disposable.h"
 #include "player/EX.h"
 #include "player/Frame.h"
 #include "player/Subtitles.h"
@@ -53,6 +54,8 @@ public:
     void Seek(int seconds, int flags);
     void Rate(double rate);
     void Volume(double volume);
+    // The size the raster pictures are made for. While paused, the picture on the screen is
+    // decoded again for the new size, so that it stays sharp.
     void Size(const QSize& size);
     int Pending() const;
 
@@ -117,6 +120,9 @@ private:
     void OpenInput();
     void Loop();
     void Close();
+    // An exact seek to the picture on the screen (media seconds), made again at the current size;
+    // not a seek of the learner's, so no position jump is reported. GUI thread.
+    void Redraw(double at);
     void SeekNow();
     int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
     bool SeekWaiting() const;                           // a seek the play loop should turn to
@@ -149,6 +155,9 @@ private:
     bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
     // Rounding of media times (seconds) that an exact seek's target comparison forgives.
     static constexpr double kTimeSlack = 0.001;
+    // Sound decoded ahead of an exact seek's target, for the decoder to settle (overlapping
+    // transforms, bit reservoirs, pre-roll); sound before that is not decoded at all.
+    static constexpr double kSoundLead = 0.5;
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
@@ -169,11 +178,17 @@ private:
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};
     std::atomic<bool> seeked_{false};
-    bool seeking_ = false;  // inside the demuxer's seek (decoder thread)
-    int discardUntil_ = -1; // second an exact seek decodes up to, -1 when none (decoder thread)
+    bool seeking_ = false;     // inside the demuxer's seek (decoder thread)
+    double discardUntil_ = -1; // media time an exact seek decodes up to, -1 when none (decoder thread)
     std::atomic<bool> opened_{false};
     std::atomic<int> seekTarget_{0};
     std::atomic<int> seekFlags_{0};
+    std::atomic<double> redrawAt_{-1}; // the pending seek is a Redraw to this time
+    // Media time of the raster picture last handed to the view, -1 when none (under
+    // pictureMutex_ where it changes), and a resize that came while a Redraw was on its way (GUI
+    // thread).
+    std::atomic<double> shownAt_{-1};
+    bool redrawAgain_ = false;
     std::atomic<int> pending_{0};
 
     // Play requests on their way to the decoder thread. stops_ counts Stop calls: a request
@@ -226,6 +241,7 @@ private:
     Av::Codec videoCodec_;
     Av::Graph audioGraph_;
     Av::Graph videoGraph_;
+    Disposable disposable_; // of the video stream
     AVStream* audioStream_ = nullptr;
     AVStream* videoStream_ = nullptr;
     int audioIndex_ = -1;

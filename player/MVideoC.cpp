@@ -65,7 +65,9 @@ void MVideoC::Render()
 {
     stale_ = false;
     const AVFrame* frame = Frame();
-    const AVFrame* source = frame && frame->format == AV_PIX_FMT_RGB32 ? Rescale::Source(frame) : frame;
+    // A raster picture is made again by the engine (Decoder::Redraw); one in another pixel
+    // format is made here, from itself.
+    const AVFrame* source = frame && frame->format != AV_PIX_FMT_RGB32 ? frame : nullptr;
     const QSize size = DeviceSize();
     // A picture made for this size stays as it is; the engine's rounding of the fit may leave a
     // pixel more or less than the view's.

@@ -6,8 +6,8 @@
 #include <QWidget>
 
 // The raster video view: draws the RGB32 frames the video graph already scaled for it. A
-// picture held on the screen is made again from its decoded source when the view's size
-// changes, so a paused picture is as sharp at the new size as a playing one.
+// picture made for another size is drawn stretched until the one for this size arrives (the
+// engine makes a paused picture again when the size changes).
 class MVideoC : public QWidget, public MVideo {
     Q_OBJECT
 public:
@@ -26,9 +26,9 @@ private:
     void Render();
 
     QRect target_;
-    // The held frame made for the view's size when it was not: frames in another pixel format
-    // (the OpenGL graph still running after the view fell back or the setting changed
-    // mid-course), and a picture scaled for an earlier size. Made once, at the next paint.
+    // The held frame made for the view's size when it came in another pixel format (the OpenGL
+    // graph still running after the view fell back or the setting changed mid-course). Made
+    // once, at the next paint, and again when the view's size changes.
     Av::Frame rendered_;
     bool stale_ = false;
 };

@@ -8,20 +8,10 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
-#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 }
 
 namespace Rescale {
-
-namespace {
-
-void FreeSource(void*, uint8_t* data)
-{
-    Av::Free(reinterpret_cast<AVFrame*>(data));
-}
-
-} // namespace
 
 void Steps(AVFilterGraph* graph, AVFilterContext* in, AVFilterContext* out, int width, int height,
            int vquality, bool sliceThreads)
@@ -34,25 +24,6 @@ void Steps(AVFilterGraph* graph, AVFilterContext* in, AVFilterContext* out, int 
     FilterSteps::Link(in, scale, Code::LinkVinVscale);
     FilterSteps::Link(scale, format, Code::LinkVscaleVformat);
     FilterSteps::Link(format, out, Code::LinkVformatVout);
-}
-
-void Attach(AVFrame* picture, Av::Frame source)
-{
-    if (!source)
-        return;
-    AVBufferRef* held = av_buffer_create(reinterpret_cast<uint8_t*>(source.get()), sizeof(AVFrame),
-                                         &FreeSource, nullptr, AV_BUFFER_FLAG_READONLY);
-    if (!held)
-        return; // the picture is still shown; only a resize cannot sharpen it
-    source.release();
-    av_buffer_unref(&picture->opaque_ref);
-    picture->opaque_ref = held;
-}
-
-const AVFrame* Source(const AVFrame* picture)
-{
-    return picture && picture->opaque_ref ? reinterpret_cast<const AVFrame*>(picture->opaque_ref->data)
-                                          : nullptr;
 }
 
 Av::Frame Picture(const AVFrame* source, const QSize& size, int vquality)
@@ -75,11 +46,10 @@ Av::Frame Picture(const AVFrame* source, const QSize& size, int vquality)
         Steps(graph.get(), in, out, size.width(), size.height(), vquality, false);
         if (avfilter_graph_config(graph.get(), nullptr) < 0)
             return {};
-        // A reference of its own, without the source's own source: the graph takes it over.
+        // A reference of its own: the graph takes it over.
         Av::Frame copy = Av::NewFrame();
         if (!copy || av_frame_ref(copy.get(), source) < 0)
             return {};
-        av_buffer_unref(&copy->opaque_ref);
         if (av_buffersrc_add_frame(in, copy.get()) < 0)
             return {};
         Av::Frame picture = Av::NewFrame();

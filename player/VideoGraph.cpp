@@ -91,6 +91,7 @@ void Decoder::VideoGraph(AVStream* stream)
     context->thread_count = Graphs::DecodeThreads(av_cpu_count(), context->width, context->height);
     context->pkt_timebase = stream->time_base;
     Check(avcodec_open2(context, codec, nullptr), Code::VideoDecoderOpen);
+    disposable_ = Disposable(stream->codecpar);
 
     videoGraph_.reset(avfilter_graph_alloc());
     if (!videoGraph_)
@@ -137,6 +138,10 @@ void Decoder::VideoPacket()
         const bool early =
             ts != AV_NOPTS_VALUE &&
             double(ts + packet_->duration) * av_q2d(videoStream_->time_base) <= discardUntil_ + kTimeSlack;
+        // One whose own headers say that nothing refers to it is not even sent: sent, it would
+        // hold one of the frame threads the pictures the target needs are waiting for.
+        if (early && disposable_(packet_.get()))
+            return;
         codec->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     }
     if (avcodec_send_packet(codec, packet_.get()) < 0)
@@ -156,6 +161,10 @@ void Decoder::VideoDrain()
 
 void Decoder::VideoFrame()
 {
+    if (SeekWaiting()) {
+        av_frame_unref(videoFrame_.get()); // of the place being left: not worth a scale
+        return;
+    }
     if (PictureBeforeTarget()) {
         av_frame_unref(videoFrame_.get()); // decoded for what follows, never scaled nor shown
         return;
@@ -199,20 +208,16 @@ void Decoder::VideoOut()
         ++dropped_;
         return;
     }
+    // The picture keeps no reference to its decoded frame (a 1080p frame for each queued
+    // picture): a held picture that must be made at another size is decoded again (Redraw).
     const int ret = av_buffersrc_add_frame_flags(
         vin_, videoFrame_.get(), AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT);
-    // A raster picture keeps its decoded frame, so that the view can make it again at a new
-    // size while it is held on the screen.
-    Av::Frame source;
-    if (!vgpu_ && ret >= 0 && (source = Av::NewFrame()))
-        av_frame_move_ref(source.get(), videoFrame_.get());
     av_frame_unref(videoFrame_.get());
     if (ret < 0)
         throw EX{Code::FeedVin, ret, {}};
     Av::Frame out = Av::NewFrame();
     if (out && av_buffersink_get_frame(vout_, out.get()) >= 0) {
         out->time_base = av_buffersink_get_time_base(vout_); // lets a receiver tell its time
-        Rescale::Attach(out.get(), std::move(source));
         player_->Push(std::move(out));
     }
 }
