@@ -662,12 +662,21 @@ void TestDevServer::slowAndStalled()
     DevServer::Fault f;
     f.stallMs = stallMs;
     f.bytesPerSecond = rate;
+    f.onHost = 3;
     Server().ScriptMedia(video_, {f});
     const qint64 from = 200000;
     const int before = Server().MediaRequests().size();
     const Answer a = Get(Server().MediaUrl(3, tls, course_, video_, from));
-    QCOMPARE(Server().MediaRequests().size(), before + 1);
-    QVERIFY(Server().MediaRequests().at(before).faulted);
+    // A request the client sent again by itself after an earlier row's cut (to host 1) may
+    // arrive among these: the fault is for this row's host, and only its own requests count.
+    QList<DevServer::MediaRequest> own = Server().MediaRequests().mid(before);
+    own.erase(std::remove_if(own.begin(), own.end(),
+                             [&](const DevServer::MediaRequest& r) {
+                                 return r.host != 3 || r.tls != tls || r.bytes != from;
+                             }),
+              own.end());
+    QCOMPARE(own.size(), 1);
+    QVERIFY(own.first().faulted);
     QCOMPARE(a.error, QNetworkReply::NoError);
     QVERIFY(a.body == Server().FileBytes(video_).mid(from));
 }
