@@ -149,8 +149,11 @@ void TestPlayer::audioAfterVideo()
         Qt::QueuedConnection);
     sink_.Take();
     Learner::ClickRow(*win_, e_.audio);
+    // The video may play on for a while after the click; only once the lecture's first
+    // position has come is every later one the lecture's.
+    QTRY_VERIFY2_WITH_TIMEOUT(first >= 0, "the lecture never reported a position", 30000);
+    QVERIFY2(first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
     QVERIFY2(Advances(e_.audio), qPrintable(QStringLiteral("the lecture stands at %1 s").arg(Position())));
-    QVERIFY2(first >= 0 && first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
     QVERIFY2(sink_.WaitForSound(1.0), "the lecture is not heard");
     QVERIFY(win_->Engine()->Presenter()->playing);
     CloseWindow();
