@@ -209,6 +209,12 @@ bool Decoder::AudioGraph(AVStream* stream, AVStream* video)
 void Decoder::AudioPacket()
 {
     AVCodecContext* codec = audioCodec_.get();
+    if (SeekWaiting())
+        return; // the place being left: its sound would be dropped
+    if (discardUntil_ >= 0 && packet_->pts != AV_NOPTS_VALUE &&
+        double(packet_->pts + packet_->duration) * av_q2d(audioStream_->time_base) <
+            discardUntil_ - kSoundLead)
+        return;
     if (avcodec_send_packet(codec, packet_.get()) < 0)
         return;
     // Decoders that give more than one frame per packet keep their later ones for the next

@@ -848,6 +848,7 @@ void Decoder::Close()
     videoCodec_.reset();
     audioGraph_.reset();
     videoGraph_.reset();
+    disposable_ = Disposable();
     format_.reset();
     io_.reset();
     av_packet_unref(packet_.get());

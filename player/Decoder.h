@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
+#include "player/Disposable.h"
 #include "player/EX.h"
 #include "player/Frame.h"
 #include "player/Subtitles.h"
@@ -154,6 +155,9 @@ private:
     bool PictureBeforeTarget() const; // the decoded picture ends by an exact seek's target
     // Rounding of media times (seconds) that an exact seek's target comparison forgives.
     static constexpr double kTimeSlack = 0.001;
+    // Sound decoded ahead of an exact seek's target, for the decoder to settle (overlapping
+    // transforms, bit reservoirs, pre-roll); sound before that is not decoded at all.
+    static constexpr double kSoundLead = 0.5;
 
     std::unique_ptr<Player> player_;
     std::unique_ptr<Downloader> downloader_;
@@ -237,6 +241,7 @@ private:
     Av::Codec videoCodec_;
     Av::Graph audioGraph_;
     Av::Graph videoGraph_;
+    Disposable disposable_; // of the video stream
     AVStream* audioStream_ = nullptr;
     AVStream* videoStream_ = nullptr;
     int audioIndex_ = -1;

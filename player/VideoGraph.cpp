@@ -91,6 +91,7 @@ void Decoder::VideoGraph(AVStream* stream)
     context->thread_count = Graphs::DecodeThreads(av_cpu_count(), context->width, context->height);
     context->pkt_timebase = stream->time_base;
     Check(avcodec_open2(context, codec, nullptr), Code::VideoDecoderOpen);
+    disposable_ = Disposable(stream->codecpar);
 
     videoGraph_.reset(avfilter_graph_alloc());
     if (!videoGraph_)
@@ -137,6 +138,10 @@ void Decoder::VideoPacket()
         const bool early =
             ts != AV_NOPTS_VALUE &&
             double(ts + packet_->duration) * av_q2d(videoStream_->time_base) <= discardUntil_ + kTimeSlack;
+        // One whose own headers say that nothing refers to it is not even sent: sent, it would
+        // hold one of the frame threads the pictures the target needs are waiting for.
+        if (early && disposable_(packet_.get()))
+            return;
         codec->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     }
     if (avcodec_send_packet(codec, packet_.get()) < 0)
@@ -156,6 +161,10 @@ void Decoder::VideoDrain()
 
 void Decoder::VideoFrame()
 {
+    if (SeekWaiting()) {
+        av_frame_unref(videoFrame_.get()); // of the place being left: not worth a scale
+        return;
+    }
     if (PictureBeforeTarget()) {
         av_frame_unref(videoFrame_.get()); // decoded for what follows, never scaled nor shown
         return;

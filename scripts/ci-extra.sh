@@ -189,7 +189,7 @@ check_windows() {
       exit 0
     fi
     local started=$SECONDS
-    bash scripts/windows/build.sh && bash scripts/windows/test.sh && bash scripts/windows/package.sh
+    bash scripts/windows/build.sh && VARNIO_BUILD="$build" bash scripts/windows/test.sh && bash scripts/windows/package.sh
     local status=$?
     echo "ci-extra: Windows build, suite and installer check took $((SECONDS - started)) s"
     exit $status

@@ -7,6 +7,7 @@
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
+#include "support/Wine.h"
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
@@ -79,6 +80,15 @@ Heard Measure(const QByteArray& raw)
 
 } // namespace
 
+// The null sink is loaded with pactl and recorded with parec: under Wine the test could start
+// them but would never see them end.
+#define VARNIO_NEEDS_SINK()                                                                                  \
+    do {                                                                                                     \
+        VARNIO_SKIP_UNDER_WINE("a way to wait for the Linux programs it starts (pactl, parec)");             \
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))                                                     \
+            QSKIP("needs the sound server of scripts/services.sh");                                          \
+    } while (false)
+
 class TestAudio : public QObject {
     Q_OBJECT
 
@@ -132,7 +142,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(storage_.OpenDatabase());
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        if (qEnvironmentVariableIsEmpty("PULSE_SERVER") || Wine::Running())
             return;
         sink_ = QStringLiteral("varnio_audio_%1").arg(QCoreApplication::applicationPid());
         QProcess pactl;
@@ -250,8 +260,7 @@ private slots:
 
     void soundReachesTheSink()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the sound server of scripts/services.sh");
+        VARNIO_NEEDS_SINK();
         const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 2.0));
         QVERIFY2(heard.rms > 500, qPrintable(QString::number(heard.rms)));
         QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
@@ -260,8 +269,7 @@ private slots:
     // At rate 1.5 the 12 s tone lasts 8 s and keeps its pitch.
     void tempoKeepsPitch()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the sound server of scripts/services.sh");
+        VARNIO_NEEDS_SINK();
         const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.5));
         QVERIFY2(std::abs(heard.seconds - 8.0) < 0.5, qPrintable(QString::number(heard.seconds)));
         QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
@@ -270,8 +278,7 @@ private slots:
     // Rate changes during playback are filter commands: one graph, no gap, same pitch.
     void rateCommands()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the sound server of scripts/services.sh");
+        VARNIO_NEEDS_SINK();
         const Heard heard =
             Measure(Record(Cache(TestMedia::Movie), 1.0, [](Decoder& decoder, EngineProbe& probe) {
                 // Each rate plays on for at least a second of the file.
@@ -291,8 +298,7 @@ private slots:
     // do): the item keeps the output it opened with, to its end.
     void settingsChangeWhilePlaying()
     {
-        if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            QSKIP("needs the sound server of scripts/services.sh");
+        VARNIO_NEEDS_SINK();
         const QString sink = sink_;
         const Heard heard = Measure(Record(Cache(TestMedia::AudioOnly), 1.0, [sink](Decoder&, EngineProbe&) {
             Config& config = Config::Get();

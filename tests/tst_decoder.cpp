@@ -397,6 +397,9 @@ private slots:
         QTest::newRow("exact, 7 s after a key frame") << int(TestMedia::SparseKeys) << 17 << 0 << 17.0 << 17;
         QTest::newRow("exact, from the first key frame") << int(TestMedia::SparseKeys) << 3 << 0 << 3.0 << 3;
         QTest::newRow("exact, single key frame") << int(TestMedia::OneKey) << 9 << 0 << 9.0 << 9;
+        QTest::newRow("exact, H.264 B-frame pyramid") << int(TestMedia::Pyramid) << 17 << 0 << 17.0 << 17;
+        QTest::newRow("exact, HEVC B-frame pyramid") << int(TestMedia::Hevc) << 17 << 0 << 17.0 << 17;
+        QTest::newRow("exact, HEVC, just before a key frame") << int(TestMedia::Hevc) << 9 << 0 << 9.0 << 9;
         QTest::newRow("backward key frame") << int(TestMedia::SparseKeys) << 17 << 1 << 10.0 << 10;
         QTest::newRow("forward key frame") << int(TestMedia::SparseKeys) << 5 << 16 << 10.0 << 10;
         QTest::newRow("forward, past the last key frame")

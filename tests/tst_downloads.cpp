@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTest>
 
 #include <ctime>
@@ -79,6 +80,14 @@ public:
 private:
     std::unique_ptr<EnvVar> var_;
 };
+
+// A Windows process keeps the system's time zone, whatever TZ says.
+#ifdef Q_OS_WIN
+#define VARNIO_SKIP_WITHOUT_ZONES()                                                                          \
+    QSKIP("Windows reads no named zone from TZ: a process keeps the system's time zone")
+#else
+#define VARNIO_SKIP_WITHOUT_ZONES() (void)0
+#endif
 
 } // namespace
 
@@ -586,8 +595,10 @@ void TestDownloads::noSpace()
     Queue(pane.get(), item);
     pane->SetWindow(0, 24);
     QTRY_COMPARE_WITH_TIMEOUT(pane->Rows().first()->code, 1, kWait);
-    // The tip names the volume and how much more it needs.
-    QVERIFY(pane->Rows().first()->ErrorIcon()->toolTip().startsWith(QStringLiteral("File Space / 0.1")));
+    // The tip names the volume ("/", or a drive such as "C:\\") and how much more it needs.
+    const QString volume = QDir::toNativeSeparators(QStorageInfo(storage_->Root()).rootPath());
+    const QString tip = pane->Rows().first()->ErrorIcon()->toolTip();
+    QVERIFY2(tip.startsWith(QStringLiteral("File Space %1 0.1").arg(volume)), qPrintable(tip));
     QVERIFY(Server().MediaRequests().isEmpty());
 
     // Room enough for the missing bytes only.
@@ -819,6 +830,7 @@ void TestDownloads::windowDaylightSaving()
     QFETCH(int, till);
     QFETCH(bool, open);
     QFETCH(qint64, wait);
+    VARNIO_SKIP_WITHOUT_ZONES();
     const Zone zone("Europe/Berlin");
     const DownloadWindow window = DownloadWindow::At(now, from, till);
     QCOMPARE(window.open, open);
@@ -827,6 +839,7 @@ void TestDownloads::windowDaylightSaving()
 
 void TestDownloads::windowTimerOverSpringChange()
 {
+    VARNIO_SKIP_WITHOUT_ZONES();
     const Zone zone("Europe/Berlin");
     Setup();
     const Item item = AddItem(1000);

@@ -7,6 +7,7 @@
 // ctest: labels=slow;e2e
 // ctest: display=own
 // ctest: platform=xcb
+// ctest: system=linux
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"

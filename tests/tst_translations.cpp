@@ -1,6 +1,8 @@
 // The language catalogues: every text the code looks up is in every catalogue, the catalogues
 // are complete and compile into ":/qm/<Language>", and they say what the product says.
 
+#include "support/Wine.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QProcess>
@@ -135,6 +137,7 @@ void TestTranslations::initTestCase()
 // tr() added anywhere without a wording fails here with its context and key.
 void TestTranslations::codeKeys()
 {
+    VARNIO_SKIP_UNDER_WINE("a way to wait for the Linux programs it starts (lupdate)");
     QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
     if (lupdate.isEmpty())
         lupdate =

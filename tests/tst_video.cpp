@@ -1,5 +1,6 @@
-// The video stage: graph argument strings, decoding threads, raster and OpenGL-view frames, size
-// commands, video-only pacing and another container.
+// The video stage: graph argument strings, decoding threads, packets left out on the way to an
+// exact seek's target, raster and OpenGL-view frames, size commands, video-only pacing and
+// another container.
 // ctest: timeout=600
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
@@ -8,20 +9,90 @@
 #include "app/Config.h"
 #include "course/MediaItem.h"
 #include "player/Decoder.h"
+#include "player/Disposable.h"
+#include "player/Frame.h"
 #include "player/Graphs.h"
 #include "player/Player.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
 
 namespace {
 
 const QByteArray kId = QByteArray::fromHex("b0b1b2b3b4b5b6b7b8b9babb");
+
+// How the video is decoded: whole, without the packets Disposable calls disposable, or with the
+// decoder itself skipping what it knows no picture refers to.
+enum class Pass { All, LeaveOut, DecoderSkips };
+
+// Every picture of the file's video decoded from its start, as a digest of its planes by time
+// stamp; *left counts the packets left out. Empty when the file does not decode.
+QHash<qint64, QByteArray> Pictures(const QString& path, Pass pass, int* left)
+{
+    QHash<qint64, QByteArray> pictures;
+    *left = 0;
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return {};
+    const Av::Input format(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0)
+        return {};
+    const int index = av_find_best_stream(opened, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return {};
+    const AVCodecParameters* parameters = opened->streams[index]->codecpar;
+    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    const Av::Codec codec(decoder ? avcodec_alloc_context3(decoder) : nullptr);
+    if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
+        avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return {};
+    if (pass == Pass::DecoderSkips)
+        codec->skip_frame = AVDISCARD_NONREF;
+    const Disposable disposable(parameters);
+    const Av::Packet packet = Av::NewPacket();
+    const Av::Frame frame = Av::NewFrame();
+    const auto receive = [&] {
+        while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+            QCryptographicHash digest(QCryptographicHash::Sha1);
+            for (int plane = 0; plane < 3 && frame->data[plane]; ++plane) {
+                const int shift = plane == 0 ? 0 : format->log2_chroma_h;
+                const int width =
+                    plane == 0 ? frame->width : AV_CEIL_RSHIFT(frame->width, format->log2_chroma_w);
+                for (int y = 0; y < AV_CEIL_RSHIFT(frame->height, shift); ++y)
+                    digest.addData(
+                        reinterpret_cast<const char*>(frame->data[plane] + y * frame->linesize[plane]),
+                        width);
+            }
+            pictures.insert(frame->best_effort_timestamp, digest.result());
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(opened, packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            if (pass == Pass::LeaveOut && disposable(packet.get()))
+                ++*left;
+            else if (avcodec_send_packet(codec.get(), packet.get()) >= 0)
+                receive();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    receive();
+    return pictures;
+}
 
 } // namespace
 
@@ -94,6 +165,46 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, threads);
         QCOMPARE(Graphs::DecodeThreads(cores, width, height), threads);
+    }
+
+    // What an exact seek leaves out on its way to the target is what no picture needs: just the
+    // pictures the decoder itself would skip as unreferenced, and decoded without those packets
+    // every other picture is the same to the bit. The encoders' pyramids give some (about half
+    // the pictures here, where some B-frames are references), fast presets none.
+    void disposablePackets_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("some");
+        QTest::newRow("H.264 pyramid in MP4") << int(TestMedia::Pyramid) << true;
+        QTest::newRow("HEVC pyramid in MP4") << int(TestMedia::Hevc) << true;
+        QTest::newRow("H.264 without B-frames") << int(TestMedia::Movie) << false;
+        QTest::newRow("H.264 in Matroska") << int(TestMedia::MatroskaLong) << false;
+        QTest::newRow("MPEG-4 part 2 in Matroska") << int(TestMedia::Matroska) << false;
+        QTest::newRow("VP8 in WebM") << int(TestMedia::WebM) << false;
+    }
+    void disposablePackets()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, some);
+        const QString path = TestMedia::Path(TestMedia::Kind(kind));
+        QVERIFY2(!path.isEmpty(), qPrintable(TestMedia::Error()));
+        int none = 0;
+        const QHash<qint64, QByteArray> all = Pictures(path, Pass::All, &none);
+        QVERIFY(all.size() > 100);
+        int left = 0;
+        const QHash<qint64, QByteArray> kept = Pictures(path, Pass::LeaveOut, &left);
+        if (some)
+            QVERIFY2(left > all.size() / 5, qPrintable(QStringLiteral("%1 of %2").arg(left).arg(all.size())));
+        else
+            QCOMPARE(left, 0);
+        QCOMPARE(kept.size(), all.size() - left);
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+            QVERIFY2(all.value(it.key()) == it.value(), qPrintable(QString::number(it.key())));
+        if (some) {
+            const QHash<qint64, QByteArray> skipped = Pictures(path, Pass::DecoderSkips, &none);
+            QCOMPARE(QSet<qint64>(kept.keyBegin(), kept.keyEnd()),
+                     QSet<qint64>(skipped.keyBegin(), skipped.keyEnd()));
+        }
     }
 
     void frames_data()

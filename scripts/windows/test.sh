@@ -4,6 +4,7 @@
 # windows on that X server and plays through that sound server), and ctest, which starts every
 # test program through scripts/windows/wine-run.sh. Run scripts/windows/build.sh first.
 #   VARNIO_WIN_BUILD     the build folder (default: build-win in the tree)
+#   VARNIO_BUILD         the Linux build, which makes the test media (default: build in the tree)
 #   VARNIO_WIN_TEST_JOBS tests at a time (default: 3)
 #   extra arguments go to ctest (for example -R decoder)
 set -euo pipefail
@@ -14,6 +15,17 @@ if [ ! -f "$build/CTestTestfile.cmake" ] || [ ! -f "$build/varnio.exe" ]; then
   echo "test: no Windows build in $build; run scripts/windows/build.sh" >&2
   exit 1
 fi
+
+# The test media, made by the Linux build into this build's folder: a Windows program under Wine
+# can start the host's ffmpeg, but never sees it end.
+linux="${VARNIO_BUILD:-$VARNIO_WIN_SOURCE/build}"
+if [ ! -x "$linux/tests/make-test-media" ]; then
+  echo "test: no $linux/tests/make-test-media; build the Linux tree first (VARNIO_BUILD)" >&2
+  exit 1
+fi
+# A run cut off leaves the lock (with a Windows process id) and the half-made file behind.
+rm -f "$build"/test-media/*.lock "$build"/test-media/part-*
+VARNIO_BINARY_DIR="$build" "$linux/tests/make-test-media" >/dev/null
 
 # Linux programs the tests start by their Windows names (Wine runs a Linux program that a
 # Windows program starts): ffmpeg and ffprobe make and read the test media, the PulseAudio

@@ -127,6 +127,20 @@ Recipe KeyFrames(const char* name, int seconds, int interval)
         .FastStart();
 }
 
+// KeyFrames with B-frames in pyramids, as the encoders' slower presets make them: the decoder
+// needs some of them for the pictures around them.
+Recipe Pyramid(const char* name, const QStringList& video)
+{
+    return Recipe(name)
+        .Picture("320x240")
+        .Tone()
+        .Seconds(25)
+        .Add(video)
+        .Add({"-pix_fmt", "yuv420p"})
+        .Sound("aac", "96k")
+        .FastStart();
+}
+
 // The Movie's picture and tone, for caption streams from the text inputs that follow.
 Recipe Captioned(const char* name)
 {
@@ -232,6 +246,13 @@ Recipe RecipeOf(TestMedia::Kind kind)
         return KeyFrames("sparse.mp4", 25, 250);
     case TestMedia::OneKey:
         return KeyFrames("onekey.mp4", 12, 1000);
+    case TestMedia::Pyramid:
+        return Pyramid("pyramid.mp4", {"-c:v", "libx264", "-preset", "medium", "-g", "250", "-keyint_min",
+                                       "250", "-sc_threshold", "0", "-bf", "3", "-b_strategy", "0"});
+    case TestMedia::Hevc:
+        return Pyramid("hevc.mp4",
+                       {"-c:v", "libx265", "-preset", "fast", "-tag:v", "hvc1", "-x265-params",
+                        "keyint=250:min-keyint=250:scenecut=0:bframes=4:b-adapt=0:log-level=error"});
     case TestMedia::TailIndex:
         // No "faststart": the index is written after the media data, as screen recorders do.
         return Recipe("tailindex.mp4")
@@ -327,6 +348,14 @@ QByteArray TestMedia::Part(Kind kind, double fraction)
 {
     const QByteArray bytes = Bytes(kind);
     return bytes.left(static_cast<int>(bytes.size() * fraction));
+}
+
+QList<TestMedia::Kind> TestMedia::All()
+{
+    QList<Kind> kinds;
+    for (int kind = Movie; kind <= Columns; ++kind)
+        kinds << static_cast<Kind>(kind);
+    return kinds;
 }
 
 QString TestMedia::Error()

@@ -28,8 +28,15 @@ public:
         CaptionMp4,    // MP4 with a mov_text track (language "eng") from a SubRip file
         CaptionMkv,    // Matroska with SubRip "eng" (title "English") and ASS "per" (title "فارسی")
         CaptionWebVtt, // Matroska with an untagged WebVTT track
-        Columns,       // H.264/AAC MP4 1280x720 25 fps, black and white columns 3 px wide, 12 s
+        // 320x240 25 fps MP4s with AAC, a key frame every 10 s, 25 s, and B-frames of which some
+        // are references for others (the encoders' pyramids):
+        Pyramid, // H.264 (x264 "medium")
+        Hevc,    // HEVC (x265 "fast", open GOPs)
+        Columns, // H.264/AAC MP4 1280x720 25 fps, black and white columns 3 px wide, 12 s
+        // New kinds go before this line: All() counts up to Columns.
     };
+    // Every kind, for making the whole folder ahead of a run.
+    static QList<Kind> All();
 
     // The timed texts of the caption media, in order; the "per" track has the same times.
     struct Cue {
