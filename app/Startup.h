@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QApplication;
 class QTranslator;
 class WDialog;
 
@@ -46,5 +47,14 @@ void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& rea
 
 // Shows the fatal dialog modally, in the preferred language, and returns the process exit code.
 int DbFailure();
+
+// What main does before the application object exists: the thread's priority and the
+// attributes Qt reads when it starts.
+void Prepare();
+
+// Everything between the application object and its destruction, in start-up order: fonts,
+// the single-instance handover, style, database, settings, language, then the main window
+// until the event loop ends. Returns the process exit code.
+int Run(QApplication& app);
 
 } // namespace Startup

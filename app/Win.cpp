@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -43,13 +44,50 @@
 #include <QSizeGrip>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtEndian>
 
 #include <cmath>
 
 namespace {
+
+// Ends a wait once the window it watches has been exposed (and so painted).
+class ExposeWatch : public QObject {
+public:
+    explicit ExposeWatch(QEventLoop* loop) : loop_(loop) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose)
+            QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QEventLoop* loop_;
+};
+
+// A window just shown reaches the screen with what it holds already, before the rest of it is
+// built: the window system's first exposure paints it. Waits for that briefly; input waits for
+// the finished window.
+void ShowAtOnce(QWidget* window)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle)
+        return;
+    if (handle->isExposed()) {
+        window->repaint();
+        return;
+    }
+    QEventLoop loop;
+    ExposeWatch watch(&loop);
+    handle->installEventFilter(&watch);
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    handle->removeEventFilter(&watch);
+}
 
 // Half away from zero, as the watched runs are reported.
 qint16 RoundRun(int seconds)
@@ -83,7 +121,7 @@ Win::Win()
 
     show();
     setCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
+    ShowAtOnce(this);
 
     Shell::FillIcons();
     side_->Init();

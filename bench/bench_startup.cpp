@@ -3,31 +3,23 @@
 //   bench_startup [--runs N] [--courses N]
 // The parent fills the database once, then starts itself as a child N times and times each
 // child from its start until the child says that a course row was painted. The child runs the
-// program's own start-up steps (single-instance socket, style sheet, database, settings,
-// language, main window) and watches the paint events.
+// program's own start-up (Startup::Run, as main does) and watches the paint events.
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
-#include "app/Instance.h"
-#include "app/Shell.h"
 #include "app/Startup.h"
-#include "app/Win.h"
 #include "bench/BenchUtil.h"
 #include "library/WCourse.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontDatabase>
-#include <QIcon>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-#include <QTranslator>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,66 +28,42 @@ namespace {
 
 QElapsedTimer g_clock;
 
-// Reports the first paint of a course row once that paint pass is over, then quits.
+// Ends the child once its main event loop runs: the first paint may come in a shorter loop of
+// the window's own start-up, which a quit only ends, so it is asked again until one holds.
+void QuitInMainLoop()
+{
+    auto* again = new QTimer(QCoreApplication::instance());
+    QObject::connect(again, &QTimer::timeout, &QCoreApplication::quit);
+    again->start(10);
+}
+
+// Reports the first paint of a course row once that row has painted itself, then quits.
 class PaintWatch : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!done_ && event->type() == QEvent::Paint && qobject_cast<WCourse*>(watched)) {
-            done_ = true;
-            QTimer::singleShot(0, [] {
-                std::printf("painted %.3f\n", g_clock.nsecsElapsed() / 1e6);
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return false;
+        if (done_ || event->type() != QEvent::Paint || !qobject_cast<WCourse*>(watched))
+            return false;
+        done_ = true;
+        watched->event(event);
+        std::printf("painted %.3f\n", g_clock.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+        QuitInMainLoop();
+        return true;
     }
 
 private:
     bool done_ = false;
 };
 
-// The start-up of app/main.cpp, step for step.
+// The program's own start-up, with a watch on the paint events.
 int Child(int argc, char** argv)
 {
-    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    QApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    Startup::Prepare();
     QApplication app(argc, argv);
     PaintWatch watch;
     app.installEventFilter(&watch);
-
-    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fn.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/font/fb.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/font/ft.ttf"));
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication::setApplicationName(QString::fromUtf8(Build::AppName));
-    QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
-    Instance instance;
-    if (instance.Forward({}))
-        return 3;
-    instance.Listen();
-    app.setStyleSheet(Shell::StyleSheet());
-    if (!Database::Open())
-        return 4;
-    Config::Load();
-    Startup::SettleLanguage();
-    QTranslator translator;
-    const bool translated = Startup::ApplyLanguage(&translator);
-    Shell::InstallCaFile();
-    int result = 0;
-    {
-        Win win;
-        result = QApplication::exec();
-    }
-    if (translated)
-        QApplication::removeTranslator(&translator);
-    Config::Unload();
-    Database::Close();
-    return result;
+    return Startup::Run(app);
 }
 
 QByteArray RandomBytes(int n)
