@@ -22,7 +22,6 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
-#include <libavutil/pixfmt.h>
 }
 
 namespace {
@@ -269,7 +268,7 @@ void Decoder::Deliver()
         if (frame) {
             const int64_t pts =
                 frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
-            shownAt_ = frame->format == AV_PIX_FMT_RGB32 && pts != AV_NOPTS_VALUE && frame->time_base.den > 0
+            shownAt_ = raster_ && pts != AV_NOPTS_VALUE && frame->time_base.den > 0
                            ? pts * av_q2d(frame->time_base)
                            : -1;
         }
@@ -768,7 +767,8 @@ bool Decoder::SoundBeforeTarget(int64_t ts) const
 void Decoder::Commands()
 {
     char reply[64];
-    if (sizeChanged_ && videoCodec_ && !vgpu_) {
+    // Cleared before the sizes are read: a Size arriving meanwhile is applied at the next turn.
+    if (videoCodec_ && !vgpu_ && sizeChanged_.exchange(false)) {
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "w",
                                           QByteArray::number(int(width_)).constData(), reply, sizeof reply,
                                           0),
@@ -777,7 +777,6 @@ void Decoder::Commands()
                                           QByteArray::number(int(height_)).constData(), reply, sizeof reply,
                                           0),
               Code::ScaleHeight);
-        sizeChanged_ = false;
     }
     if (tempoChanged_ && audioGraph_) {
         Check(avfilter_graph_send_command(audioGraph_.get(), "atempo", "tempo",

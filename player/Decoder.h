@@ -188,6 +188,7 @@ private:
     // pictureMutex_ where it changes), and a resize that came while a Redraw was on its way (GUI
     // thread).
     std::atomic<double> shownAt_{-1};
+    std::atomic<bool> raster_{false}; // the open video's graph makes the raster view's pictures
     bool redrawAgain_ = false;
     std::atomic<int> pending_{0};
 

@@ -40,6 +40,7 @@ void MVideoC::Resize(int width, int)
     if (width > 0) {
         Keep(nullptr);
         rendered_.reset();
+        converted_ = nullptr;
         stale_ = false;
         show();
     } else {
@@ -51,6 +52,7 @@ void MVideoC::SetFrame(AVFrame* frame)
 {
     Keep(frame);
     rendered_.reset();
+    converted_ = nullptr;
     stale_ = frame && frame->format != AV_PIX_FMT_RGB32;
     update();
 }
@@ -64,24 +66,32 @@ QSize MVideoC::DeviceSize() const
 void MVideoC::Render()
 {
     stale_ = false;
+    converted_ = nullptr;
     const AVFrame* frame = Frame();
-    // A raster picture is made again by the engine (Decoder::Redraw); one in another pixel
-    // format is made here, from itself.
-    const AVFrame* source = frame && frame->format != AV_PIX_FMT_RGB32 ? frame : nullptr;
+    if (!frame)
+        return;
     const QSize size = DeviceSize();
     // A picture made for this size stays as it is; the engine's rounding of the fit may leave a
     // pixel more or less than the view's.
     const auto fits = [&size](const AVFrame* picture) {
-        return picture && picture->format == AV_PIX_FMT_RGB32 &&
-               std::abs(picture->width - size.width()) <= 1 && std::abs(picture->height - size.height()) <= 1;
+        return picture && std::abs(picture->width - size.width()) <= 1 &&
+               std::abs(picture->height - size.height()) <= 1;
     };
-    if (fits(frame)) {
+    if (frame->format == AV_PIX_FMT_RGB32) {
+        // One made for another size is drawn stretched until the engine's next (or, while paused,
+        // its Redraw) arrives.
         rendered_.reset();
         return;
     }
-    if (!source || fits(rendered_.get()))
+    // The engine's planar pictures for this size only change format; anything else (a frame of
+    // the OpenGL graph at the video's size, a planar picture for an earlier size) is made again.
+    if (fits(frame) && (converted_ = rgb_.Make(frame))) {
+        rendered_.reset();
         return;
-    Av::Frame picture = Rescale::Picture(source, size, Config::Get().vquality);
+    }
+    if (rendered_ && rendered_->format == AV_PIX_FMT_RGB32 && fits(rendered_.get()))
+        return;
+    Av::Frame picture = Rescale::Picture(frame, size, Config::Get().vquality);
     if (picture)
         rendered_ = std::move(picture);
 }
@@ -94,7 +104,7 @@ void MVideoC::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const AVFrame* frame = rendered_ ? rendered_.get() : Frame();
+    const AVFrame* frame = rendered_ ? rendered_.get() : converted_ ? converted_ : Frame();
     if (frame && frame->format == AV_PIX_FMT_RGB32) {
         // Wraps the frame's plane where it lies; the frame outlives the painter.
         const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "player/MVideo.h"
+#include "player/Rescale.h"
 
 #include <QRect>
 #include <QWidget>
 
-// The raster video view: draws the RGB32 frames the video graph already scaled for it. A
-// picture made for another size is drawn stretched until the one for this size arrives (the
-// engine makes a paused picture again when the size changes).
+// The raster video view: draws the pictures the video graph already scaled for it, turning
+// planar ones into RGB32 as it shows them. A picture made for another size is drawn stretched or
+// made again until the one for this size arrives (the engine makes a paused picture again when
+// the size changes).
 class MVideoC : public QWidget, public MVideo {
     Q_OBJECT
 public:
@@ -26,9 +28,13 @@ private:
     void Render();
 
     QRect target_;
-    // The held frame made for the view's size when it came in another pixel format (the OpenGL
-    // graph still running after the view fell back or the setting changed mid-course). Made
-    // once, at the next paint, and again when the view's size changes.
+    // The held frame made for the view's size when it is planar and of another size (the OpenGL
+    // graph still running after the view fell back or the setting changed mid-course, or a
+    // picture made before a resize). Made once, at the next paint, and again when the view's
+    // size changes.
     Av::Frame rendered_;
+    // The held planar picture in RGB32 (owned by rgb_), or null.
+    Rescale::Rgb rgb_;
+    const AVFrame* converted_ = nullptr;
     bool stale_ = false;
 };

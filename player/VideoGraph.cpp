@@ -99,6 +99,7 @@ void Decoder::VideoGraph(AVStream* stream)
     AVFilterGraph* graph = videoGraph_.get();
     const PlaybackSettings& config = settings_;
     vgpu_ = config.vgpu;
+    raster_ = !vgpu_;
     graph->thread_type = AVFILTER_THREAD_SLICE;
     graph->nb_threads = vgpu_ ? 1 : 4;
 
@@ -122,7 +123,8 @@ void Decoder::VideoGraph(AVStream* stream)
             FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        Rescale::Steps(graph, vin_, vout_, width_, height_, config.vquality, true);
+        Rescale::Steps(graph, vin_, vout_, width_, height_, config.vquality, true,
+                       Rescale::QueuedFormat(context->pix_fmt));
     }
     Check(avfilter_graph_config(graph, nullptr), Code::VideoGraphConfig);
     sizeChanged_ = false;

@@ -212,11 +212,12 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("gpu");
         QTest::addColumn<int>("format");
-        QTest::newRow("raster") << int(TestMedia::Movie) << false << int(AV_PIX_FMT_RGB32);
+        // 4:2:0 raster pictures wait for the view planar, at a third of RGB32's bytes.
+        QTest::newRow("raster") << int(TestMedia::Movie) << false << int(AV_PIX_FMT_YUV420P);
         QTest::newRow("gpu") << int(TestMedia::Movie) << true << int(AV_PIX_FMT_YUV420P);
         QTest::newRow("gpu from 4:4:4") << int(TestMedia::Yuv444) << true << int(AV_PIX_FMT_YUV420P);
         QTest::newRow("raster from 4:4:4") << int(TestMedia::Yuv444) << false << int(AV_PIX_FMT_RGB32);
-        QTest::newRow("mpeg-4 in matroska") << int(TestMedia::Matroska) << false << int(AV_PIX_FMT_RGB32);
+        QTest::newRow("mpeg-4 in matroska") << int(TestMedia::Matroska) << false << int(AV_PIX_FMT_YUV420P);
     }
     // Frames have the source size until Size is called; then the raster frames fit the target box
     // keeping the aspect ratio, from the same graph, while the OpenGL view's keep the source size.

@@ -240,10 +240,14 @@ private slots:
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("padding");
         QTest::addColumn<int>("tolerance");
-        QTest::newRow("rgb32 tight") << int(AV_PIX_FMT_RGB32) << 0 << 0;
-        QTest::newRow("rgb32 padded") << int(AV_PIX_FMT_RGB32) << 9 << 0;
+        QTest::addColumn<int>("width");
+        QTest::newRow("rgb32 tight") << int(AV_PIX_FMT_RGB32) << 0 << 0 << 160;
+        QTest::newRow("rgb32 padded") << int(AV_PIX_FMT_RGB32) << 9 << 0 << 160;
         // A frame of the OpenGL graph reaching the raster view is converted, not misread.
-        QTest::newRow("yuv420p padded") << int(AV_PIX_FMT_YUV420P) << 37 << 12;
+        QTest::newRow("yuv420p padded") << int(AV_PIX_FMT_YUV420P) << 37 << 12 << 160;
+        // The engine's planar pictures made for the view's size.
+        QTest::newRow("yuv420p at the view's size") << int(AV_PIX_FMT_YUV420P) << 0 << 12 << 320;
+        QTest::newRow("yuv420p at the view's size, padded") << int(AV_PIX_FMT_YUV420P) << 21 << 12 << 320;
     }
 
     void raster()
@@ -251,12 +255,13 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, padding);
         QFETCH(int, tolerance);
+        QFETCH(int, width);
         QWidget window;
         window.resize(400, 300);
         MVideoC view(&window);
         view.Place(QPoint(20, 30), QSize(320, 180));
         view.Resize(320, 180);
-        view.SetFrame(PatternFrame(AVPixelFormat(format), 160, 90, padding));
+        view.SetFrame(PatternFrame(AVPixelFormat(format), width, width * 9 / 16, padding));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QImage image = view.grab().toImage();
