@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVBoxLayout>
+#include <QVector>
 
 SCourses::SCourses(Win* win, QWidget* parent) : WSPane(parent), win_(win)
 {
@@ -73,12 +74,17 @@ bool SCourses::Load()
     const QSqlError error = query.lastError();
     if (win_ ? win_->DbError(error) : error.type() != QSqlError::NoError)
         return false;
+    QVector<QSqlRecord> records;
     while (query.next())
-        layout->addWidget(new WCourse(win_, query.record(), list_));
-    if (layout->count() == 0)
+        records.push_back(query.record());
+    if (records.isEmpty())
         return false;
-    layout->addStretch(1);
+    // Shown before the rows exist: showing lays the pane out at once, and before the window is
+    // on screen that would be at a size it never has (the rows' texts wrapped twice over).
     show();
+    for (const QSqlRecord& record : records)
+        layout->addWidget(new WCourse(win_, record, list_));
+    layout->addStretch(1);
     QCoreApplication::processEvents();
     setEnabled(true);
     return true;
