@@ -166,6 +166,11 @@ int Run(QApplication& app)
     if (instance.Forward(arguments))
         return 0;
     instance.Listen();
+    // Links handed over before the window exists (while the learner picks the language of a
+    // first start) wait for it instead of being dropped.
+    QStringList early;
+    QMetaObject::Connection collecting = QObject::connect(
+        &instance, &Instance::Received, [&early](const QStringList& requests) { early << requests; });
 
     // Disabled text without the embossed shadow.
     QPalette palette = QApplication::palette();
@@ -201,7 +206,8 @@ int Run(QApplication& app)
             win.activateWindow();
             activate(requests);
         });
-        activate(arguments);
+        QObject::disconnect(collecting);
+        activate(arguments + early);
         result = QApplication::exec();
     }
     if (translated)

@@ -70,6 +70,7 @@ class TestAccess : public QObject {
 private slots:
     void initTestCase()
     {
+        VARNIO_SKIP_WITHOUT_SINK();
         QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display");
         QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
         Learner::StartUp();

@@ -7,7 +7,6 @@
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
-#include "support/Wine.h"
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
@@ -80,11 +79,9 @@ Heard Measure(const QByteArray& raw)
 
 } // namespace
 
-// The null sink is loaded with pactl and recorded with parec: under Wine the test could start
-// them but would never see them end.
 #define VARNIO_NEEDS_SINK()                                                                                  \
     do {                                                                                                     \
-        VARNIO_SKIP_UNDER_WINE("a way to wait for the Linux programs it starts (pactl, parec)");             \
+        VARNIO_SKIP_WITHOUT_SINK();                                                                          \
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))                                                     \
             QSKIP("needs the sound server of scripts/services.sh");                                          \
     } while (false)
@@ -253,9 +250,17 @@ private slots:
         QCOMPARE(Graphs::ChooseDevice("Default Output Device").deviceName(), fallback);
         QCOMPARE(Graphs::ChooseDevice("a device that was unplugged").deviceName(), fallback);
         QCOMPARE(Graphs::ChooseDevice("default").deviceName(), fallback);
+#ifdef Q_OS_WIN
+        // The system names its devices itself (Wine after the sound server's descriptions).
+        const QList<QAudioDeviceInfo> outputs = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+        QVERIFY(!outputs.isEmpty());
+        for (const QAudioDeviceInfo& output : outputs)
+            QCOMPARE(Graphs::ChooseDevice(output.deviceName()).deviceName(), output.deviceName());
+#else
         const QString sink = qEnvironmentVariable("VARNIO_NULL_SINK");
         QCOMPARE(Graphs::ChooseDevice(sink).deviceName(), sink);
         QCOMPARE(Graphs::ChooseDevice(sink_).deviceName(), sink_);
+#endif
     }
 
     void soundReachesTheSink()
@@ -317,6 +322,9 @@ private slots:
 
     void outputFailure()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the sound server is taken away through PULSE_SERVER, which Windows programs do not read");
+#endif
         const QString tool = BuiltProgram::Path(QStringLiteral("tools/play/varnio-play"));
         if (!QFile::exists(tool))
             QSKIP("varnio-play is not built");

@@ -223,6 +223,7 @@ private slots:
 
 void TestCaptions::initTestCase()
 {
+    VARNIO_SKIP_WITHOUT_SINK();
     QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     Learner::StartUp();

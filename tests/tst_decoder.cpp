@@ -4,6 +4,7 @@
 #include "support/Holds.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"
+#include "support/Wine.h"
 
 #include "app/Config.h"
 #include "course/MediaItem.h"
@@ -358,6 +359,7 @@ private slots:
     }
     void partialAvailable()
     {
+        VARNIO_SKIP_WITHOUT_HOST_TOOL("ffprobe");
         QFETCH(int, kind);
         QFETCH(double, part);
         const QByteArray present = TestMedia::Part(TestMedia::Kind(kind), part);

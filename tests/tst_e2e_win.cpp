@@ -219,6 +219,7 @@ private slots:
 
 void TestE2eWin::initTestCase()
 {
+    VARNIO_SKIP_WITHOUT_SINK();
     QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     screens_ = qEnvironmentVariable("VARNIO_SCREENS");

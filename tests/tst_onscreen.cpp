@@ -234,6 +234,7 @@ private slots:
 
 void TestOnScreen::initTestCase()
 {
+    VARNIO_SKIP_WITHOUT_SINK();
     QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the session bus of scripts/services.sh");

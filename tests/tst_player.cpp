@@ -3,6 +3,7 @@
 // own null sink and what the position shows.
 // ctest: platform=xcb
 // ctest: timeout=600
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
@@ -22,7 +23,6 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 
-#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -83,8 +83,8 @@ private slots:
 
 void TestPlayer::initTestCase()
 {
-    QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
-             "needs the X display of scripts/services.sh");
+    VARNIO_SKIP_WITHOUT_SINK();
+    QVERIFY2(BuiltProgram::OnRealDisplay(), "needs the X display of scripts/services.sh");
     QVERIFY2(sink_.Ok(), qPrintable(sink_.Error()));
     Learner::StartUp();
     storage_ = std::make_unique<TempStorage>();
@@ -149,8 +149,11 @@ void TestPlayer::audioAfterVideo()
         Qt::QueuedConnection);
     sink_.Take();
     Learner::ClickRow(*win_, e_.audio);
+    // The video may play on for a while after the click; only once the lecture's first
+    // position has come is every later one the lecture's.
+    QTRY_VERIFY2_WITH_TIMEOUT(first >= 0, "the lecture never reported a position", 30000);
+    QVERIFY2(first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
     QVERIFY2(Advances(e_.audio), qPrintable(QStringLiteral("the lecture stands at %1 s").arg(Position())));
-    QVERIFY2(first >= 0 && first <= 1, qPrintable(QStringLiteral("the lecture started at %1 s").arg(first)));
     QVERIFY2(sink_.WaitForSound(1.0), "the lecture is not heard");
     QVERIFY(win_->Engine()->Presenter()->playing);
     CloseWindow();

@@ -5,6 +5,7 @@
 // ctest: platform=xcb
 // ctest: timeout=600
 // ctest: labels=audio
+// ctest: system=linux
 #include "support/BuiltProgram.h"
 #include "support/TempStorage.h"
 #include "support/TestMedia.h"

@@ -6,6 +6,7 @@
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
+#include "support/Wine.h"
 #include "support/XWindows.h"
 
 #include "app/Config.h"
@@ -274,6 +275,7 @@ void TestStartup::dbFailureDialog()
 // as the first and only window, and closing it ends the process with a failure code.
 void TestStartup::programWithUnopenableDatabase()
 {
+    VARNIO_SKIP_WITHOUT_HOST_TOOL("xdotool");
     const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
     QVERIFY2(QFile::exists(program), "build the varnio target first");
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
@@ -349,6 +351,9 @@ void TestStartup::openGlOnlyForItsView()
 // session gives the raster view until the next start instead of an area that stays black.
 void TestStartup::openGlViewWithoutOpenGl()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("the X11 OpenGL integration exists on Linux only");
+#endif
     if (!qEnvironmentVariableIsSet("VARNIO_STARTUP_NO_GL")) {
         QProcess child;
         QProcessEnvironment environment = BuiltProgram::OnScreen();

@@ -137,7 +137,7 @@ void TestTranslations::initTestCase()
 // tr() added anywhere without a wording fails here with its context and key.
 void TestTranslations::codeKeys()
 {
-    VARNIO_SKIP_UNDER_WINE("a way to wait for the Linux programs it starts (lupdate)");
+    VARNIO_SKIP_WITHOUT_HOST_TOOL("lupdate");
     QString lupdate = QStandardPaths::findExecutable(QStringLiteral("lupdate"));
     if (lupdate.isEmpty())
         lupdate =

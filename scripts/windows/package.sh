@@ -105,9 +105,19 @@ export VARNIO_DATA_HOME
 code="PKGCHECK$RANDOM"
 wine start /unix "$installed/varnio.exe" >/dev/null 2>&1 || fail "the installed program did not start"
 wait_for 120 test -f "$data/kl5.db" || fail "the installed program made no database"
+# A first start opens with the language chooser (the program's only window then).
+window() { xdotool search --onlyvisible --name '^Varnio' 2>/dev/null | tail -n1; }
+has_window() { test -n "$(window)"; }
+wait_for 120 has_window || fail "the installed program shows no window"
+chooser="$(window)"
 # Wine 8 keeps the per-user classes out of HKEY_CLASSES_ROOT, so its shell cannot find the
 # scheme that Windows finds there; the check runs the registered command as the shell would.
+# The link arrives while the learner still picks the language, and waits for the main window.
 wine "$link_program" "varnio:add?code=$code" >/dev/null 2>&1 &
+link_pid=$!
+wait_for 120 sh -c "! kill -0 $link_pid 2>/dev/null" || fail "the second start did not hand the link over"
+eval "$(xdotool getwindowgeometry --shell "$chooser")"
+xdotool mousemove --window "$chooser" $((WIDTH / 2)) $((HEIGHT - 18)) click 1
 wait_for 120 grep -q "$code" "$servers/log" || fail "the link's code never reached the server"
 echo "package check: installed, started, and a varnio: link reached the program"
 wineserver -k || true

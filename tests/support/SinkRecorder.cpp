@@ -13,6 +13,10 @@ SinkRecorder::SinkRecorder()
         error_ = QStringLiteral("no sound server: run scripts/services.sh (varnio_start_services) first");
         return;
     }
+    if (Wine::Running()) {
+        error_ = QStringLiteral("no sink under Wine: pactl would never be seen to end");
+        return;
+    }
     sink_ = QStringLiteral("varnio_e2e_%1").arg(QCoreApplication::applicationPid());
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"),

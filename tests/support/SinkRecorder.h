@@ -4,6 +4,12 @@
 #include <QProcess>
 #include <QString>
 
+#include "Wine.h"
+
+// The sink is made with pactl and recorded with parec; a test that listens skips where they
+// cannot run (in initTestCase: all of it).
+#define VARNIO_SKIP_WITHOUT_SINK() VARNIO_SKIP_WITHOUT_HOST_TOOL("pactl, parec")
+
 // A PulseAudio null sink of one test's own (so sound of tests running beside it stays out),
 // and a recorder of its monitor: 48 kHz mono 16-bit samples through parec.
 class SinkRecorder {

@@ -14,3 +14,8 @@ bool Running();
         if (Wine::Running())                                                                                 \
             QSKIP("Wine lacks " what);                                                                       \
     } while (false)
+
+// Wine starts the Linux program a Windows program names (the host's tools), but the Windows
+// side never sees it end: a test that needs one of them to run to its end skips there.
+#define VARNIO_SKIP_WITHOUT_HOST_TOOL(tool)                                                                  \
+    VARNIO_SKIP_UNDER_WINE("a way to wait for the Linux programs it starts (" tool ")")
