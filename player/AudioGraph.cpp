@@ -120,6 +120,12 @@ AudioChoice ChooseFormat(const QAudioFormat& preferred, int channels, int arate,
 QAudioDeviceInfo ChooseDevice(const QString& adevice)
 {
     QAudioDeviceInfo choice = QAudioDeviceInfo::defaultOutputDevice();
+    // Listing the outputs asks every sound system for its devices again (about 0.1 s, at each
+    // item's open): only a device other than the default one needs it. The settings offer the
+    // default sound system's devices by name, and the default device is one of them.
+    if (adevice.isEmpty() || adevice == QLatin1String("Default Output Device") ||
+        adevice == choice.deviceName())
+        return choice;
     const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo& device : devices) {
         if (device.deviceName() != QLatin1String("default") && device.deviceName() == adevice)
