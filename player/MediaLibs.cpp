@@ -21,92 +21,93 @@ extern "C" {
 
 // Every FFmpeg function the program calls. A call to one missing here fails to link, so the
 // list cannot fall behind the code.
-#define VARNIO_MEDIA_FUNCTIONS(X)                                                                       \
-    X(av_buffer_create)                                                                                  \
-    X(av_buffersink_get_frame)                                                                           \
-    X(av_buffersink_get_time_base)                                                                       \
-    X(av_buffersrc_add_frame)                                                                            \
-    X(av_buffersrc_add_frame_flags)                                                                      \
-    X(av_channel_layout_default)                                                                         \
-    X(av_cpu_count)                                                                                      \
-    X(av_dict_get)                                                                                       \
-    X(av_find_best_stream)                                                                               \
-    X(av_frame_alloc)                                                                                    \
-    X(av_frame_copy_props)                                                                               \
-    X(av_frame_free)                                                                                     \
-    X(av_frame_get_buffer)                                                                               \
-    X(av_frame_ref)                                                                                      \
-    X(av_frame_unref)                                                                                    \
-    X(av_free)                                                                                           \
-    X(av_freep)                                                                                          \
-    X(av_get_pix_fmt_name)                                                                               \
-    X(av_get_sample_fmt_name)                                                                            \
-    X(av_index_search_timestamp)                                                                         \
-    X(av_log_set_level)                                                                                  \
-    X(av_malloc)                                                                                         \
-    X(av_packet_alloc)                                                                                   \
-    X(av_packet_free)                                                                                    \
-    X(av_packet_unref)                                                                                   \
-    X(av_pix_fmt_desc_get)                                                                               \
-    X(av_read_frame)                                                                                     \
-    X(av_rescale_q)                                                                                      \
-    X(av_seek_frame)                                                                                     \
-    X(avcodec_alloc_context3)                                                                            \
-    X(avcodec_decode_subtitle2)                                                                          \
-    X(avcodec_descriptor_get)                                                                            \
-    X(avcodec_find_decoder)                                                                              \
-    X(avcodec_flush_buffers)                                                                             \
-    X(avcodec_free_context)                                                                              \
-    X(avcodec_open2)                                                                                     \
-    X(avcodec_parameters_to_context)                                                                     \
-    X(avcodec_receive_frame)                                                                             \
-    X(avcodec_send_packet)                                                                               \
-    X(avfilter_get_by_name)                                                                              \
-    X(avfilter_graph_alloc)                                                                              \
-    X(avfilter_graph_alloc_filter)                                                                       \
-    X(avfilter_graph_config)                                                                             \
-    X(avfilter_graph_free)                                                                               \
-    X(avfilter_graph_send_command)                                                                       \
-    X(avfilter_init_str)                                                                                 \
-    X(avfilter_link)                                                                                     \
-    X(avformat_alloc_context)                                                                            \
-    X(avformat_close_input)                                                                              \
-    X(avformat_find_stream_info)                                                                         \
-    X(avformat_flush)                                                                                    \
-    X(avformat_free_context)                                                                             \
-    X(avformat_index_get_entries_count)                                                                  \
-    X(avformat_index_get_entry)                                                                          \
-    X(avformat_open_input)                                                                               \
-    X(avio_alloc_context)                                                                                \
-    X(avio_context_free)                                                                                 \
-    X(avio_flush)                                                                                        \
-    X(avsubtitle_free)                                                                                   \
-    X(sws_freeContext)                                                                                   \
-    X(sws_getCachedContext)                                                                              \
-    X(sws_getCoefficients)                                                                               \
-    X(sws_scale)                                                                                         \
+#define VARNIO_MEDIA_FUNCTIONS(X)                                                                            \
+    X(av_buffer_create)                                                                                      \
+    X(av_buffersink_get_frame)                                                                               \
+    X(av_buffersink_get_time_base)                                                                           \
+    X(av_buffersrc_add_frame)                                                                                \
+    X(av_buffersrc_add_frame_flags)                                                                          \
+    X(av_channel_layout_default)                                                                             \
+    X(av_cpu_count)                                                                                          \
+    X(av_dict_get)                                                                                           \
+    X(av_find_best_stream)                                                                                   \
+    X(av_frame_alloc)                                                                                        \
+    X(av_frame_copy_props)                                                                                   \
+    X(av_frame_free)                                                                                         \
+    X(av_frame_get_buffer)                                                                                   \
+    X(av_frame_ref)                                                                                          \
+    X(av_frame_unref)                                                                                        \
+    X(av_free)                                                                                               \
+    X(av_freep)                                                                                              \
+    X(av_get_pix_fmt_name)                                                                                   \
+    X(av_get_sample_fmt_name)                                                                                \
+    X(av_index_search_timestamp)                                                                             \
+    X(av_log_set_level)                                                                                      \
+    X(av_malloc)                                                                                             \
+    X(av_packet_alloc)                                                                                       \
+    X(av_packet_free)                                                                                        \
+    X(av_packet_unref)                                                                                       \
+    X(av_pix_fmt_desc_get)                                                                                   \
+    X(av_read_frame)                                                                                         \
+    X(av_rescale_q)                                                                                          \
+    X(av_seek_frame)                                                                                         \
+    X(avcodec_alloc_context3)                                                                                \
+    X(avcodec_decode_subtitle2)                                                                              \
+    X(avcodec_descriptor_get)                                                                                \
+    X(avcodec_find_decoder)                                                                                  \
+    X(avcodec_flush_buffers)                                                                                 \
+    X(avcodec_free_context)                                                                                  \
+    X(avcodec_open2)                                                                                         \
+    X(avcodec_parameters_to_context)                                                                         \
+    X(avcodec_receive_frame)                                                                                 \
+    X(avcodec_send_packet)                                                                                   \
+    X(avfilter_get_by_name)                                                                                  \
+    X(avfilter_graph_alloc)                                                                                  \
+    X(avfilter_graph_alloc_filter)                                                                           \
+    X(avfilter_graph_config)                                                                                 \
+    X(avfilter_graph_free)                                                                                   \
+    X(avfilter_graph_send_command)                                                                           \
+    X(avfilter_init_str)                                                                                     \
+    X(avfilter_link)                                                                                         \
+    X(avformat_alloc_context)                                                                                \
+    X(avformat_close_input)                                                                                  \
+    X(avformat_find_stream_info)                                                                             \
+    X(avformat_flush)                                                                                        \
+    X(avformat_free_context)                                                                                 \
+    X(avformat_index_get_entries_count)                                                                      \
+    X(avformat_index_get_entry)                                                                              \
+    X(avformat_open_input)                                                                                   \
+    X(avio_alloc_context)                                                                                    \
+    X(avio_context_free)                                                                                     \
+    X(avio_flush)                                                                                            \
+    X(avsubtitle_free)                                                                                       \
+    X(sws_freeContext)                                                                                       \
+    X(sws_getCachedContext)                                                                                  \
+    X(sws_getContext)                                                                                        \
+    X(sws_getCoefficients)                                                                                   \
+    X(sws_scale)                                                                                             \
     X(sws_setColorspaceDetails)
 
 // Each function jumps through its slot. A slot first points at a path that saves the argument
 // registers, loads the libraries and jumps on through the now filled slot, so the first call
 // of any function from any thread arrives with its arguments untouched, the stack ones included.
-#define VARNIO_MEDIA_STUB(name)                                                                         \
-    asm(".pushsection .text\n"                                                                           \
-        ".globl " #name "\n"                                                                             \
-        ".type " #name ", @function\n"                                                                   \
-        ".p2align 4\n" #name ":\n"                                                                       \
-        "    jmpq *varnio_slot_" #name "(%rip)\n"                                                        \
-        ".size " #name ", .-" #name "\n"                                                                 \
-        "varnio_lazy_" #name ":\n"                                                                       \
-        "    leaq varnio_slot_" #name "(%rip), %r11\n"                                                   \
-        "    jmp varnio_media_lazy\n"                                                                    \
-        ".popsection\n"                                                                                  \
-        ".pushsection .data\n"                                                                           \
-        ".p2align 3\n"                                                                                   \
-        ".globl varnio_slot_" #name "\n"                                                                 \
-        ".hidden varnio_slot_" #name "\n"                                                                \
-        "varnio_slot_" #name ":\n"                                                                       \
-        "    .quad varnio_lazy_" #name "\n"                                                              \
+#define VARNIO_MEDIA_STUB(name)                                                                              \
+    asm(".pushsection .text\n"                                                                               \
+        ".globl " #name "\n"                                                                                 \
+        ".type " #name ", @function\n"                                                                       \
+        ".p2align 4\n" #name ":\n"                                                                           \
+        "    jmpq *varnio_slot_" #name "(%rip)\n"                                                            \
+        ".size " #name ", .-" #name "\n"                                                                     \
+        "varnio_lazy_" #name ":\n"                                                                           \
+        "    leaq varnio_slot_" #name "(%rip), %r11\n"                                                       \
+        "    jmp varnio_media_lazy\n"                                                                        \
+        ".popsection\n"                                                                                      \
+        ".pushsection .data\n"                                                                               \
+        ".p2align 3\n"                                                                                       \
+        ".globl varnio_slot_" #name "\n"                                                                     \
+        ".hidden varnio_slot_" #name "\n"                                                                    \
+        "varnio_slot_" #name ":\n"                                                                           \
+        "    .quad varnio_lazy_" #name "\n"                                                                  \
         ".popsection\n");
 VARNIO_MEDIA_FUNCTIONS(VARNIO_MEDIA_STUB)
 
@@ -245,6 +246,11 @@ bool Loaded()
     return g_loaded.load(std::memory_order_acquire);
 }
 
+bool Late()
+{
+    return true;
+}
+
 } // namespace MediaLibs
 
 #else
@@ -261,6 +267,11 @@ void LoadSoon() {}
 bool Loaded()
 {
     return true;
+}
+
+bool Late()
+{
+    return false;
 }
 
 } // namespace MediaLibs

@@ -18,4 +18,7 @@ void LoadSoon();
 // Whether the libraries are in the process yet.
 bool Loaded();
 
+// Whether this build loads them itself (false where they are linked).
+bool Late();
+
 } // namespace MediaLibs
