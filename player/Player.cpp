@@ -26,6 +26,7 @@ public:
     explicit Ring(int capacity) : data_(std::max(capacity, 1)) {}
     int Size() const { return size_; }
     int Free() const { return data_.size() - size_; }
+    void Clear() { head_ = size_ = 0; }
     void Put(const char* bytes, int count)
     {
         for (int i = 0; i < count;) {
@@ -103,27 +104,31 @@ public:
     }
 
     // Writes every whole period, waiting for room. Returns 0, or the error when the output
-    // failed or took nothing for kStallMs while playing.
+    // failed or took nothing for kStallMs while playing. A seek ends the wait and drops what
+    // is left: it is sound of the place being left, and the new place's first picture would
+    // wait for the device to take it (a device that pauses takes nothing for up to seconds).
     int Write(Player& player, std::atomic<long long>& written)
     {
-        while (fifo_->Size() >= period_ && player.running) {
+        while (fifo_->Size() >= period_ && player.running && !player.dropAudio) {
             QElapsedTimer waiting;
             waiting.start();
-            while (output_.bytesFree() < period_ && player.running) {
+            while (output_.bytesFree() < period_ && player.running && !player.dropAudio) {
                 if (const int error = Error())
                     return error;
                 if (!player.playing)
                     waiting.restart(); // a paused learner is no lost device
                 else if (waiting.elapsed() >= kStallMs)
                     return QAudio::IOError;
-                player.Nap(UntilRoomMs(), false);
+                player.Nap(UntilRoomMs());
             }
-            if (!player.running)
+            if (!player.running || player.dropAudio)
                 break;
             fifo_->Take(scratch_.data(), period_);
             device_->write(scratch_.constData(), period_);
             written += period_;
         }
+        if (player.dropAudio)
+            fifo_->Clear();
         return Error();
     }
 
@@ -267,16 +272,15 @@ bool Player::Pace(AVFrame* frame)
         if (left <= 0)
             break;
         // A long gap between timestamps is slept in parts, so a pause is seen within 50 ms.
-        Nap(std::min<qint64>(left, 50), true);
+        Nap(std::min<qint64>(left, 50));
     }
     return running;
 }
 
-void Player::Nap(qint64 ms, bool wakeOnDrop)
+void Player::Nap(qint64 ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    resume_.wait_for(lock, std::chrono::milliseconds(ms),
-                     [this, wakeOnDrop] { return !running || (wakeOnDrop && dropAudio); });
+    resume_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !running || dropAudio; });
 }
 
 void Player::Fail(int error)
