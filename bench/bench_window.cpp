@@ -3,11 +3,14 @@
 // seeks made with the Right key, everything seen through the window's pixels.
 //   bench_window play MEDIA [--seconds N] [--cores LIST]
 //   bench_window seek MEDIA [--count N] [--cores LIST]
+//   bench_window lecture MEDIA [--seconds N] [--cores LIST]
+//   bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...
 // play: click to the first picture, click to a moving picture, CPU seconds of the program per
 // media second over N seconds after the first picture (default 16), and its peak resident
 // memory (VmHWM). seek: key press to the new picture on screen; MEDIA for it changes colour
 // every 5 s (scripts/bench.sh makes one), so a seek of 10 s shows a colour that playing on
-// does not reach in the time a seek may take.
+// does not reach in the time a seek may take. peer: another player's start to its first and to
+// its moving picture, for the same figures of a program started without a click.
 #include "bench/BenchUtil.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
@@ -131,6 +134,25 @@ QImage Sample(const QRect& patch)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Watches the patch from a start (a click, a program's start): the time to the first picture
+// (most of the patch changed, so a spinner does not count) and to the picture moving (any clear
+// change after that), in ms from the clock's start; -1 for what was not seen within 20 s.
+void WatchStart(const QRect& patch, const QImage& idle, const QElapsedTimer& clock, double& first,
+                double& moving)
+{
+    QImage last = idle;
+    while (clock.elapsed() < 20000 && moving < 0) {
+        const QImage now = Sample(patch);
+        if (first < 0 && Changed(now, idle) > 0.5) {
+            first = clock.nsecsElapsed() / 1e6;
+            last = now;
+        } else if (first >= 0 && Changed(now, last) > 0.02) {
+            moving = clock.nsecsElapsed() / 1e6;
+        }
+        QTest::qWait(2);
+    }
+}
+
 // The window: the main area left, the course list (at most 350 px wide) right of it.
 constexpr int kMainWidth = 960;
 constexpr int kMainHeight = 540;
@@ -138,7 +160,7 @@ constexpr int kSideWidth = 350;
 
 class Run {
 public:
-    bool Start(const QString& media, const QString& cores)
+    bool Start(const QString& media, const QString& cores, bool audio = false)
     {
         if (!fx_.Ok()) {
             Bench::Note(QStringLiteral("stand-in server: ") + fx_.Server().ErrorString());
@@ -152,7 +174,7 @@ public:
         const QByteArray payload = file.readAll();
         seconds_ = Duration(media);
 
-        // A first run that chose English, with one course of one video.
+        // A first run that chose English, with one course of one video or audio lecture.
         if (!storage_.OpenDatabase())
             return false;
         Config::Get().SetLanguage(QStringLiteral("English"));
@@ -165,13 +187,14 @@ public:
         const QByteArray video = DevServer::RandomId();
         c.info = QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(c.cid.toHex())},
                              {QStringLiteral("name"), QStringLiteral("Benchmark")}};
-        c.data = QJsonArray{QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(video.toHex())},
-                                        {QStringLiteral("type"), QStringLiteral("vid")},
-                                        {QStringLiteral("name"), QStringLiteral("Video")},
-                                        {QStringLiteral("stat"), 1},
-                                        {QStringLiteral("time"), int(seconds_ * 1000)},
-                                        {QStringLiteral("size"), QJsonArray{payload.size(), 0}},
-                                        {QStringLiteral("cdn"), QJsonArray{1, 0}}}};
+        c.data = QJsonArray{
+            QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(video.toHex())},
+                        {QStringLiteral("type"), audio ? QStringLiteral("aud") : QStringLiteral("vid")},
+                        {QStringLiteral("name"), QStringLiteral("Video")},
+                        {QStringLiteral("stat"), 1},
+                        {QStringLiteral("time"), int(seconds_ * 1000)},
+                        {QStringLiteral("size"), QJsonArray{payload.size(), 0}},
+                        {QStringLiteral("cdn"), QJsonArray{1, 0}}}};
         fx_.Server().AddCourse(c);
         fx_.Server().AddMedia(c.lid, c.cid, CacheFile::FileName(video, false), payload);
 
@@ -265,6 +288,7 @@ public:
         return program_.processId();
     }
     double Seconds() const { return seconds_; }
+    const DevServer& Server() { return fx_.Server(); }
     // Most of the picture, which fills the main area.
     QRect Picture() const { return QRect(80, 100, kMainWidth - 160, kMainHeight - 200); }
 
@@ -275,6 +299,35 @@ private:
     QString window_;
     double seconds_ = 0;
 };
+
+// The program's CPU per second of wall time over a stretch of playback, and its peak memory.
+void MeasurePlayback(const Run& run, int seconds)
+{
+    const double before = ProcessCpu(run.Pid());
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    const double after = ProcessCpu(run.Pid());
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    Bench::Result(QStringLiteral("window_cpu_per_s"), (after - before) / elapsed);
+    Bench::Result(QStringLiteral("window_peak_mib"), ProcessPeakKiB(run.Pid()) / 1024.0);
+}
+
+int Lecture(const QString& media, int measureSeconds, const QString& cores)
+{
+    Run run;
+    if (!run.Start(media, cores, true))
+        return 1;
+    run.Click();
+    if (!QTest::qWaitFor([&] { return !run.Server().MediaRequests().isEmpty(); }, 20000)) {
+        Bench::Note(QStringLiteral("the lecture was never asked for"));
+        return 1;
+    }
+    // As long after the start as the other player is measured from its own start.
+    QTest::qWait(2000);
+    MeasurePlayback(run, std::min(measureSeconds, int(run.Seconds()) - 4));
+    return 0;
+}
 
 int Play(const QString& media, int measureSeconds, const QString& cores)
 {
@@ -288,19 +341,7 @@ int Play(const QString& media, int measureSeconds, const QString& cores)
     clock.start();
     double first = -1;
     double moving = -1;
-    QImage last = idle;
-    while (clock.elapsed() < 20000 && moving < 0) {
-        // The spinner changes a few cells; the picture most of them. After the first picture,
-        // any clear change is the picture moving.
-        const QImage now = Sample(patch);
-        if (first < 0 && Changed(now, idle) > 0.5) {
-            first = clock.nsecsElapsed() / 1e6;
-            last = now;
-        } else if (first >= 0 && Changed(now, last) > 0.02) {
-            moving = clock.nsecsElapsed() / 1e6;
-        }
-        QTest::qWait(2);
-    }
+    WatchStart(patch, idle, clock, first, moving);
     if (first < 0) {
         Bench::Note(QStringLiteral("no picture after the click"));
         return 1;
@@ -323,14 +364,7 @@ int Play(const QString& media, int measureSeconds, const QString& cores)
     // CPU over a fixed stretch of playback, starting one second after the first picture.
     const int seconds = std::min(measureSeconds, int(run.Seconds()) - 4);
     QTest::qWait(std::max(0, int(1000 - (clock.elapsed() - first))));
-    const double before = ProcessCpu(run.Pid());
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(seconds * 1000);
-    const double after = ProcessCpu(run.Pid());
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    Bench::Result(QStringLiteral("window_cpu_per_s"), (after - before) / elapsed);
-    Bench::Result(QStringLiteral("window_peak_mib"), ProcessPeakKiB(run.Pid()) / 1024.0);
+    MeasurePlayback(run, seconds);
     return 0;
 }
 
@@ -383,6 +417,47 @@ int Seek(const QString& media, int count, const QString& cores)
     return 0;
 }
 
+// Another player started as given (its window at the screen's top left, 960x540): from its
+// start to its first picture and to the picture moving, watched on the same patch as Varnio's.
+int Peer(const QStringList& command, const QString& cores)
+{
+    const QRect patch(80, 100, kMainWidth - 160, kMainHeight - 200);
+    const QImage idle = Sample(patch);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    QStringList arguments = command;
+    QString name = arguments.takeFirst();
+    if (!cores.isEmpty()) {
+        arguments.prepend(name);
+        arguments.prepend(cores);
+        arguments.prepend(QStringLiteral("-c"));
+        name = QStringLiteral("taskset");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    program.start(name, arguments);
+    if (!program.waitForStarted(30000)) {
+        Bench::Note(QStringLiteral("cannot start ") + command.value(0));
+        return 1;
+    }
+    double first = -1;
+    double moving = -1;
+    WatchStart(patch, idle, clock, first, moving);
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    if (first < 0) {
+        Bench::Note(QStringLiteral("no picture from ") + command.value(0));
+        return 1;
+    }
+    Bench::Result(QStringLiteral("peer_first_picture_ms"), first);
+    Bench::Result(QStringLiteral("peer_moving_picture_ms"), moving);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -392,8 +467,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: bench_window play|seek MEDIA [--seconds N] [--count N] [--cores LIST]\n");
+        std::fprintf(
+            stderr, "usage: bench_window play|seek|lecture MEDIA [--seconds N] [--count N] [--cores LIST]\n");
         return 2;
     }
     int seconds = 16;
@@ -407,10 +482,22 @@ int main(int argc, char** argv)
         else if (args.at(i) == QLatin1String("--cores"))
             cores = args.at(i + 1);
     }
+    if (args.at(1) == QLatin1String("peer")) {
+        // bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...
+        const int split = args.indexOf(QStringLiteral("--"));
+        if (split < 0 || split + 1 >= args.size()) {
+            std::fprintf(stderr, "usage: bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...\n");
+            return 2;
+        }
+        const int at = args.indexOf(QStringLiteral("--cores"));
+        return Peer(args.mid(split + 1), at >= 0 && at < split ? args.value(at + 1) : QString());
+    }
     if (args.at(1) == QLatin1String("play"))
         return Play(args.at(2), seconds, cores);
     if (args.at(1) == QLatin1String("seek"))
         return Seek(args.at(2), count, cores);
+    if (args.at(1) == QLatin1String("lecture"))
+        return Lecture(args.at(2), seconds, cores);
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(args.at(1)));
     return 2;
 }
