@@ -10,6 +10,8 @@ build=${VARNIO_BUILD_DIR:-build}
 # Tests run in their own folders: paths handed to them (sanitizer logs) must not be relative.
 case $build in /*) ;; *) build="$root/$build" ;; esac
 failed=()
+# shellcheck source=compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
 
 # The Win32 calls of the platform layer cannot be built on Linux with Qt, but their plain
 # C++ file can be checked by the MinGW cross-compiler.
@@ -48,8 +50,10 @@ fuzz_targets=(document cacheheader updatecheck refresh media)
 check_asan() {
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_COMPILER=clang -DVARNIO_SANITIZE=ON -DVARNIO_FUZZ=ON -DVARNIO_BENCH=OFF -DVARNIO_WERROR=ON \
-    >/dev/null || return 1
+    "${varnio_cache_args[@]}" >/dev/null || return 1
+  local started=$SECONDS
   cmake --build "$asan_dir" -j "$jobs" || return 1
+  echo "check_asan: build took $((SECONDS - started)) s"
   ensure_services
   # Mesa's software driver is unloaded before the leak check, which leaves its allocations
   # without a module name to suppress by; kept loaded, they carry its name.
@@ -76,12 +80,14 @@ tsan_tests=(decoder cachefile audio soundloss downloads faults window)
 check_tsan() {
   local dir="$build/tsan"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
-    -DVARNIO_BENCH=OFF >/dev/null || return 1
+    -DVARNIO_BENCH=OFF "${varnio_cache_args[@]}" >/dev/null || return 1
   local targets=(varnio-play) t
   for t in "${tsan_tests[@]}"; do
     [ -f "tests/tst_$t.cpp" ] && targets+=("tst_$t")
   done
+  local started=$SECONDS
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" || return 1
+  echo "check_tsan: build took $((SECONDS - started)) s"
   ensure_services
   local regex
   regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
@@ -148,10 +154,12 @@ check_fuzz() {
 
 run_check() {
   echo "ci-extra: $1"
+  local started=$SECONDS
   if ! "$1"; then
     echo "ci-extra: $1 FAILED" >&2
     failed+=("$1")
   fi
+  echo "ci-extra: $1 took $((SECONDS - started)) s"
 }
 
 # VARNIO_CHECKS names the checks to run (e.g. "check_tsan"); by default all of them.
