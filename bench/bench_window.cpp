@@ -9,6 +9,7 @@
 // every 5 s (scripts/bench.sh makes one), so a seek of 10 s shows a colour that playing on
 // does not reach in the time a seek may take.
 #include "bench/BenchUtil.h"
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
 
@@ -34,10 +35,7 @@ namespace {
 
 QString Program()
 {
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+    return BuiltProgram::Path(QStringLiteral("varnio"));
 }
 
 QString Xdotool(const QStringList& arguments)
