@@ -223,5 +223,18 @@ int main(int argc, char** argv)
     Bench::Result(QStringLiteral("fill_player_median_mib_s"), Bench::Median(player) / mb);
     Bench::Result(QStringLiteral("fill_list_median_mib_s"), Bench::Median(list) / mb);
     Bench::Result(QStringLiteral("fill_curl_median_mib_s"), Bench::Median(curl) / mb);
+    // The peer is curl writing into a file on the same file system, taken in the same round, so
+    // that a round's ratio shares that round's load.
+    QVector<double> playerRatio;
+    QVector<double> listRatio;
+    for (int r = 0; r < runs; ++r) {
+        playerRatio.push_back(player[r] / curlFile[r]);
+        listRatio.push_back(list[r] / curlFile[r]);
+        Bench::Result(QStringLiteral("fill_player_ratio_%1").arg(r + 1), playerRatio.back());
+        Bench::Result(QStringLiteral("fill_list_ratio_%1").arg(r + 1), listRatio.back());
+    }
+    Bench::Result(QStringLiteral("fill_player_ratio_median"), Bench::Median(playerRatio));
+    Bench::Result(QStringLiteral("fill_list_ratio_median"), Bench::Median(listRatio));
+    Bench::Result(QStringLiteral("fill_curl_file_median_mib_s"), Bench::Median(curlFile) / mb);
     return 0;
 }

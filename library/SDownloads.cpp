@@ -196,16 +196,31 @@ bool SDownloads::Drop(WDownload* row)
     return false;
 }
 
-void SDownloads::Remove(WDownload* row, bool completed)
+void SDownloads::Remove(WDownload* row)
+{
+    if (rows_.contains(row) && Forget(row))
+        Release(row);
+}
+
+void SDownloads::Complete(WDownload* row)
 {
     if (!rows_.contains(row))
         return;
+    Forget(row);
+    Release(row);
+}
+
+bool SDownloads::Forget(const WDownload* row)
+{
     query_.prepare(QStringLiteral("DELETE FROM downloads WHERE id=?"));
     query_.addBindValue(row->id);
     const bool forgotten = Database::Write(query_);
     query_.finish();
-    if (!forgotten && !completed)
-        return;
+    return forgotten;
+}
+
+void SDownloads::Release(WDownload* row)
+{
     if (Drop(row)) {
         // The worker's last report of this file starts the next one.
         StopWorker();
@@ -398,7 +413,7 @@ void SDownloads::Progress(double fraction, WDownload* row, int code, int fileErr
             ShowShortfall(row);
     }
     if (complete)
-        Remove(row, true);
+        Complete(row);
     else if (code != 0)
         Next();
     if (code > 0)

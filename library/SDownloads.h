@@ -43,10 +43,9 @@ public:
 
     void Add(const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low, qint64 size,
              const QString& name);
-    // A completed file's row goes whatever the database took, as the next start finds its file
-    // complete; the learner's remove keeps a row the database still holds, as it would be back
-    // at the next start (the write notice says why).
-    void Remove(WDownload* row, bool completed = false);
+    // The learner's remove: a row the database still holds stays, as it would be back at the
+    // next start (the write notice says why).
+    void Remove(WDownload* row);
     // Drops every row of a course; when this returns the worker holds none of its files.
     void RemoveCourse(const QByteArray& lid, const QByteArray& cid);
     void SetWindow(int from, int till);
@@ -99,6 +98,13 @@ private:
     void LetGo();
     // Takes a row out of the list; true when the worker still holds its file.
     bool Drop(WDownload* row);
+    // A completed file's row goes whatever the database took: the next start finds its file
+    // complete.
+    void Complete(WDownload* row);
+    // Deletes a row's record; false when the database did not take it.
+    bool Forget(const WDownload* row);
+    // Drops a row and goes on with the next one.
+    void Release(WDownload* row);
     bool Allowed(const WDownload* row) const;
     // The bytes the row's file still needs beyond what its volume has free (0: it fits), or -1
     // when unknown; volume gets the volume's root.

@@ -90,6 +90,16 @@ collect() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+# Every round's ratio of two measured keys (their runs are kept in round order) and the median
+# of those ratios: each ratio shares its round's load, where best / best could take two rounds.
+per_round() {
+  awk -v a="${fig[$1_spread]:-}" -v b="${fig[$2_spread]:-}" 'BEGIN {
+    n = split(a, x, " "); m = split(b, y, " "); if (m < n) n = m
+    if (n == 0) { print "n/a"; exit }
+    for (i = 1; i <= n; i++) { r[i] = y[i] > 0 ? x[i] / y[i] : 0; printf "%.2f ", r[i] }
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
+    printf "-> median %.2f", n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2 }'
+}
 line() { printf '  %-44s %s\n' "$1" "$2"; }
 
 echo "Varnio benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, pinned to cores $cores, $repeat runs each"
@@ -140,7 +150,8 @@ limit_round() {
 
 if want play || want limit; then
   echo "Playback in a 960x540 window, sound to the null sink; limit: ffmpeg with one decoding thread"
-  echo "(CPU seconds per media second, whole process, best of $repeat rounds; peak resident MiB)"
+  echo "(the engine alone in bench_player; CPU seconds per media second, whole process, the best of"
+  echo " $repeat rounds and every run; ratios per round with their median; peak resident MiB of the best run)"
   for r in $(seq "$repeat"); do
     want play && play_round
     want limit && limit_round
@@ -157,21 +168,23 @@ if want play || want limit; then
     done
     v=${fig[${m}_varnio_cpu]:-}
     if [ -n "$v" ]; then
-      [ -n "${fig[${m}_mpv_cpu]:-}" ] && line "varnio / mpv (target <= 0.9)" "$(ratio "$v" "${fig[${m}_mpv_cpu]}")"
-      [ -n "${fig[${m}_ffplay_cpu]:-}" ] && line "varnio / ffplay" "$(ratio "$v" "${fig[${m}_ffplay_cpu]}")"
-      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio / decode limit" "$(ratio "$v" "${fig[${m}_decode_cpu]}")"
-      [ -n "${fig[${m}_scale_cpu]:-}" ] && line "varnio / decode+scale limit (target <= 1.15)" \
-        "$(ratio "$v" "${fig[${m}_scale_cpu]}")"
+      [ -n "${fig[${m}_mpv_cpu]:-}" ] && line "varnio / mpv per round" "$(per_round "${m}_varnio" "${m}_mpv")"
+      [ -n "${fig[${m}_ffplay_cpu]:-}" ] && line "varnio / ffplay per round" "$(per_round "${m}_varnio" "${m}_ffplay")"
+      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio / decode limit per round" \
+        "$(per_round "${m}_varnio" "${m}_decode")"
+      [ -n "${fig[${m}_scale_cpu]:-}" ] && line "varnio / decode+scale limit per round" \
+        "$(per_round "${m}_varnio" "${m}_scale")"
       [ -n "${fig[${m}_scale_rt_cpu]:-}" ] && line "varnio / decode+scale paced in real time" \
-        "$(ratio "$v" "${fig[${m}_scale_rt_cpu]}")"
+        "$(per_round "${m}_varnio" "${m}_scale_rt")"
       [ -n "${fig[${m}_varnio_inside]:-}" ] && line "varnio playback only (after start-up)" \
         "cpu/s ${fig[${m}_varnio_inside]}, pictures dropped ${fig[${m}_varnio_dropped]}"
     fi
     g=${fig[${m}_varnio_gl_cpu]:-}
     if [ -n "$g" ]; then
       [ -n "${fig[${m}_mpv_gl_cpu]:-}" ] && line "varnio OpenGL / mpv OpenGL (software GL)" \
-        "$(ratio "$g" "${fig[${m}_mpv_gl_cpu]}")"
-      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio OpenGL / decode limit" "$(ratio "$g" "${fig[${m}_decode_cpu]}")"
+        "$(per_round "${m}_varnio_gl" "${m}_mpv_gl")"
+      [ -n "${fig[${m}_decode_cpu]:-}" ] && line "varnio OpenGL / decode limit" \
+        "$(per_round "${m}_varnio_gl" "${m}_decode")"
     fi
     [ "$m" = hd1080 ] && [ -n "$v" ] && line "peak memory at 1080p (target <= 150 MiB)" \
       "raster ${fig[hd1080_varnio_mib]} MiB (${fig[hd1080_varnio_nogl_mib]:-n/a} without GL integration), OpenGL ${fig[hd1080_varnio_gl_mib]:-n/a} MiB, mpv ${fig[hd1080_mpv_mib]:-n/a} MiB"
@@ -220,18 +233,22 @@ if want course; then
 fi
 
 if want fill; then
-  echo "Cache fill from the stand-in content network on loopback, 256 MiB, files on /dev/shm (best of 5 runs, MiB/s)"
+  echo "Cache fill from the stand-in content network on loopback, 256 MiB, files on /dev/shm (5 rounds, MiB/s)"
   taskset -c "$cores" "$bin/bench_fill" --mib 256 --runs 5 >"$out/fill.out" 2>"$out/fill.err" || true
   collect "$out/fill.out"
-  c=${fig[fill_curl_mib_s]:-0}
-  line "curl -o /dev/null" "${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
-  line "curl into a file beside the cache files" "${fig[fill_curl_file_mib_s]:-?}"
+  line "curl -o /dev/null" "best ${fig[fill_curl_mib_s]:-?} (median ${fig[fill_curl_median_mib_s]:-?})"
+  line "curl into a file beside the cache files" \
+    "best ${fig[fill_curl_file_mib_s]:-?} (median ${fig[fill_curl_file_median_mib_s]:-?})"
+  line "player Downloader" "best ${fig[fill_player_mib_s]:-?} (median ${fig[fill_player_median_mib_s]:-?})"
+  line "download list" "best ${fig[fill_list_mib_s]:-?} (median ${fig[fill_list_median_mib_s]:-?})"
   line "receiving CPU s/GiB: player, list, curl" \
     "${fig[fill_player_cpu_s_per_gib]:-?}, ${fig[fill_list_cpu_s_per_gib]:-?}, ${fig[fill_curl_cpu_s_per_gib]:-?}"
-  line "player Downloader / curl (target >= 0.9)" \
-    "${fig[fill_player_mib_s]:-?} (median ${fig[fill_player_median_mib_s]:-?}) -> $(ratio "${fig[fill_player_mib_s]:-0}" "$c")"
-  line "download list / curl (target >= 0.9)" \
-    "${fig[fill_list_mib_s]:-?} (median ${fig[fill_list_median_mib_s]:-?}) -> $(ratio "${fig[fill_list_mib_s]:-0}" "$c")"
+  for who in player list; do
+    rounds=""
+    for r in 1 2 3 4 5; do rounds="$rounds $(printf '%.2f' "${fig[fill_${who}_ratio_$r]:-0}")"; done
+    line "$who / curl into a file per round (target >= 0.95)" \
+      "${rounds# } -> median $(printf '%.2f' "${fig[fill_${who}_ratio_median]:-0}")"
+  done
 fi
 
 if want memory; then
