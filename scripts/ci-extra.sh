@@ -71,12 +71,10 @@ check_asan() {
 }
 
 # The tests with threads of ours under ThreadSanitizer: the engine, the download list's worker,
-# the stand-in server's thread and the window that plays media. Any report that
-# tests/support/tsan.supp does not name fails the check: the suppressions name only code TSan
-# cannot see into (docs/reliability.md), so a report is a race of ours until shown otherwise.
-# e2e_win stays out: its waits for playback to start do not hold at TSan's speed on a loaded
-# machine, and it would take most of the phase's time on two cores (docs/reliability.md).
-tsan_tests=(decoder cachefile audio soundloss downloads faults window)
+# the stand-in server's thread, and the windows that play media (window, e2e_win). Any report
+# that tests/support/tsan.supp does not name fails the check: the suppressions name only code
+# TSan cannot see into (docs/reliability.md), so a report is a race of ours until shown otherwise.
+tsan_tests=(decoder cachefile audio soundloss downloads faults window e2e_win)
 check_tsan() {
   local dir="$build/tsan"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
