@@ -332,10 +332,10 @@ bool Win::event(QEvent* e)
             ToggleFullScreen();
             return true;
         case Qt::Key_Left:
-            decoder_->Seek(position_ - 10, 1);
+            Jump(-10, 1);
             return true;
         case Qt::Key_Right:
-            decoder_->Seek(position_ + 10, 16);
+            Jump(10, 16);
             return true;
         case Qt::Key_C:
             main_->CaptionControl()->Toggle();
@@ -351,18 +351,10 @@ bool Win::event(QEvent* e)
         }
         break;
     }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::BackButton) {
-            decoder_->Seek(position_ - 10, 1);
+    case QEvent::MouseButtonRelease:
+        if (JumpButton(static_cast<QMouseEvent*>(e)->button()))
             return true;
-        }
-        if (mouse->button() == Qt::ForwardButton) {
-            decoder_->Seek(position_ + 10, 16);
-            return true;
-        }
         break;
-    }
     case QEvent::WindowStateChange:
         main_->Head()->SetWindowState(isMaximized(), isFullScreen());
         main_->Activity(true);
@@ -419,8 +411,11 @@ bool Win::eventFilter(QObject* watched, QEvent* e)
     }
     case QEvent::MouseButtonRelease: {
         dragging_ = false;
-        if (static_cast<QMouseEvent*>(e)->button() == Qt::MiddleButton)
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(e)->button();
+        if (button == Qt::MiddleButton)
             ToggleFullScreen();
+        else
+            JumpButton(button); // the video is where the pointer mostly is
         return true;
     }
     case QEvent::MouseButtonDblClick:
@@ -583,6 +578,23 @@ void Win::AddRun(int start, int end)
 {
     if (end - start > 5)
         runs_.append({RoundRun(start), RoundRun(end)});
+}
+
+void Win::Jump(int seconds, int flags)
+{
+    const int heading = decoder_->Heading();
+    decoder_->Seek((heading >= 0 ? heading : position_) + seconds, flags);
+}
+
+bool Win::JumpButton(Qt::MouseButton button)
+{
+    if (button == Qt::BackButton)
+        Jump(-10, 1);
+    else if (button == Qt::ForwardButton)
+        Jump(10, 16);
+    else
+        return false;
+    return true;
 }
 
 void Win::Playing(int seconds, bool seeked)

@@ -92,6 +92,10 @@ private:
     void Playing(int seconds, bool seeked);
     void EngineError(int code, int sub, const QString& text);
     void AddRun(int start, int end);
+    // A relative jump of the keys and extra mouse buttons: from the seek still on its way, so
+    // that quick presses add up.
+    void Jump(int seconds, int flags);
+    bool JumpButton(Qt::MouseButton button); // the Back and Forward buttons; false for others
     void SetOnTop(bool onTop);
     void ToggleFullScreen();
     QSize DevicePixels(const QSize& size) const;

@@ -3,11 +3,13 @@
 // seeks made with the Right key, everything seen through the window's pixels.
 //   bench_window play MEDIA [--seconds N] [--cores LIST]
 //   bench_window seek MEDIA [--count N] [--cores LIST]
+//   bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...
 // play: click to the first picture, click to a moving picture, CPU seconds of the program per
 // media second over N seconds after the first picture (default 16), and its peak resident
 // memory (VmHWM). seek: key press to the new picture on screen; MEDIA for it changes colour
 // every 5 s (scripts/bench.sh makes one), so a seek of 10 s shows a colour that playing on
-// does not reach in the time a seek may take.
+// does not reach in the time a seek may take. peer: another player's start to its first and to
+// its moving picture, for the same figures of a program started without a click.
 #include "bench/BenchUtil.h"
 #include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
@@ -127,6 +129,25 @@ QImage Sample(const QRect& patch)
         .toImage()
         .scaled(32, 18, Qt::IgnoreAspectRatio, Qt::FastTransformation)
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// Watches the patch from a start (a click, a program's start): the time to the first picture
+// (most of the patch changed, so a spinner does not count) and to the picture moving (any clear
+// change after that), in ms from the clock's start; -1 for what was not seen within 20 s.
+void WatchStart(const QRect& patch, const QImage& idle, const QElapsedTimer& clock, double& first,
+                double& moving)
+{
+    QImage last = idle;
+    while (clock.elapsed() < 20000 && moving < 0) {
+        const QImage now = Sample(patch);
+        if (first < 0 && Changed(now, idle) > 0.5) {
+            first = clock.nsecsElapsed() / 1e6;
+            last = now;
+        } else if (first >= 0 && Changed(now, last) > 0.02) {
+            moving = clock.nsecsElapsed() / 1e6;
+        }
+        QTest::qWait(2);
+    }
 }
 
 // The window: the main area left, the course list (at most 350 px wide) right of it.
@@ -286,19 +307,7 @@ int Play(const QString& media, int measureSeconds, const QString& cores)
     clock.start();
     double first = -1;
     double moving = -1;
-    QImage last = idle;
-    while (clock.elapsed() < 20000 && moving < 0) {
-        // The spinner changes a few cells; the picture most of them. After the first picture,
-        // any clear change is the picture moving.
-        const QImage now = Sample(patch);
-        if (first < 0 && Changed(now, idle) > 0.5) {
-            first = clock.nsecsElapsed() / 1e6;
-            last = now;
-        } else if (first >= 0 && Changed(now, last) > 0.02) {
-            moving = clock.nsecsElapsed() / 1e6;
-        }
-        QTest::qWait(2);
-    }
+    WatchStart(patch, idle, clock, first, moving);
     if (first < 0) {
         Bench::Note(QStringLiteral("no picture after the click"));
         return 1;
@@ -381,6 +390,47 @@ int Seek(const QString& media, int count, const QString& cores)
     return 0;
 }
 
+// Another player started as given (its window at the screen's top left, 960x540): from its
+// start to its first picture and to the picture moving, watched on the same patch as Varnio's.
+int Peer(const QStringList& command, const QString& cores)
+{
+    const QRect patch(80, 100, kMainWidth - 160, kMainHeight - 200);
+    const QImage idle = Sample(patch);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    QStringList arguments = command;
+    QString name = arguments.takeFirst();
+    if (!cores.isEmpty()) {
+        arguments.prepend(name);
+        arguments.prepend(cores);
+        arguments.prepend(QStringLiteral("-c"));
+        name = QStringLiteral("taskset");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    program.start(name, arguments);
+    if (!program.waitForStarted(30000)) {
+        Bench::Note(QStringLiteral("cannot start ") + command.value(0));
+        return 1;
+    }
+    double first = -1;
+    double moving = -1;
+    WatchStart(patch, idle, clock, first, moving);
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    if (first < 0) {
+        Bench::Note(QStringLiteral("no picture from ") + command.value(0));
+        return 1;
+    }
+    Bench::Result(QStringLiteral("peer_first_picture_ms"), first);
+    Bench::Result(QStringLiteral("peer_moving_picture_ms"), moving);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -404,6 +454,16 @@ int main(int argc, char** argv)
             count = args.at(i + 1).toInt();
         else if (args.at(i) == QLatin1String("--cores"))
             cores = args.at(i + 1);
+    }
+    if (args.at(1) == QLatin1String("peer")) {
+        // bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...
+        const int split = args.indexOf(QStringLiteral("--"));
+        if (split < 0 || split + 1 >= args.size()) {
+            std::fprintf(stderr, "usage: bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...\n");
+            return 2;
+        }
+        const int at = args.indexOf(QStringLiteral("--cores"));
+        return Peer(args.mid(split + 1), at >= 0 && at < split ? args.value(at + 1) : QString());
     }
     if (args.at(1) == QLatin1String("play"))
         return Play(args.at(2), seconds, cores);

@@ -37,6 +37,7 @@ class Decoder::Relay : public QObject {
 public:
     explicit Relay(Decoder* decoder) : decoder_(decoder) {}
     void Deliver() { decoder_->Deliver(); }
+    void Landed(int version) { decoder_->Landed(version); }
 
 private:
     Decoder* decoder_;
@@ -112,6 +113,7 @@ void Decoder::Play(WMedia* item)
 
 void Decoder::PlayItem(const MediaItem& item, WMedia* tag)
 {
+    heading_ = -1;
     ++pending_;
     OpenRequest request{item, tag, 0, 0, Config::Get().Playback()};
     int& start = request.start;
@@ -170,6 +172,7 @@ void Decoder::Stop(bool wait)
         ++stops_;
         stop_ = true;
     }
+    heading_ = -1;
     player_->Halt();
     if (wait) {
         quit();
@@ -191,14 +194,24 @@ bool Decoder::Pause(int mode)
 
 void Decoder::Seek(int seconds, int flags)
 {
-    if (seekPending_ || !opened_)
+    if (!opened_ || seconds > available_)
         return;
-    seekTarget_ = seconds;
-    if (seconds <= available_) {
-        seekFlags_ = flags;
-        seekPending_ = true;
-        player_->Flush();
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        Ask(seconds, flags, -1);
+        headingVersion_ = seekVersion_;
     }
+    heading_ = std::max(seconds, 0);
+    player_->Flush();
+}
+
+void Decoder::Ask(int target, int flags, double redraw)
+{
+    seekTarget_ = target;
+    seekFlags_ = flags;
+    redrawAt_ = redraw;
+    ++seekVersion_;
+    seekPending_ = true;
 }
 
 void Decoder::Rate(double rate)
@@ -233,8 +246,10 @@ void Decoder::Redraw(double at)
         return;
     }
     redrawAgain_ = false;
-    redrawAt_ = at;
-    seekPending_ = true;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        Ask(seekTarget_, seekFlags_, at);
+    }
     player_->Flush();
 }
 
@@ -348,8 +363,11 @@ void Decoder::Check(int ret, int code)
 
 void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 {
-    seekPending_ = false;
-    redrawAt_ = -1;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        seekPending_ = false;
+        redrawAt_ = -1;
+    }
     seeked_ = false;
     failed_ = false;
     readPos_ = 0;
@@ -415,10 +433,12 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         subtitles_.Open(format);
         opened_ = true;
         emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
-        if (start < Available() && duration_ - start > 30) {
-            seekTarget_ = start;
-            if (start != 0)
-                seekPending_ = true;
+        // Also the first report of the available seconds when nothing is left to download.
+        const int available = Available();
+        if (start != 0 && start < available && duration_ - start > 30) {
+            std::lock_guard<std::mutex> lock(seekMutex_);
+            if (!seekPending_) // a learner's seek made since Started wins
+                Ask(start, seekFlags_, -1);
         }
         Loop();
     } catch (const EX& ex) {
@@ -695,14 +715,23 @@ void Decoder::SeekNow()
 
     AVStream* stream = videoStream_ ? videoStream_ : audioStream_;
     discardUntil_ = -1;
-    const double redraw = redrawAt_.exchange(-1);
-    const double target = redraw >= 0 ? redraw : double(seekTarget_);
+    int version = 0;
+    int wanted = 0;
+    double redraw = -1;
+    double target = 0;
+    {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        version = seekVersion_;
+        wanted = seekFlags_;
+        redraw = redrawAt_;
+        redrawAt_ = -1;
+        target = redraw >= 0 ? redraw : double(seekTarget_);
+    }
     if (stream) {
         int64_t ts = std::llround(target * stream->time_base.den / std::max(stream->time_base.num, 1));
         if (stream->duration != AV_NOPTS_VALUE)
             ts = std::min<int64_t>(ts, stream->duration);
         ts = std::max<int64_t>(ts, 0);
-        const int wanted = seekFlags_;
         int flags = AVSEEK_FLAG_ANY;
         if (videoStream_) {
             flags = wanted;
@@ -735,9 +764,36 @@ void Decoder::SeekNow()
     }
     counter_ = 0;
     lastSecond_ = -1; // the first position after a seek is always reported, even the same second
-    seekPending_ = false;
-    if (redraw < 0)
+    if (redraw < 0) {
         seeked_ = true;
+        servedVersion_ = version;
+    }
+    std::lock_guard<std::mutex> lock(seekMutex_);
+    // A request that came meanwhile stays pending: the loop turns to it before reading on.
+    if (seekVersion_ == version)
+        seekPending_ = false;
+}
+
+void Decoder::Report(int second)
+{
+    if (second == lastSecond_)
+        return;
+    lastSecond_ = second;
+    const bool seeked = seeked_;
+    seeked_ = false;
+    emit Playing(second, seeked);
+    // Queued behind the report, so the window has the new position before the heading ends.
+    if (seeked)
+        QMetaObject::invokeMethod(
+            relay_.get(), [relay = relay_.get(), version = servedVersion_] { relay->Landed(version); },
+            Qt::QueuedConnection);
+}
+
+void Decoder::Landed(int version)
+{
+    // A later seek's report too (the rewind at the end): the learner's seek is behind us.
+    if (version >= headingVersion_)
+        heading_ = -1;
 }
 
 int Decoder::SeekDemuxer(int stream, int64_t ts, int flags)
@@ -805,14 +861,15 @@ void Decoder::EndOfStream()
     emit Playing(-2);
     if (!stop_ && player_->running)
         player_->playing = false;
-    if (!seekPending_ && opened_) {
-        seekTarget_ = 0;
-        if (available_ >= 0) {
-            seekFlags_ = 0;
-            seekPending_ = true;
-            player_->Flush();
-        }
+    bool rewind = false;
+    if (opened_ && available_ >= 0) {
+        std::lock_guard<std::mutex> lock(seekMutex_);
+        rewind = !seekPending_;
+        if (rewind)
+            Ask(0, 0, -1);
     }
+    if (rewind)
+        player_->Flush();
     // Nothing to rewind to yet: wait for a seek instead of reading the end again and again.
     while (!stop_ && !seekPending_)
         QThread::msleep(50);

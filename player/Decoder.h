@@ -51,7 +51,12 @@ public:
     void PlayItem(const MediaItem& item, WMedia* tag); // the same, for headless callers
     void Stop(bool wait);
     bool Pause(int mode); // 0 pause, 1 play, -1 toggle
+    // A request replaces one that has not begun yet (target and flags): a learner's quick
+    // presses all count. A target beyond the available seconds is ignored.
     void Seek(int seconds, int flags);
+    // The target of the last Seek whose first position report has not reached the creating
+    // thread yet, -1 when none: relative jumps made meanwhile count from it. Creating thread.
+    int Heading() const { return heading_; }
     void Rate(double rate);
     void Volume(double volume);
     // The size the raster pictures are made for. While paused, the picture on the screen is
@@ -123,12 +128,18 @@ private:
     // An exact seek to the picture on the screen (media seconds), made again at the current size;
     // not a seek of the learner's, so no position jump is reported. GUI thread.
     void Redraw(double at);
+    // Any thread, under seekMutex_: a seek for the play loop, replacing one not begun yet.
+    // redraw >= 0 makes it a Redraw to that media time.
+    void Ask(int target, int flags, double redraw);
     void SeekNow();
     int SeekDemuxer(int stream, int64_t ts, int flags); // av_seek_frame, reads may wait for data
     bool SeekWaiting() const;                           // a seek the play loop should turn to
     // True for a decoded sound frame (timestamp in the audio time base) that starts before an
     // exact seek's target: decoded, but not heard.
     bool SoundBeforeTarget(int64_t ts) const;
+    // A position report (decoder thread); the first after a seek also ends its Heading.
+    void Report(int second);
+    void Landed(int version); // creating thread: the report after seek `version` arrived
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
@@ -181,9 +192,16 @@ private:
     bool seeking_ = false;     // inside the demuxer's seek (decoder thread)
     double discardUntil_ = -1; // media time an exact seek decodes up to, -1 when none (decoder thread)
     std::atomic<bool> opened_{false};
-    std::atomic<int> seekTarget_{0};
-    std::atomic<int> seekFlags_{0};
-    std::atomic<double> redrawAt_{-1}; // the pending seek is a Redraw to this time
+    // The seek asked for, and a count of requests that lets the play loop tell whether a newer
+    // one came while it served one. Written under seekMutex_ (seekPending_ too, where it is set).
+    std::mutex seekMutex_;
+    int seekTarget_ = 0;
+    int seekFlags_ = 0;
+    double redrawAt_ = -1; // the pending seek is a Redraw to this time
+    int seekVersion_ = 0;
+    int servedVersion_ = 0; // of the seek the next report follows (decoder thread)
+    int heading_ = -1;      // creating thread
+    int headingVersion_ = 0;
     // Media time of the raster picture last handed to the view, -1 when none (under
     // pictureMutex_ where it changes), and a resize that came while a Redraw was on its way (GUI
     // thread).

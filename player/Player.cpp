@@ -53,6 +53,9 @@ private:
     int size_ = 0;
 };
 
+// Write's answer for a device that has not begun to take sound (QAudio's errors are not negative).
+constexpr int kAsleep = -1;
+
 bool Healthy(QAudio::Error error)
 {
     return error == QAudio::NoError || error == QAudio::UnderrunError;
@@ -76,6 +79,15 @@ public:
         period_ = output_.periodSize() > 0 ? output_.periodSize() : output_.bufferSize() / 4;
         period_ = std::max(period_ - period_ % bytesPerFrame_, bytesPerFrame_);
         scratch_.resize(period_);
+        // Silence at once, while the item is still opening: a device that needs a while before
+        // it takes sound (a server waking on its timer, a headset connecting) starts on it, and
+        // one that starts at once has played it before the first sound is decoded.
+        const int free = output_.bytesFree() - output_.bytesFree() % bytesPerFrame_;
+        const bool unsigned8 = format.sampleType() == QAudioFormat::UnSignedInt && format.sampleSize() == 8;
+        const QByteArray silence(free, unsigned8 ? char(0x80) : char(0));
+        const qint64 wrote = device_->write(silence);
+        filledMs_ = bytesPerMs_ > 0 && wrote > 0 ? wrote / bytesPerMs_ : 0;
+        filled_.start();
     }
     ~Output() { output_.stop(); }
 
@@ -102,20 +114,23 @@ public:
             fifo_->Put(reinterpret_cast<const char*>(frame->data[0]), bytes);
     }
 
-    // Writes every whole period, waiting for room. Returns 0, or the error when the output
+    // Writes every whole period, waiting for room. Returns 0, kAsleep when the device has not
+    // yet begun to take sound and asleep allows not to wait for it, or the error when the output
     // failed or took nothing for kStallMs while playing.
-    int Write(Player& player, std::atomic<long long>& written)
+    int Write(Player& player, std::atomic<long long>& written, bool asleep)
     {
         while (fifo_->Size() >= period_ && player.running) {
             QElapsedTimer waiting;
             waiting.start();
-            while (output_.bytesFree() < period_ && player.running) {
+            while (!Room() && player.running) {
                 if (const int error = Error())
                     return error;
                 if (!player.playing)
                     waiting.restart(); // a paused learner is no lost device
                 else if (waiting.elapsed() >= kStallMs)
                     return QAudio::IOError;
+                else if (asleep && Asleep())
+                    return kAsleep;
                 player.Nap(UntilRoomMs(), false);
             }
             if (!player.running)
@@ -127,7 +142,32 @@ public:
         return Error();
     }
 
+    // Room for a whole period. The first room after the device was full shows that it plays.
+    bool Room()
+    {
+        if (output_.bytesFree() >= period_) {
+            awake_ = awake_ || full_;
+            return true;
+        }
+        full_ = true;
+        return false;
+    }
+
+    // Filled, and nothing taken for longer than what it was filled with lasts: the device has
+    // not begun to play yet.
+    bool Asleep() const { return !awake_ && full_ && filled_.elapsed() > filledMs_ + kWakeMs; }
+    // Asleep for kStallMs: the device is taken for lost.
+    bool Lost() const { return !awake_ && filled_.elapsed() > filledMs_ + kStallMs; }
+
+    // Drops the sound waiting for the device: what the device takes once it wakes is the sound
+    // of that moment.
+    void Clear() { fifo_ = std::make_unique<Ring>(2 * output_.bufferSize()); }
+
 private:
+    // How long a device may take beyond the silence it was filled with before it counts as
+    // not yet playing; a device that plays frees room well within this.
+    static constexpr int kWakeMs = 50;
+
     // How long the device takes to play out enough for a free period: one wake-up per period
     // instead of polling.
     qint64 UntilRoomMs() const
@@ -144,6 +184,10 @@ private:
     std::unique_ptr<Ring> fifo_;
     int period_ = 0;
     QByteArray scratch_;
+    QElapsedTimer filled_; // since the silence went in
+    double filledMs_ = 0;
+    bool full_ = false;  // the device had no room once
+    bool awake_ = false; // and made room after that: it plays
 };
 
 Player::Player(Decoder* decoder) : decoder_(decoder) {}
@@ -272,6 +316,16 @@ bool Player::Pace(AVFrame* frame)
     return running;
 }
 
+void Player::Until(double t)
+{
+    if (!clock_.isValid() || baseRate_ <= 0)
+        return;
+    const qint64 due = static_cast<qint64>((t - base_) / baseRate_ * 1000.0);
+    for (qint64 left = due - clock_.elapsed(); left > 0 && running && playing && !dropAudio;
+         left = due - clock_.elapsed())
+        Nap(std::min<qint64>(left, 50), true);
+}
+
 void Player::Nap(qint64 ms, bool wakeOnDrop)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -298,10 +352,14 @@ void Player::run()
     clock_.invalidate();
     std::unique_ptr<Output> output;
     bool reopened = false;
+    // The device has not begun to take sound: pictures go by their timestamps, and sound whose
+    // time passes meanwhile is dropped, so that picture and sound meet once the device plays.
+    bool asleep = false;
     // The output failed or stopped taking data: open it once more, then go on with pictures
     // only when there are any, else fail. False when the run ends.
     const auto lost = [&](int error) {
         output.reset();
+        asleep = false;
         if (!reopened) {
             reopened = true;
             output = std::make_unique<Output>(device_, format_);
@@ -341,9 +399,10 @@ void Player::run()
             notFull_.notify_one();
         }
         if (frame->width != 0) {
-            if (!audio_ && !Pace(frame.get()))
+            const bool paced = !audio_ || asleep;
+            if (paced && !Pace(frame.get()))
                 continue;
-            if (!audio_ && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+            if (paced && frame->best_effort_timestamp != AV_NOPTS_VALUE)
                 decoder_->subtitles_.SetClock(
                     static_cast<long long>(frame->best_effort_timestamp * videoTimeBase_ * 1000.0));
             ++pictures;
@@ -354,11 +413,31 @@ void Player::run()
         if (dropAudio || !audio_)
             continue;
         int error = output->Error();
+        if (error == 0 && asleep) {
+            // Held until its time on the pictures' clock, so that the queue empties no faster
+            // than when the device plays (the decoder's drop rule reads the queue's length).
+            if (frame->pts != AV_NOPTS_VALUE)
+                Until(frame->pts * 0.001);
+            if (output->Lost()) {
+                error = QAudio::IOError;
+            } else if (!output->Room()) {
+                continue; // its time passed unheard
+            } else {
+                asleep = false; // awake: sound from here on, in step with the pictures
+                output->Clear();
+            }
+        }
         if (error == 0) {
             const int64_t media = frame->pts;
             output->Put(frame.get());
             frame.reset();
-            error = output->Write(*this, written);
+            error = output->Write(*this, written, video_);
+            if (error == kAsleep) {
+                asleep = true;
+                clock_.invalidate(); // the next picture sets the clock
+                error = 0;
+                continue;
+            }
             if (error == 0 && media != AV_NOPTS_VALUE)
                 decoder_->subtitles_.SetClock(media -
                                               static_cast<long long>(output->AheadMs() * decoder_->rate_));

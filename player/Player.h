@@ -62,6 +62,9 @@ private:
     class Output;
 
     bool Pace(AVFrame* frame);
+    // Waits until media time t (seconds) is due on the clock Pace keeps; at once when it is not
+    // set, the player pauses or a seek drops the sound.
+    void Until(double t);
     // Sleeps up to ms; the end of the run wakes it at once, and so does a seek's dropping of
     // sound when wakeOnDrop.
     void Nap(qint64 ms, bool wakeOnDrop);

@@ -174,15 +174,8 @@ void Decoder::VideoFrame()
     if (!audioStream_) {
         // Without audio the pictures carry the position.
         const int64_t ts = videoFrame_->best_effort_timestamp;
-        if (ts != AV_NOPTS_VALUE) {
-            const int second =
-                static_cast<int>(videoStream_->time_base.num * ts / videoStream_->time_base.den);
-            if (second != lastSecond_) {
-                lastSecond_ = second;
-                emit Playing(second, seeked_);
-                seeked_ = false;
-            }
-        }
+        if (ts != AV_NOPTS_VALUE)
+            Report(static_cast<int>(videoStream_->time_base.num * ts / videoStream_->time_base.den));
     }
     VideoOut();
 }

@@ -90,15 +90,15 @@ collect() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Every round's ratio of two measured keys (their runs are kept in round order) and the median
 # of those ratios: each ratio shares its round's load, where best / best could take two rounds.
 per_round() {
-  awk -v a="${fig[$1_spread]:-}" -v b="${fig[$2_spread]:-}" 'BEGIN {
+  local ratios
+  ratios=$(awk -v a="${fig[$1_spread]:-}" -v b="${fig[$2_spread]:-}" 'BEGIN {
     n = split(a, x, " "); m = split(b, y, " "); if (m < n) n = m
-    if (n == 0) { print "n/a"; exit }
-    for (i = 1; i <= n; i++) { r[i] = y[i] > 0 ? x[i] / y[i] : 0; printf "%.2f ", r[i] }
-    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (r[j] < r[i]) { t = r[i]; r[i] = r[j]; r[j] = t }
-    printf "-> median %.2f", n % 2 ? r[(n + 1) / 2] : (r[n / 2] + r[n / 2 + 1]) / 2 }'
+    for (i = 1; i <= n; i++) printf "%.2f ", (y[i] > 0 ? x[i] / y[i] : 0) }')
+  echo "${ratios}-> median $(echo "$ratios" | median)"
 }
 line() { printf '  %-44s %s\n' "$1" "$2"; }
 
@@ -278,8 +278,6 @@ steady() {
   awk -v a="$a" -v b="$b" -v s="$seconds" -v t="$(getconf CLK_TCK)" -v m="$hwm" \
     'BEGIN { printf "%.4f %s\n", (b - a) / t / s, m }'
 }
-median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 if want window; then
   echo "The real varnio window on one course from the stand-in server, started with a click on its row"
   echo "(CPU per media second over 16 s after the first picture; mpv --vo=x11 960x540 over the same stretch)"

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -297,6 +298,67 @@ private slots:
             }));
         QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
         QVERIFY(heard.seconds > 5 && heard.seconds < 12);
+    }
+
+    // A video on a device that plays from the start: all of its sound is heard, none of it is
+    // dropped for the pictures' sake.
+    void movieKeepsItsSound()
+    {
+        VARNIO_NEEDS_SINK();
+        const Heard heard = Measure(Record(Cache(TestMedia::Movie), 1.0));
+        QVERIFY2(std::abs(heard.seconds - 12.0) < 0.5, qPrintable(QString::number(heard.seconds)));
+        QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(QString::number(heard.hertz)));
+    }
+
+    // A device that takes no sound for a while after it opened (a sound server waking on its
+    // timer, a headset connecting): the pictures move on by their own clock meanwhile, and once
+    // the device plays, the sound goes on from where the pictures are, not from where it stopped.
+    void videoMovesWhileTheDeviceSleeps()
+    {
+        VARNIO_NEEDS_SINK();
+        const auto suspend = [this](bool on) {
+            return QProcess::execute("pactl", {"suspend-sink", sink_, on ? "1" : "0"});
+        };
+        QCOMPARE(suspend(true), 0);
+        const auto wake = qScopeGuard([&] { suspend(false); }); // for the tests after a failure
+        // Recording from before the device wakes, so that nothing it plays is missed.
+        QByteArray raw;
+        QProcess recorder;
+        connect(&recorder, &QProcess::readyReadStandardOutput, this,
+                [&] { raw += recorder.readAllStandardOutput(); });
+        recorder.start("parec", {"-d", sink_ + ".monitor", "--format=s16le", "--rate=48000", "--channels=1",
+                                 "--raw", "--latency-msec=20"});
+        QVERIFY(recorder.waitForStarted(10000));
+        double wokeAt = -1;
+        {
+            bool silent = false;
+            Decoder decoder;
+            EngineProbe probe(decoder);
+            connect(&decoder, &Decoder::NoSound, &probe, [&] { silent = true; });
+            decoder.Course(QDir(folder_.path()), QString());
+            decoder.PlayItem(Cache(TestMedia::Movie), nullptr);
+            // The pictures move while the device sleeps, and the sound is not given up for it.
+            QTRY_VERIFY_WITH_TIMEOUT(!probe.times.isEmpty() && probe.times.last() >= 0.6, 30000);
+            QVERIFY(!silent);
+            QCOMPARE(decoder.Presenter()->written.load(), 0LL);
+            wokeAt = probe.times.last();
+            QCOMPARE(suspend(false), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(decoder.Presenter()->written > 0, 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Ended(), 60000);
+            QVERIFY(probe.errors.isEmpty());
+            QVERIFY(!silent);
+            QVERIFY(probe.InOrder(probe.paintedAtEnd));
+            QVERIFY(QTest::qWaitFor([&] { return SinkRecorder::EndsQuiet(raw, 300); }, 30000));
+        }
+        recorder.terminate();
+        recorder.waitForFinished(5000);
+        const Heard heard = Measure(raw);
+        const QString said = QStringLiteral("heard %1 s, woken at %2 s").arg(heard.seconds).arg(wokeAt);
+        // The rest of the 12 s tone from about the pictures' place: the part slept through is
+        // not played late.
+        QVERIFY2(heard.seconds < 12.0 - wokeAt + 0.3, qPrintable(said));
+        QVERIFY2(heard.seconds > 12.0 - wokeAt - 1.5, qPrintable(said));
+        QVERIFY2(std::abs(heard.hertz - 440) < 8, qPrintable(said));
     }
 
     // The settings pane stores other output settings while an item plays (as its combo boxes

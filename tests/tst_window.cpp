@@ -18,6 +18,7 @@
 #include "library/SCourses.h"
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
+#include "player/LTime.h"
 #include "player/Player.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QSqlQuery>
@@ -228,6 +230,7 @@ private slots:
     void engineError();
     void closeWithItemOpen();
     void playing();
+    void quickJumps();
     void deleteCache();
 };
 
@@ -721,6 +724,101 @@ void TestWindow::playing()
     QSqlQuery gain(QStringLiteral("SELECT val FROM configs WHERE key = 'pgain'"));
     QVERIFY(gain.next());
     QCOMPARE(gain.value(0).toInt(), 33);
+}
+
+// The seconds the time label shows as played ("1:02/2:00", or "-0:58/2:00" counting down).
+int ShownSeconds(const LTime* label)
+{
+    QString played = label->text().section(QLatin1Char('/'), 0, 0);
+    played.remove(QLatin1Char('-'));
+    int seconds = 0;
+    for (const QString& part : played.split(QLatin1Char(':')))
+        seconds = seconds * 60 + part.toInt();
+    return seconds;
+}
+
+// The second of the Ramp whose picture is on the screen in the middle of the view, -1 when it
+// shows none of the Ramp's colours.
+double SecondOnScreen(const QWidget* view)
+{
+    const QPoint centre = view->mapToGlobal(view->rect().center());
+    const QImage patch = view->screen()->grabWindow(0, centre.x() - 4, centre.y() - 4, 8, 8).toImage();
+    if (patch.isNull())
+        return -1;
+    long long red = 0;
+    long long green = 0;
+    long long blue = 0;
+    for (int y = 0; y < patch.height(); ++y)
+        for (int x = 0; x < patch.width(); ++x) {
+            const QRgb pixel = patch.pixel(x, y);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+        }
+    const long long n = static_cast<long long>(patch.width()) * patch.height();
+    return TestMedia::RampSecond(qRgb(int(red / n), int(green / n), int(blue / n)));
+}
+
+// Quick presses of the jump keys and the mouse's extra buttons add up, however fast they come:
+// each counts from the seek still on its way, a later one replaces a seek not begun yet, and the
+// position and the picture shown are those of the place they lead to.
+void TestWindow::quickJumps()
+{
+    const QByteArray media = TestMedia::Bytes(TestMedia::Ramp);
+    QVERIFY2(!media.isEmpty(), qPrintable(TestMedia::Error()));
+    Setup s;
+    QVERIFY(s.Start(media));
+    Win& win = *s.win;
+    win.show();
+    win.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&win));
+    QTest::mouseClick(s.Row(s.video), Qt::LeftButton);
+    WSlider* slider = win.Main()->Foot()->Slider();
+    QTRY_COMPARE_WITH_TIMEOUT(slider->Available(), 1.0, 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(win.Engine()->Presenter()->playing, qPrintable(ErrorText(win)), 30000);
+    QWidget* view = win.Main()->VideoWidget();
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible() && SecondOnScreen(view) >= 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(slider->value() >= 1, 30000);
+
+    // R and L: the Right and Left keys (10 s on, key frame at or after; 10 s back, key frame at or
+    // before); F and B: the Forward and Back buttons released over the video.
+    const struct {
+        const char* presses;
+        int by; // from the position shown before the first press
+    } steps[] = {
+        {"RRRRRRRRRRRR", 110}, // from 1 or 2: the twelfth would go past the end and is ignored
+        {"LLLLR", -30},        // the Right comes while the Lefts' seek waits
+        {"FFFB", 20},          {"BBBBBBBBBBBB", -120}, // before the start: the start
+        {"RRRRRR", 60},
+    };
+    for (const auto& step : steps) {
+        const int from = slider->value();
+        for (const char* press = step.presses; *press; ++press) {
+            switch (*press) {
+            case 'R':
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+                break;
+            case 'L':
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+                break;
+            default:
+                QTest::mouseRelease(view, *press == 'F' ? Qt::ForwardButton : Qt::BackButton);
+            }
+        }
+        const int target = std::max(0, from + step.by);
+        // Key frames lie a second apart, and playing goes on while the test looks.
+        const auto near = [target](double second) { return second >= target - 1.5 && second <= target + 6; };
+        QTRY_VERIFY2_WITH_TIMEOUT(near(slider->value()) && near(ShownSeconds(win.Main()->Foot()->Time())) &&
+                                      near(SecondOnScreen(view)),
+                                  qPrintable(QStringLiteral("%1 from %2: position %3, label %4, picture %5")
+                                                 .arg(QLatin1String(step.presses))
+                                                 .arg(from)
+                                                 .arg(slider->value())
+                                                 .arg(win.Main()->Foot()->Time()->text())
+                                                 .arg(SecondOnScreen(view))),
+                                  20000);
+    }
 }
 
 QTEST_MAIN(TestWindow)

@@ -15,6 +15,7 @@
 namespace {
 
 QString g_error;
+constexpr int kRampSeconds = 120;
 
 // A file of the media folder and the ffmpeg command line that makes it, built in the order
 // ffmpeg reads it: the inputs, then how the output's streams are encoded.
@@ -233,6 +234,17 @@ Recipe RecipeOf(TestMedia::Kind kind)
             .H264(25)
             .Sound("aac", "64k")
             .FastStart();
+    case TestMedia::Ramp:
+        return Recipe("ramp.mp4")
+            .Add({"-f", "lavfi", "-i",
+                  QStringLiteral("color=c=black:size=160x120:rate=25,format=rgb24,"
+                                 "geq=r='255*T/%1':g='255-255*T/%1':b=0,format=yuv420p")
+                      .arg(kRampSeconds)})
+            .Tone()
+            .Seconds(kRampSeconds)
+            .H264(25)
+            .Sound("aac", "64k")
+            .FastStart();
     case TestMedia::Mp3:
         return Recipe("lecture.mp3").Tone().Seconds(120).Sound("libmp3lame", "128k");
     case TestMedia::MatroskaLong:
@@ -353,9 +365,19 @@ QByteArray TestMedia::Part(Kind kind, double fraction)
 QList<TestMedia::Kind> TestMedia::All()
 {
     QList<Kind> kinds;
-    for (int kind = Movie; kind <= Columns; ++kind)
+    for (int kind = Movie; kind <= Ramp; ++kind)
         kinds << static_cast<Kind>(kind);
     return kinds;
+}
+
+double TestMedia::RampSecond(QRgb colour)
+{
+    const int red = qRed(colour);
+    const int green = qGreen(colour);
+    // The two always add up to full scale; a picture of something else (black, the logo) does not.
+    if (red + green < 200 || qBlue(colour) > 60)
+        return -1;
+    return double(red) / (red + green) * kRampSeconds;
 }
 
 QString TestMedia::Error()

@@ -3,6 +3,7 @@
 #include "course/MediaItem.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -33,7 +34,10 @@ public:
         Pyramid, // H.264 (x264 "medium")
         Hevc,    // HEVC (x265 "fast", open GOPs)
         Columns, // H.264/AAC MP4 1280x720 25 fps, black and white columns 3 px wide, 12 s
-        // New kinds go before this line: All() counts up to Columns.
+        // H.264/AAC MP4 160x120 25 fps, 120 s, a key frame every second, one colour at a time:
+        // red rises and green falls with the time, so a picture tells its second (RampSecond).
+        Ramp,
+        // New kinds go before this line: All() counts up to Ramp.
     };
     // Every kind, for making the whole folder ahead of a run.
     static QList<Kind> All();
@@ -46,6 +50,8 @@ public:
         QString persian; // the "per" track's text
     };
     static QList<Cue> Cues();
+    // The second of the Ramp a colour of its picture belongs to, -1 for one it has not.
+    static double RampSecond(QRgb colour);
 
     // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
     static QString Path(Kind kind);
