@@ -12,6 +12,7 @@
 // does not reach in the time a seek may take. peer: another player's start to its first and to
 // its moving picture, for the same figures of a program started without a click.
 #include "bench/BenchUtil.h"
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
 
@@ -37,10 +38,7 @@ namespace {
 
 QString Program()
 {
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+    return BuiltProgram::Path(QStringLiteral("varnio"));
 }
 
 QString Xdotool(const QStringList& arguments)
