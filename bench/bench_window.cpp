@@ -398,8 +398,11 @@ int Seek(const QString& media, int count, const QString& cores)
             latencies.append(press.nsecsElapsed() / 1e6);
         else
             Bench::Note(QStringLiteral("seek %1: no new picture within 3 s").arg(i + 1));
-        // Back near the start now and then, so the seeks stay inside the media.
-        if ((i + 1) % 4 == 0) {
+        // Back near the start after every third, so the seeks stay inside the media: with a key
+        // frame every 10 s a Right lands up to 10 s beyond its 10, and a fourth could ask for a
+        // place past the end, which is ignored (the picture then changes only as the item ends).
+        // The four quick Lefts add up to 40 s.
+        if ((i + 1) % 3 == 0) {
             for (int k = 0; k < 4; ++k)
                 run.Key(QStringLiteral("Left"));
         }
