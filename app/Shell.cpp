@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -196,6 +197,18 @@ void FillIcons()
 QPixmap Icon(const QString& key)
 {
     return g_icons.value(key);
+}
+
+QPixmap Png(const QString& resource)
+{
+    QImageReader reader(resource, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+QIcon AppIcon()
+{
+    return QIcon(Png(QStringLiteral(":/skin/icon")));
 }
 
 QString FontFamily()

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QHash>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -50,6 +51,13 @@ QPixmap RenderSvg(const QString& file, int size);
 // key yields an empty pixmap. Filled when the main window is built.
 void FillIcons();
 QPixmap Icon(const QString& key);
+
+// A PNG resource (empty when missing or broken). Read as what it is: asked to detect the format,
+// Qt loads every image format plug-in to ask whether it reads the file.
+QPixmap Png(const QString& resource);
+
+// The program's icon.
+QIcon AppIcon();
 
 // The family the three application fonts make together, the interface font.
 QString FontFamily();

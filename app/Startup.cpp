@@ -157,7 +157,7 @@ int Run(QApplication& app)
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon")));
+    QApplication::setWindowIcon(Shell::AppIcon());
 
     // One program per data folder: a later start hands its course links and codes to the
     // running one, so two processes never share the database and the cache files.

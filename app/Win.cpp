@@ -23,6 +23,7 @@
 #include "player/CacheFile.h"
 #include "player/Captions.h"
 #include "player/Decoder.h"
+#include "player/MediaLibs.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -122,6 +123,8 @@ Win::Win()
     show();
     setCursor(Qt::WaitCursor);
     ShowAtOnce(this);
+    // The course list is on screen; the engine's libraries load beside the rest of the window.
+    MediaLibs::LoadSoon();
 
     Shell::FillIcons();
     side_->Init();

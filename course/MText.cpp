@@ -212,7 +212,11 @@ QString MText::DataPicture(const QUrl& url) const
 {
     if (!IsLocal(url) || data_.path().isEmpty())
         return QString();
-    const QFileInfo file(url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded));
+    QString path = url.isLocalFile() ? url.toLocalFile() : url.path(QUrl::FullyDecoded);
+    // "C:/x.png" parses as scheme "c": without its drive the path would name the current one.
+    if (url.scheme().size() == 1)
+        path.prepend(url.scheme() + QLatin1Char(':'));
+    const QFileInfo file(path);
     const QString folder = QFileInfo(data_.absolutePath()).canonicalFilePath();
     if (folder.isEmpty() || !file.isFile() || file.canonicalPath() != folder ||
         !Doc::SafeImageName(file.fileName()))

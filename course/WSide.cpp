@@ -31,11 +31,14 @@ WSide::WSide(Win* win) : QFrame(win)
     connect(welcome_->SettingsButton(), &QPushButton::clicked, this, &WSide::ShowSettings);
     if (win)
         connect(courses_->Code(), &WCode::Activate, win, &Win::Activate);
-    ShowCourses();
+    // The window is painted before Init, with the rows that fill it; Init makes the rest.
+    courses_->hide();
+    welcome_->setVisible(!courses_->Load(SCourses::Rows::Screenful));
 }
 
 void WSide::Init()
 {
+    courses_->AddRest();
     downloads_ = new SDownloads(this);
     downloads_->hide();
     layout_->addWidget(downloads_);

@@ -56,8 +56,9 @@ void SCourses::CloseCode()
     codeBox_->hide();
 }
 
-bool SCourses::Load()
+bool SCourses::Load(Rows rows)
 {
+    rest_.clear();
     ResetSearch();
     // A row may still be running a menu action: delete the old ones later, never at once.
     if (QWidget* old = scroll_->takeWidget())
@@ -82,12 +83,33 @@ bool SCourses::Load()
     // Shown before the rows exist: showing lays the pane out at once, and before the window is
     // on screen that would be at a size it never has (the rows' texts wrapped twice over).
     show();
-    for (const QSqlRecord& record : records)
-        layout->addWidget(new WCourse(win_, record, list_));
+    // A row's own size hint wraps its description wider than the pane does, so the rows made
+    // fill at least the window's height.
+    const int room = window()->height();
+    int filled = 0;
+    int made = 0;
+    for (; made < records.size() && (rows == Rows::All || filled <= room); ++made) {
+        auto* row = new WCourse(win_, records[made], list_);
+        layout->addWidget(row);
+        if (rows == Rows::Screenful)
+            filled += row->sizeHint().height() + layout->spacing();
+    }
+    rest_ = records.mid(made);
     layout->addStretch(1);
     QCoreApplication::processEvents();
     setEnabled(true);
     return true;
+}
+
+void SCourses::AddRest()
+{
+    if (rest_.isEmpty() || !list_)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(list_->layout());
+    // Before the stretch that closes the list.
+    for (const QSqlRecord& record : qAsConst(rest_))
+        layout->insertWidget(layout->count() - 1, new WCourse(win_, record, list_));
+    rest_.clear();
 }
 
 void SCourses::Leave()
@@ -101,6 +123,7 @@ void SCourses::Search(const QString& text)
 {
     if (!list_)
         return;
+    AddRest();
     const auto rows = list_->findChildren<WCourse*>(QString(), Qt::FindDirectChildrenOnly);
     for (WCourse* row : rows)
         row->setVisible(text.isEmpty() || row->name.contains(text) || row->desc.contains(text));

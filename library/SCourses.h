@@ -2,6 +2,9 @@
 
 #include "course/WSPane.h"
 
+#include <QSqlRecord>
+#include <QVector>
+
 class QVBoxLayout;
 class WCode;
 class Win;
@@ -13,9 +16,14 @@ class SCourses : public WSPane {
 public:
     explicit SCourses(Win* win, QWidget* parent = nullptr);
 
+    // How many rows Load makes at once.
+    enum class Rows { All, Screenful };
     // Rebuilds the rows and shows the pane; false (pane left hidden) when nothing is listed or
-    // the query failed.
-    bool Load();
+    // the query failed. With Rows::Screenful only the rows that fill the window are made, so
+    // that a start paints the list sooner; AddRest makes the others.
+    bool Load(Rows rows = Rows::All);
+    // Makes the rows a screenful load left out (none when there are none).
+    void AddRest();
     // Disables the pane, lets it repaint once and hides it.
     void Leave();
     void Search(const QString& text) override;
@@ -33,6 +41,7 @@ public:
 private:
     Win* win_ = nullptr;
     QWidget* list_ = nullptr;
+    QVector<QSqlRecord> rest_;
     BButton* add_ = nullptr;
     QWidget* codeBox_ = nullptr;
     WCode* code_ = nullptr;

@@ -1,6 +1,7 @@
 #include "player/WHead.h"
 
 #include "app/Build.h"
+#include "app/Shell.h"
 #include "course/BButton.h"
 
 #include <QDesktopServices>
@@ -22,7 +23,7 @@ WHead::WHead(QWidget* parent)
     layout->setSpacing(0);
     layout->setContentsMargins(18, 15, 15, 23);
 
-    app_ = new QPushButton(QIcon(QStringLiteral(":/skin/icon")), QString::fromUtf8(Build::AppName), this);
+    app_ = new QPushButton(Shell::AppIcon(), QString::fromUtf8(Build::AppName), this);
     app_->setFlat(true);
     app_->setIconSize(QSize(32, 32));
     app_->setStyleSheet(QStringLiteral("color: #FFF; font-weight: bold; font-size: 16px; margin-right:5px;"));

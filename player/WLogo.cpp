@@ -1,6 +1,7 @@
 #include "player/WLogo.h"
 
 #include "app/Build.h"
+#include "app/Shell.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -18,7 +19,7 @@ WLogo::WLogo(QWidget* parent) : QWidget(parent)
     const int side = Build::Branding ? 110 : 150;
     auto* logo = new QLabel(this);
     logo->setFixedSize(side, side);
-    const QPixmap art(QStringLiteral(":/skin/logo"));
+    const QPixmap art = Shell::Png(QStringLiteral(":/skin/logo"));
     if (!art.isNull())
         logo->setPixmap(art.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     logo->setAlignment(Qt::AlignCenter);

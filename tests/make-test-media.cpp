@@ -1,7 +1,9 @@
-// Makes every test medium into VARNIO_BINARY_DIR/test-media, for a run whose test programs
-// cannot start ffmpeg themselves: the Windows build under Wine, where a Windows program sees no
-// Linux program it starts come to an end. Prints each file made or kept.
+// Makes every test medium into VARNIO_BINARY_DIR/test-media and the demo course's media into
+// VARNIO_BINARY_DIR/demo-media, for a run whose test programs cannot start ffmpeg themselves:
+// the Windows build under Wine, where a Windows program sees no Linux program it starts come to
+// an end. Prints each file made or kept.
 #include "support/TestMedia.h"
+#include "tools/devserver/DemoCourse.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -19,5 +21,13 @@ int main(int argc, char** argv)
         }
         out << path << '\n';
     }
+    const QString demo = qEnvironmentVariable("VARNIO_BINARY_DIR", QStringLiteral(VARNIO_BINARY_DIR)) +
+                         QStringLiteral("/demo-media");
+    QString error;
+    if (!DemoCourse::MakeMedia(demo, &error)) {
+        err << "make-test-media: " << error << '\n';
+        return 1;
+    }
+    out << demo << '\n';
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,6 +67,14 @@ QStringList Names(SCourses& pane, bool visibleOnly = false)
             names << row->name;
     }
     return names;
+}
+
+// The course row a widget belongs to.
+WCourse* Ancestor(QWidget* widget)
+{
+    while (widget && !qobject_cast<WCourse*>(widget))
+        widget = widget->parentWidget();
+    return qobject_cast<WCourse*>(widget);
 }
 
 void Touch(const QString& path, const QByteArray& bytes = "x")
@@ -171,6 +180,59 @@ private slots:
         QVERIFY(pane.Load());
         QVERIFY(pane.SearchField()->text().isEmpty());
         QVERIFY(pane.SearchBar()->isHidden());
+    }
+
+    void longLibrary()
+    {
+        // More courses than a window shows: the start makes the rows that fill the window, the
+        // window's second step the others, and then the list is whole, in order, and scrolls to
+        // its last course.
+        QStringList expected;
+        for (int n = 1; n <= 60; ++n) {
+            AddCourse(n, Info(QStringLiteral("Course %1").arg(n), QStringLiteral("About <b>part %1</b>").arg(n)),
+                      QString(), n);
+            expected.prepend(QStringLiteral("course %1").arg(n));
+        }
+        WSide side(nullptr);
+        side.resize(350, 600);
+        SCourses& pane = *side.Courses();
+        const int first = Rows(pane).size();
+        QVERIFY2(first > 0 && first < 60, qPrintable(QString::number(first)));
+        QCOMPARE(Names(pane), expected.mid(0, first));
+        side.Init();
+        QCOMPARE(Names(pane), expected);
+        side.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&side));
+        const QList<WCourse*> rows = Rows(pane);
+        for (int i = 1; i < rows.size(); ++i)
+            QVERIFY2(rows[i]->y() > rows[i - 1]->y(), qPrintable(rows[i]->name));
+        QScrollBar* bar = pane.ScrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QWidget* viewport = pane.ScrollArea()->viewport();
+        const QRect last(rows.last()->mapTo(viewport, QPoint()), rows.last()->size());
+        QTRY_VERIFY(viewport->rect().contains(last));
+        QCOMPARE(viewport->childAt(last.center()) ? Ancestor(viewport->childAt(last.center())) : nullptr,
+                 rows.last());
+    }
+
+    void searchBeforeTheRest()
+    {
+        // A search reaches the courses whose rows were not made yet.
+        for (int n = 1; n <= 60; ++n)
+            AddCourse(n, Info(QStringLiteral("Course %1").arg(n)), QString(), n);
+        WSide side(nullptr);
+        SCourses& pane = *side.Courses();
+        QVERIFY(Rows(pane).size() < 60);
+        pane.Search(QStringLiteral("course 1"));
+        QStringList ones{QStringLiteral("course 1")};
+        for (int n = 10; n <= 19; ++n)
+            ones.insert(0, QStringLiteral("course %1").arg(n));
+        QCOMPARE(Names(pane, true), ones);
+        pane.Search(QString());
+        QCOMPARE(Names(pane, true).size(), 60);
+        side.Init();
+        QCOMPARE(Names(pane).size(), 60);
     }
 
     void urls()

@@ -3,6 +3,7 @@
 // expected. The program stays up, ends what it started, keeps its records and stores nothing
 // that is not what it asked for.
 // ctest: platform=xcb
+// ctest: timeout=600
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/Pictures.h"
@@ -247,7 +248,10 @@ void TestHostile::endlessRepliesCapped()
         QTRY_COMPARE_WITH_TIMEOUT(finished.Failed(), 1, kWait);
         return;
     }
-    QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
+    // The refresh ends only once its whole cap (32 MiB) has arrived, at the pace of the
+    // system's loopback: under Wine that took over two minutes.
+    QVERIFY(
+        CourseRows::Open(win, course_.lid, course_.cid, service == int(Service::Refresh) ? 240000 : kWait));
     QTRY_VERIFY_WITH_TIMEOUT(finished.Failed() >= 1, kWait);
     if (service == int(Service::Picture)) {
         // The fetch that failed wrote nothing; the one that succeeded wrote its picture.

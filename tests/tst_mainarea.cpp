@@ -208,6 +208,13 @@ private slots:
 
         Config::Get().vgpu = true;
         main.SetCourse(QString(), QDir());
+#ifdef Q_OS_WIN
+        if (!MVideoG::Available()) {
+            // Asked for where no context can be made, the area keeps a raster view.
+            QVERIFY(qobject_cast<MVideoC*>(main.VideoWidget()));
+            QSKIP("Qt's offscreen platform makes no OpenGL context on Windows: the OpenGL view's part");
+        }
+#endif
         QPointer<MVideoG> gl = qobject_cast<MVideoG*>(main.VideoWidget());
         QVERIFY(gl);
         QVERIFY(!raster);

@@ -1,8 +1,11 @@
-// Start-up pieces: the first-run language choice, the fatal database dialog and the choice of OpenGL.
+// Start-up pieces: the first-run language choice (also with course links arriving meanwhile), the
+// fatal database dialog and the choice of OpenGL.
 // ctest: platform=xcb
 // ctest: display=own
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
+#include "support/CourseRows.h"
+#include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
@@ -24,6 +27,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +61,15 @@ QByteArray StoredLanguage()
     return "(none)";
 }
 
+// Whether the course server was asked to add a course by this code.
+bool AskedToAdd(DevServer& server, const QString& code)
+{
+    for (const DevServer::ServiceRequest& r : server.ServiceRequests())
+        if (r.method == QLatin1String("POST") && r.body.startsWith('\x0c') && r.body.contains(code.toUtf8()))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestStartup : public QObject {
@@ -72,6 +85,8 @@ private slots:
     void language();
     void dbFailureDialog();
     void programWithUnopenableDatabase();
+    void linksWhileChoosingLanguage_data();
+    void linksWhileChoosingLanguage();
     void openGlOnlyForItsView_data();
     void openGlOnlyForItsView();
     void openGlViewWithoutOpenGl();
@@ -259,11 +274,20 @@ void TestStartup::dbFailureDialog()
     // the first run would offer, although none could be stored.
     EnvVar language("VARNIO_DEFAULT_LANGUAGE", "English");
     QString shownText;
-    WhenModal([&shownText](WDialog* shown) {
-        shownText = qobject_cast<QLabel*>(shown->Body())->text();
-        Dialogs::Button(shown, QStringLiteral("Close the Program"))->click();
+    bool closedByButton = false;
+    WhenModal([&](WDialog* shown) {
+        // What is missing fails the checks below rather than crashing the whole test program.
+        if (auto* label = qobject_cast<QLabel*>(shown->Body()))
+            shownText = label->text();
+        QPushButton* close = Dialogs::Button(shown, QStringLiteral("Close the Program"));
+        closedByButton = close != nullptr;
+        if (close)
+            close->click();
+        else
+            shown->reject();
     });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+    QVERIFY(closedByButton);
     QVERIFY2(!shownText.contains(QStringLiteral("DbErr.")) &&
                  shownText.contains(QDir::toNativeSeparators(Database::StorageFolder())),
              qPrintable(shownText));
@@ -299,8 +323,105 @@ void TestStartup::programWithUnopenableDatabase()
     // Sent to the dialog itself, so that no other window's focus matters.
     XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
     QVERIFY(varnio.waitForFinished(30000));
+    // The press ended the program, so the release found no window and the server still holds
+    // Escape down: its repeats would close the next program's dialogs.
+    XWindows::Xdotool({QStringLiteral("keyup"), QStringLiteral("Escape")});
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), EXIT_FAILURE);
+}
+
+void TestStartup::linksWhileChoosingLanguage_data()
+{
+    QTest::addColumn<bool>("ownLink");   // the first start itself came from a course link
+    QTest::addColumn<int>("handedOver"); // links of later starts while the chooser is open
+    QTest::newRow("one link handed over") << false << 1;
+    QTest::newRow("started by a link, two more handed over") << true << 2;
+}
+
+// The whole program's first start: course links the system hands over (a later start with the
+// link as its argument) while the learner is still picking the language wait for the main
+// window, and every course is added once the language is picked with the keys and Select.
+void TestStartup::linksWhileChoosingLanguage()
+{
+    VARNIO_SKIP_WITHOUT_HOST_TOOL("xdotool");
+    QFETCH(bool, ownLink);
+    QFETCH(int, handedOver);
+    const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
+    QVERIFY2(QFile::exists(program), "build the varnio target first");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
+    TempStorage storage; // empty: a first start
+    EnvVar languages("VARNIO_LANGUAGES", "English&Farsi");
+    EnvVar preset("VARNIO_DEFAULT_LANGUAGE", "English");
+    DevServerFixture fx;
+    QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
+    QList<DevServer::Course> courses;
+    for (int i = 0; i < handedOver + (ownLink ? 1 : 0); ++i)
+        courses << fx.AddSampleCourse();
+    const auto link = [](const DevServer::Course& c) { return QStringLiteral("varnio:add?code=") + c.code; };
+
+    QProcess varnio;
+    varnio.setProcessEnvironment(BuiltProgram::OnScreen());
+    varnio.setProcessChannelMode(QProcess::ForwardedChannels);
+    varnio.start(program, ownLink ? QStringList{link(courses.first())} : QStringList());
+    QVERIFY(varnio.waitForStarted(30000));
+    ChildGuard::Watch(varnio);
+    QString seen;
+    const QString chooser =
+        XWindows::Find(varnio.processId(), QStringLiteral("Geometry: 330x"), 30000, &seen);
+    QVERIFY2(!chooser.isEmpty(), qPrintable(QStringLiteral("no language chooser; windows: ") + seen));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(chooser), 30000);
+
+    for (int i = ownLink ? 1 : 0; i < courses.size(); ++i) {
+        QProcess later;
+        later.setProcessEnvironment(BuiltProgram::OnScreen());
+        later.start(program, {link(courses[i])});
+        QVERIFY(later.waitForStarted(30000));
+        ChildGuard::Watch(later);
+        QVERIFY(later.waitForFinished(30000));
+        // Handed to the first start, which shows nothing new and asks nothing yet.
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+    }
+    QCOMPARE(varnio.state(), QProcess::Running);
+    QCOMPARE(XWindows::Find(varnio.processId(), QStringLiteral("Geometry: 330x"), 0), chooser);
+    QVERIFY(XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 0).isEmpty());
+    for (const DevServer::Course& c : courses)
+        QVERIFY2(!AskedToAdd(fx.Server(), c.code), qPrintable(c.code));
+
+    // The learner moves from English to Farsi and clicks Select, at the foot of the dialog.
+    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), chooser, QStringLiteral("Down")});
+    const QString geometry = XWindows::Xdotool({QStringLiteral("getwindowgeometry"), chooser});
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("(\\d+)x(\\d+)")).match(geometry);
+    QVERIFY2(size.hasMatch(), qPrintable(geometry));
+    XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), chooser,
+                       QString::number(size.captured(1).toInt() / 2),
+                       QString::number(size.captured(2).toInt() - 10), QStringLiteral("click"),
+                       QStringLiteral("1")});
+
+    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
+    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    for (const DevServer::Course& c : courses)
+        QTRY_VERIFY_WITH_TIMEOUT(AskedToAdd(fx.Server(), c.code), 30000);
+    // The course whose answer comes first opens, so its document is asked for; the others
+    // wait in the list.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QByteArray& body : fx.Server().Refreshes())
+                for (const DevServer::Course& c : courses)
+                    if (body.contains(c.cid))
+                        return true;
+            return false;
+        }(),
+        30000);
+    // The library as the running program keeps it (a read beside its connection).
+    QVERIFY(storage.OpenDatabase());
+    QTRY_COMPARE_WITH_TIMEOUT(CourseRows::Count(), courses.size(), 30000);
+    for (const DevServer::Course& c : courses)
+        QVERIFY2(CourseRows::Read(c.lid, c.cid).found, qPrintable(c.code));
+    QCOMPARE(StoredLanguage(), QByteArray("Farsi"));
+    storage.CloseDatabase();
+    varnio.terminate();
+    QVERIFY(varnio.waitForFinished(30000));
 }
 
 void TestStartup::openGlOnlyForItsView_data()

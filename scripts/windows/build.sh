@@ -79,10 +79,18 @@ gather "$build/win-dlls" "${programs[@]}" "$deploy"/*/*.dll
 # Only what the program itself needs goes into the deploy folder (no Qt5Test).
 gather "$deploy" "$deploy/varnio.exe" "$deploy"/*/*.dll
 
+# Qt's offscreen platform on Windows reads fonts only from <prefix>/lib/fonts, where a Windows
+# Qt ships none, so the offscreen tests would draw and measure text without any font. They get
+# the program's own faces and the DejaVu faces a Linux run falls back to.
+fonts="$build/test-fonts"
+rm -rf "$fonts" && mkdir -p "$fonts"
+ln -s "$VARNIO_WIN_SOURCE"/resources/font/*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/"
+
 # Links beside the build's own programs (the tests start varnio.exe and the tools in place).
 for dir in $(for p in "${programs[@]}"; do dirname "$p"; done | sort -u); do
   for f in "$build/win-dlls"/*.dll; do ln -sf "$f" "$dir/"; done
   for kind in "${!plugins[@]}"; do ln -sfn "$deploy/$kind" "$dir/$kind"; done
   cp "$deploy/qt.conf" "$dir/qt.conf"
+  mkdir -p "$dir/lib" && ln -sfn "$fonts" "$dir/lib/fonts"
 done
 echo "build: $(du -sh "$deploy" | cut -f1) in $deploy"

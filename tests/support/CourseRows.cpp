@@ -78,10 +78,10 @@ int Count()
     return query.next() ? query.value(0).toInt() : -1;
 }
 
-bool Open(Win& win, const QByteArray& lid, const QByteArray& cid)
+bool Open(Win& win, const QByteArray& lid, const QByteArray& cid, int timeoutMs)
 {
     win.Course(lid, cid, false);
-    return QTest::qWaitFor([&win] { return !win.IsOpening() && win.Side()->isEnabled(); }, 20000);
+    return QTest::qWaitFor([&win] { return !win.IsOpening() && win.Side()->isEnabled(); }, timeoutMs);
 }
 
 } // namespace CourseRows

@@ -34,7 +34,7 @@ bool AddFolder(const DevServer::Course& course, const QString& folder, const QVa
 Row Read(const QByteArray& lid, const QByteArray& cid);
 int Count();
 
-// Win::Course, then waits (up to 20 s) until the opening has ended; true when it ended.
-bool Open(Win& win, const QByteArray& lid, const QByteArray& cid);
+// Win::Course, then waits (up to timeoutMs) until the opening has ended; true when it ended.
+bool Open(Win& win, const QByteArray& lid, const QByteArray& cid, int timeoutMs = 20000);
 
 } // namespace CourseRows

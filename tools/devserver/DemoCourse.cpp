@@ -1,6 +1,7 @@
 #include "tools/devserver/DemoCourse.h"
 
 #include "player/CacheFile.h"
+#include "player/Frame.h"
 #include "tools/devserver/DevServer.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,10 @@
 #include <QtEndian>
 
 #include <cstdio>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 namespace {
 
@@ -138,6 +143,22 @@ bool MakeAudio(const QString& dir, QString* error)
                 error);
 }
 
+struct Picture {
+    const char* name;
+    const char* colour;
+    const char* size;
+    const char* text;
+};
+// The main area shows the course picture and an audio item's picture in a square.
+const Picture Pictures[] = {
+    {"cover.png", "0x0c2c96", "720x720", "Varnio demo course"},
+    {"lecture.png", "0x4a148c", "720x720", "Audio lecture"},
+    {"welcome.png", "0x00695c", "960x400", "Welcome"},
+    {"diagram.png", "0x37474f", "800x450", "Cache file = header + payload"},
+    {"chart.png", "0x6d4c41", "800x300", "Downloads: night window 01-06"},
+    {"question.png", "0x1565c0", "600x300", "2 + 3 = ?"},
+};
+
 bool MakePicture(const QString& dir, const QString& name, const QString& colour, const QString& size,
                  const QString& text, QString* error)
 {
@@ -151,13 +172,24 @@ bool MakePicture(const QString& dir, const QString& name, const QString& colour,
 
 qint64 DurationMs(const QString& file, QString* error)
 {
-    QByteArray out;
-    if (!Run(QStringLiteral("ffprobe"),
-             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-              QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
-             &out, error))
+    // Read in process rather than with the ffprobe tool, which a Windows build under Wine can
+    // start but never sees end.
+#ifdef Q_OS_WIN
+    const QByteArray name = file.toUtf8(); // what FFmpeg's file names are on Windows
+#else
+    const QByteArray name = QFile::encodeName(file);
+#endif
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, name.constData(), nullptr, nullptr) < 0) {
+        *error = QStringLiteral("cannot open %1").arg(file);
         return -1;
-    return static_cast<qint64>(out.trimmed().toDouble() * 1000);
+    }
+    const Av::Input format(opened);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0 || format->duration <= 0) {
+        *error = QStringLiteral("no duration in %1").arg(file);
+        return -1;
+    }
+    return format->duration * 1000 / AV_TIME_BASE;
 }
 
 QByteArray Read(const QString& path)
@@ -213,7 +245,7 @@ QJsonObject Text(const char* id, const char* type, const QString& name, const QS
 
 namespace DemoCourse {
 
-bool Install(DevServer& server, const QString& mediaDir, QString* error)
+bool MakeMedia(const QString& mediaDir, QString* error)
 {
     if (!QDir().mkpath(mediaDir)) {
         *error = QStringLiteral("cannot make the media folder %1").arg(mediaDir);
@@ -230,26 +262,18 @@ bool Install(DevServer& server, const QString& mediaDir, QString* error)
     }
     if (!MakeAudio(mediaDir, error))
         return false;
-    struct Picture {
-        const char* name;
-        const char* colour;
-        const char* size;
-        const char* text;
-    };
-    // The main area shows the course picture and an audio item's picture in a square.
-    const Picture pictures[] = {
-        {"cover.png", "0x0c2c96", "720x720", "Varnio demo course"},
-        {"lecture.png", "0x4a148c", "720x720", "Audio lecture"},
-        {"welcome.png", "0x00695c", "960x400", "Welcome"},
-        {"diagram.png", "0x37474f", "800x450", "Cache file = header + payload"},
-        {"chart.png", "0x6d4c41", "800x300", "Downloads: night window 01-06"},
-        {"question.png", "0x1565c0", "600x300", "2 + 3 = ?"},
-    };
-    for (const Picture& p : pictures) {
+    for (const Picture& p : Pictures) {
         if (!MakePicture(mediaDir, QLatin1String(p.name), QLatin1String(p.colour), QLatin1String(p.size),
                          QLatin1String(p.text), error))
             return false;
     }
+    return true;
+}
+
+bool Install(DevServer& server, const QString& mediaDir, QString* error)
+{
+    if (!MakeMedia(mediaDir, error))
+        return false;
 
     DevServer::Course course;
     course.lid = DevServer::Id(Lid);
@@ -393,7 +417,7 @@ bool Install(DevServer& server, const QString& mediaDir, QString* error)
                                  QCryptographicHash::Sha1);
     course.sync = static_cast<qint64>(qFromBigEndian<quint64>(digest.constData()) >> 12);
     server.AddCourse(course);
-    for (const Picture& p : pictures)
+    for (const Picture& p : Pictures)
         server.SetPicture(QLatin1String(p.name), Read(QDir(mediaDir).filePath(QLatin1String(p.name))));
     return true;
 }

@@ -16,8 +16,11 @@ namespace DemoCourse {
 
 inline constexpr const char* Code = "DEMO-2024";
 
-// Makes what is missing in mediaDir (progress lines on stderr) and adds the course, its
-// media and pictures to the server. False with error when the ffmpeg tool fails.
+// Makes what is missing in mediaDir with the ffmpeg tool (progress lines on stderr). False with
+// error when the tool fails.
+bool MakeMedia(const QString& mediaDir, QString* error);
+
+// MakeMedia, then adds the course, its media and pictures to the server.
 bool Install(DevServer& server, const QString& mediaDir, QString* error);
 
 } // namespace DemoCourse
