@@ -227,16 +227,10 @@ void Player::Push(Av::Frame frame)
 {
     if (!running)
         return;
-    const bool picture = frame->width != 0;
     std::unique_lock<std::mutex> lock(mutex_);
-    notFull_.wait(lock, [this, picture] {
-        return !running || (static_cast<int>(queue_.size()) <= kQueueLimit &&
-                            (!picture || queuedPictures_ < kPictureLimit));
-    });
-    if (running) {
+    notFull_.wait(lock, [this] { return !running || static_cast<int>(queue_.size()) <= kQueueLimit; });
+    if (running)
         queue_.push_back(std::move(frame));
-        queuedPictures_ += picture;
-    }
     notEmpty_.notify_one();
 }
 
@@ -246,7 +240,6 @@ void Player::Flush()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         old.swap(queue_);
-        queuedPictures_ = 0;
         notFull_.notify_one();
     }
 }
@@ -403,7 +396,6 @@ void Player::run()
                 break;
             frame = std::move(queue_.front());
             queue_.pop_front();
-            queuedPictures_ -= frame->width != 0;
             notFull_.notify_one();
         }
         if (frame->width != 0) {

@@ -27,9 +27,6 @@ public:
     // The producer waits while more frames than this are queued; it bounds memory and makes a
     // seek or a stop take effect within a few frames.
     static constexpr int kQueueLimit = 30;
-    // Pictures are nearly all of the queue's memory (one at the view's size weighs as much as
-    // a hundred sound frames): at most this many wait, about a quarter second of video.
-    static constexpr int kPictureLimit = 8;
     // An output that takes no data for this long while playing is taken for lost.
     static constexpr int kStallMs = 3000;
 
@@ -80,7 +77,6 @@ private:
     std::condition_variable notFull_;
     std::condition_variable resume_;
     std::deque<Av::Frame> queue_;
-    int queuedPictures_ = 0; // of queue_
     // Taken at the end of every run and after QThread::wait, so that what the ended run did is
     // ordered before the next Configure in a way ThreadSanitizer sees.
     std::mutex ended_;
