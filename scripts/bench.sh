@@ -310,6 +310,17 @@ if want window; then
     line "$m varnio / decode+scale limit (target <= 1.10)" "$limits -> median $(echo "$limits" | median)"
     line "$m peak MiB per round (1080p target <= 150)" "$mems -> median $(echo "$mems" | median)"
   done
+  ratios=""; mems=""
+  for r in $(seq "$repeat"); do
+    "$bin/bench_window" lecture "$media/lecture.m4a" --seconds "$window_seconds" --cores "$cores" \
+      >"$out/window_lecture.$r.out" 2>"$out/window_lecture.$r.err" || { echo "  lecture round $r: failed"; continue; }
+    collect "$out/window_lecture.$r.out"
+    v=${fig[window_cpu_per_s]}; vm=${fig[window_peak_mib]}
+    read -r p pm < <(steady "$window_seconds" mpv --no-config --ao=pulse --really-quiet "$media/lecture.m4a")
+    line "lecture round $r" "varnio $v (peak $vm MiB), mpv $p (peak $pm MiB)"
+    ratios="$ratios $(ratio "$v" "$p")"; mems="$mems $vm"
+  done
+  line "lecture varnio / mpv per round (target <= 1.0)" "$ratios -> median $(echo "$ratios" | median)"
   for m in seek1080 seek1080g10; do
     "$bin/bench_window" seek "$media/$m.mp4" --count 24 --cores "$cores" >"$out/wseek_$m.out" 2>"$out/wseek_$m.err" || true
     collect "$out/wseek_$m.out"

@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "BuiltProgram.h"
+
 #include "player/CacheFile.h"
 
 #include <QDir>
@@ -280,9 +282,7 @@ Recipe RecipeOf(TestMedia::Kind kind)
 
 QString Folder()
 {
-    const QByteArray env = qgetenv("VARNIO_BINARY_DIR");
-    const QString root = env.isEmpty() ? QStringLiteral(VARNIO_BINARY_DIR) : QString::fromLocal8Bit(env);
-    return root + QStringLiteral("/test-media");
+    return BuiltProgram::BuildDir() + QStringLiteral("/test-media");
 }
 
 } // namespace
