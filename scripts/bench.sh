@@ -297,6 +297,13 @@ if want window; then
       read -r u s _ _ <"$out/${m}_wscale.${fig[${m}_wscale_n]}.time"
       l=$(awk -v u="$u" -v s="$s" -v d="$d" 'BEGIN { printf "%.4f", (u + s) / d }')
       line "$m round $r" "varnio $v (peak $vm MiB, first picture ${fig[window_first_picture_ms]} ms, moving ${fig[window_moving_picture_ms]} ms), mpv $p (peak $pm MiB), limit $l"
+      # mpv's start to its first and its moving picture on the same sound server (from its
+      # exec, so with its start-up; the gap between the two is what compares with Varnio's).
+      unset 'fig[peer_first_picture_ms]' 'fig[peer_moving_picture_ms]'
+      "$bin/bench_window" peer --cores "$cores" -- mpv --no-config --vo=x11 --ao=pulse --geometry=960x540+0+0 \
+        --autofit=960x540 --keep-open=no --really-quiet "$media/$m.mp4" >"$out/wpeer_$m.$r.out" 2>/dev/null || true
+      collect "$out/wpeer_$m.$r.out"
+      line "$m round $r mpv from its start" "first picture ${fig[peer_first_picture_ms]:-?} ms, moving ${fig[peer_moving_picture_ms]:-?} ms"
       ratios="$ratios $(ratio "$v" "$p")"; limits="$limits $(ratio "$v" "$l")"; mems="$mems $vm"
     done
     line "$m varnio / mpv per round (target <= 0.85)" "$ratios -> median $(echo "$ratios" | median)"
