@@ -3,6 +3,7 @@
 // seeks made with the Right key, everything seen through the window's pixels.
 //   bench_window play MEDIA [--seconds N] [--cores LIST]
 //   bench_window seek MEDIA [--count N] [--cores LIST]
+//   bench_window lecture MEDIA [--seconds N] [--cores LIST]
 //   bench_window peer [--cores LIST] -- PROGRAM ARGUMENTS...
 // play: click to the first picture, click to a moving picture, CPU seconds of the program per
 // media second over N seconds after the first picture (default 16), and its peak resident
@@ -11,6 +12,7 @@
 // does not reach in the time a seek may take. peer: another player's start to its first and to
 // its moving picture, for the same figures of a program started without a click.
 #include "bench/BenchUtil.h"
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
 
@@ -36,10 +38,7 @@ namespace {
 
 QString Program()
 {
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    return QString::fromLocal8Bit(root) + QStringLiteral("/varnio");
+    return BuiltProgram::Path(QStringLiteral("varnio"));
 }
 
 QString Xdotool(const QStringList& arguments)
@@ -159,7 +158,7 @@ constexpr int kSideWidth = 350;
 
 class Run {
 public:
-    bool Start(const QString& media, const QString& cores)
+    bool Start(const QString& media, const QString& cores, bool audio = false)
     {
         if (!fx_.Ok()) {
             Bench::Note(QStringLiteral("stand-in server: ") + fx_.Server().ErrorString());
@@ -173,7 +172,7 @@ public:
         const QByteArray payload = file.readAll();
         seconds_ = Duration(media);
 
-        // A first run that chose English, with one course of one video.
+        // A first run that chose English, with one course of one video or audio lecture.
         if (!storage_.OpenDatabase())
             return false;
         Config::Get().SetLanguage(QStringLiteral("English"));
@@ -186,13 +185,14 @@ public:
         const QByteArray video = DevServer::RandomId();
         c.info = QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(c.cid.toHex())},
                              {QStringLiteral("name"), QStringLiteral("Benchmark")}};
-        c.data = QJsonArray{QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(video.toHex())},
-                                        {QStringLiteral("type"), QStringLiteral("vid")},
-                                        {QStringLiteral("name"), QStringLiteral("Video")},
-                                        {QStringLiteral("stat"), 1},
-                                        {QStringLiteral("time"), int(seconds_ * 1000)},
-                                        {QStringLiteral("size"), QJsonArray{payload.size(), 0}},
-                                        {QStringLiteral("cdn"), QJsonArray{1, 0}}}};
+        c.data = QJsonArray{
+            QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(video.toHex())},
+                        {QStringLiteral("type"), audio ? QStringLiteral("aud") : QStringLiteral("vid")},
+                        {QStringLiteral("name"), QStringLiteral("Video")},
+                        {QStringLiteral("stat"), 1},
+                        {QStringLiteral("time"), int(seconds_ * 1000)},
+                        {QStringLiteral("size"), QJsonArray{payload.size(), 0}},
+                        {QStringLiteral("cdn"), QJsonArray{1, 0}}}};
         fx_.Server().AddCourse(c);
         fx_.Server().AddMedia(c.lid, c.cid, CacheFile::FileName(video, false), payload);
 
@@ -286,6 +286,7 @@ public:
         return program_.processId();
     }
     double Seconds() const { return seconds_; }
+    const DevServer& Server() { return fx_.Server(); }
     // Most of the picture, which fills the main area.
     QRect Picture() const { return QRect(80, 100, kMainWidth - 160, kMainHeight - 200); }
 
@@ -296,6 +297,35 @@ private:
     QString window_;
     double seconds_ = 0;
 };
+
+// The program's CPU per second of wall time over a stretch of playback, and its peak memory.
+void MeasurePlayback(const Run& run, int seconds)
+{
+    const double before = ProcessCpu(run.Pid());
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(seconds * 1000);
+    const double after = ProcessCpu(run.Pid());
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    Bench::Result(QStringLiteral("window_cpu_per_s"), (after - before) / elapsed);
+    Bench::Result(QStringLiteral("window_peak_mib"), ProcessPeakKiB(run.Pid()) / 1024.0);
+}
+
+int Lecture(const QString& media, int measureSeconds, const QString& cores)
+{
+    Run run;
+    if (!run.Start(media, cores, true))
+        return 1;
+    run.Click();
+    if (!QTest::qWaitFor([&] { return !run.Server().MediaRequests().isEmpty(); }, 20000)) {
+        Bench::Note(QStringLiteral("the lecture was never asked for"));
+        return 1;
+    }
+    // As long after the start as the other player is measured from its own start.
+    QTest::qWait(2000);
+    MeasurePlayback(run, std::min(measureSeconds, int(run.Seconds()) - 4));
+    return 0;
+}
 
 int Play(const QString& media, int measureSeconds, const QString& cores)
 {
@@ -332,14 +362,7 @@ int Play(const QString& media, int measureSeconds, const QString& cores)
     // CPU over a fixed stretch of playback, starting one second after the first picture.
     const int seconds = std::min(measureSeconds, int(run.Seconds()) - 4);
     QTest::qWait(std::max(0, int(1000 - (clock.elapsed() - first))));
-    const double before = ProcessCpu(run.Pid());
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(seconds * 1000);
-    const double after = ProcessCpu(run.Pid());
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    Bench::Result(QStringLiteral("window_cpu_per_s"), (after - before) / elapsed);
-    Bench::Result(QStringLiteral("window_peak_mib"), ProcessPeakKiB(run.Pid()) / 1024.0);
+    MeasurePlayback(run, seconds);
     return 0;
 }
 
@@ -375,8 +398,11 @@ int Seek(const QString& media, int count, const QString& cores)
             latencies.append(press.nsecsElapsed() / 1e6);
         else
             Bench::Note(QStringLiteral("seek %1: no new picture within 3 s").arg(i + 1));
-        // Back near the start now and then, so the seeks stay inside the media.
-        if ((i + 1) % 4 == 0) {
+        // Back near the start after every third, so the seeks stay inside the media: with a key
+        // frame every 10 s a Right lands up to 10 s beyond its 10, and a fourth could ask for a
+        // place past the end, which is ignored (the picture then changes only as the item ends).
+        // The four quick Lefts add up to 40 s.
+        if ((i + 1) % 3 == 0) {
             for (int k = 0; k < 4; ++k)
                 run.Key(QStringLiteral("Left"));
         }
@@ -442,8 +468,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr,
-                     "usage: bench_window play|seek MEDIA [--seconds N] [--count N] [--cores LIST]\n");
+        std::fprintf(
+            stderr, "usage: bench_window play|seek|lecture MEDIA [--seconds N] [--count N] [--cores LIST]\n");
         return 2;
     }
     int seconds = 16;
@@ -471,6 +497,8 @@ int main(int argc, char** argv)
         return Play(args.at(2), seconds, cores);
     if (args.at(1) == QLatin1String("seek"))
         return Seek(args.at(2), count, cores);
+    if (args.at(1) == QLatin1String("lecture"))
+        return Lecture(args.at(2), seconds, cores);
     std::fprintf(stderr, "unknown mode %s\n", qPrintable(args.at(1)));
     return 2;
 }

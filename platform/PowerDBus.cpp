@@ -29,6 +29,7 @@ public:
     {
         wanted_ = wanted;
         refused_ = false;
+        ++request_;
         Sync();
     }
 
@@ -71,6 +72,7 @@ private:
     {
         call_ = call;
         inhibiting_ = inhibit;
+        callRequest_ = request_;
         const int generation = ++generation_;
         auto* watcher = new QDBusPendingCallWatcher(call);
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
@@ -88,10 +90,11 @@ private:
         const QDBusPendingReply<uint> reply = *call_;
         call_.reset();
         // No such service, or one that refuses: nothing is held, and only the next request asks
-        // again (asking again at once would go on for as long as the video plays).
+        // again (asking again at once would go on for as long as the video plays). A refusal of
+        // a call made for an earlier request leaves a request made meanwhile standing.
         if (inhibiting_ && !reply.isError())
             cookie_ = reply.value();
-        else if (inhibiting_)
+        else if (inhibiting_ && callRequest_ == request_)
             refused_ = true;
         Sync();
     }
@@ -103,6 +106,8 @@ private:
     bool wanted_ = false;
     bool inhibiting_ = false;
     bool refused_ = false; // the last Inhibit for this request came back with an error
+    int request_ = 0;      // counts the requests (Want)
+    int callRequest_ = 0;  // the request the call in flight was made for
     int generation_ = 0;
     std::optional<QDBusPendingCall> call_;
     std::optional<uint> cookie_;

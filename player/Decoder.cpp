@@ -30,6 +30,20 @@ constexpr int kBlock = 131072;
 // How far beyond the sequential fill a read must lie to be served from the file's tail.
 constexpr qint64 kTailGap = 1048576;
 
+// How far a video's index runs behind its pictures' times. An MP4 index holds decoding times,
+// which come before the pictures' by the reordering of B-frames (two pictures with x264), and its
+// demuxer allows for that when it seeks: the key frame at or after a picture time t is the one
+// indexed at or after t minus this. Asked with t itself, the index had none after a target just
+// before the last key frame, and the seek went back a whole group of pictures instead. Taken from
+// the first picture; kept within a second.
+int64_t IndexLead(AVStream* stream)
+{
+    if (stream->start_time == AV_NOPTS_VALUE || avformat_index_get_entries_count(stream) == 0)
+        return 0;
+    const int64_t lead = stream->start_time - avformat_index_get_entry(stream, 0)->timestamp;
+    return std::clamp<int64_t>(lead, 0, av_rescale_q(1, AVRational{1, 1}, stream->time_base));
+}
+
 } // namespace
 
 // Runs picture deliveries on the thread that created the engine.
@@ -740,7 +754,7 @@ void Decoder::SeekNow()
                 flags = AVSEEK_FLAG_BACKWARD;
                 discardUntil_ = std::max(0.0, target);
             } else if (!(wanted & AVSEEK_FLAG_BACKWARD) && avformat_index_get_entries_count(stream) > 0 &&
-                       av_index_search_timestamp(stream, ts, 0) < 0) {
+                       av_index_search_timestamp(stream, ts - IndexLead(stream), 0) < 0) {
                 // No key frame after the target: the one before it, not the end of the item.
                 flags |= AVSEEK_FLAG_BACKWARD;
             }

@@ -116,13 +116,15 @@ public:
 
     // Writes every whole period, waiting for room. Returns 0, kAsleep when the device has not
     // yet begun to take sound and asleep allows not to wait for it, or the error when the output
-    // failed or took nothing for kStallMs while playing.
+    // failed or took nothing for kStallMs while playing. A seek ends the wait and drops what is
+    // left: it is sound of the place being left, and the new place's first picture would wait
+    // for the device to take it (a device that pauses takes nothing for up to seconds).
     int Write(Player& player, std::atomic<long long>& written, bool asleep)
     {
-        while (fifo_->Size() >= period_ && player.running) {
+        while (fifo_->Size() >= period_ && player.running && !player.dropAudio) {
             QElapsedTimer waiting;
             waiting.start();
-            while (!Room() && player.running) {
+            while (!Room() && player.running && !player.dropAudio) {
                 if (const int error = Error())
                     return error;
                 if (!player.playing)
@@ -131,14 +133,16 @@ public:
                     return QAudio::IOError;
                 else if (asleep && Asleep())
                     return kAsleep;
-                player.Nap(UntilRoomMs(), false);
+                player.Nap(UntilRoomMs());
             }
-            if (!player.running)
+            if (!player.running || player.dropAudio)
                 break;
             fifo_->Take(scratch_.data(), period_);
             device_->write(scratch_.constData(), period_);
             written += period_;
         }
+        if (player.dropAudio)
+            Clear();
         return Error();
     }
 
@@ -311,7 +315,7 @@ bool Player::Pace(AVFrame* frame)
         if (left <= 0)
             break;
         // A long gap between timestamps is slept in parts, so a pause is seen within 50 ms.
-        Nap(std::min<qint64>(left, 50), true);
+        Nap(std::min<qint64>(left, 50));
     }
     return running;
 }
@@ -323,14 +327,13 @@ void Player::Until(double t)
     const qint64 due = static_cast<qint64>((t - base_) / baseRate_ * 1000.0);
     for (qint64 left = due - clock_.elapsed(); left > 0 && running && playing && !dropAudio;
          left = due - clock_.elapsed())
-        Nap(std::min<qint64>(left, 50), true);
+        Nap(std::min<qint64>(left, 50));
 }
 
-void Player::Nap(qint64 ms, bool wakeOnDrop)
+void Player::Nap(qint64 ms)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    resume_.wait_for(lock, std::chrono::milliseconds(ms),
-                     [this, wakeOnDrop] { return !running || (wakeOnDrop && dropAudio); });
+    resume_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !running || dropAudio; });
 }
 
 void Player::Fail(int error)

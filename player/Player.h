@@ -66,8 +66,8 @@ private:
     // set, the player pauses or a seek drops the sound.
     void Until(double t);
     // Sleeps up to ms; the end of the run wakes it at once, and so does a seek's dropping of
-    // sound when wakeOnDrop.
-    void Nap(qint64 ms, bool wakeOnDrop);
+    // sound.
+    void Nap(qint64 ms);
     bool Silence(); // the output is gone: go on with pictures only, or fail; false when ending
     void Fail(int error);
 

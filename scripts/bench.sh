@@ -297,12 +297,30 @@ if want window; then
       read -r u s _ _ <"$out/${m}_wscale.${fig[${m}_wscale_n]}.time"
       l=$(awk -v u="$u" -v s="$s" -v d="$d" 'BEGIN { printf "%.4f", (u + s) / d }')
       line "$m round $r" "varnio $v (peak $vm MiB, first picture ${fig[window_first_picture_ms]} ms, moving ${fig[window_moving_picture_ms]} ms), mpv $p (peak $pm MiB), limit $l"
+      # mpv's start to its first and its moving picture on the same sound server (from its
+      # exec, so with its start-up; the gap between the two is what compares with Varnio's).
+      unset 'fig[peer_first_picture_ms]' 'fig[peer_moving_picture_ms]'
+      "$bin/bench_window" peer --cores "$cores" -- mpv --no-config --vo=x11 --ao=pulse --geometry=960x540+0+0 \
+        --autofit=960x540 --keep-open=no --really-quiet "$media/$m.mp4" >"$out/wpeer_$m.$r.out" 2>/dev/null || true
+      collect "$out/wpeer_$m.$r.out"
+      line "$m round $r mpv from its start" "first picture ${fig[peer_first_picture_ms]:-?} ms, moving ${fig[peer_moving_picture_ms]:-?} ms"
       ratios="$ratios $(ratio "$v" "$p")"; limits="$limits $(ratio "$v" "$l")"; mems="$mems $vm"
     done
     line "$m varnio / mpv per round (target <= 0.85)" "$ratios -> median $(echo "$ratios" | median)"
     line "$m varnio / decode+scale limit (target <= 1.10)" "$limits -> median $(echo "$limits" | median)"
     line "$m peak MiB per round (1080p target <= 150)" "$mems -> median $(echo "$mems" | median)"
   done
+  ratios=""; mems=""
+  for r in $(seq "$repeat"); do
+    "$bin/bench_window" lecture "$media/lecture.m4a" --seconds "$window_seconds" --cores "$cores" \
+      >"$out/window_lecture.$r.out" 2>"$out/window_lecture.$r.err" || { echo "  lecture round $r: failed"; continue; }
+    collect "$out/window_lecture.$r.out"
+    v=${fig[window_cpu_per_s]}; vm=${fig[window_peak_mib]}
+    read -r p pm < <(steady "$window_seconds" mpv --no-config --ao=pulse --really-quiet "$media/lecture.m4a")
+    line "lecture round $r" "varnio $v (peak $vm MiB), mpv $p (peak $pm MiB)"
+    ratios="$ratios $(ratio "$v" "$p")"; mems="$mems $vm"
+  done
+  line "lecture varnio / mpv per round (target <= 1.0)" "$ratios -> median $(echo "$ratios" | median)"
   for m in seek1080 seek1080g10; do
     "$bin/bench_window" seek "$media/$m.mp4" --count 24 --cores "$cores" >"$out/wseek_$m.out" 2>"$out/wseek_$m.err" || true
     collect "$out/wseek_$m.out"

@@ -10,6 +10,8 @@ build=${VARNIO_BUILD_DIR:-build}
 # Tests run in their own folders: paths handed to them (sanitizer logs) must not be relative.
 case $build in /*) ;; *) build="$root/$build" ;; esac
 failed=()
+# shellcheck source=compiler-cache.sh
+source "$root/scripts/compiler-cache.sh"
 
 # The Win32 calls of the platform layer cannot be built on Linux with Qt, but their plain
 # C++ file can be checked by the MinGW cross-compiler.
@@ -48,8 +50,10 @@ fuzz_targets=(document cacheheader updatecheck refresh media)
 check_asan() {
   cmake -S . -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_COMPILER=clang -DVARNIO_SANITIZE=ON -DVARNIO_FUZZ=ON -DVARNIO_BENCH=OFF -DVARNIO_WERROR=ON \
-    >/dev/null || return 1
+    "${varnio_cache_args[@]}" >/dev/null || return 1
+  local started=$SECONDS
   cmake --build "$asan_dir" -j "$jobs" || return 1
+  echo "check_asan: build took $((SECONDS - started)) s"
   ensure_services
   # Mesa's software driver is unloaded before the leak check, which leaves its allocations
   # without a module name to suppress by; kept loaded, they carry its name.
@@ -67,21 +71,21 @@ check_asan() {
 }
 
 # The tests with threads of ours under ThreadSanitizer: the engine, the download list's worker,
-# the stand-in server's thread and the window that plays media. Any report that
-# tests/support/tsan.supp does not name fails the check: the suppressions name only code TSan
-# cannot see into (docs/reliability.md), so a report is a race of ours until shown otherwise.
-# e2e_win stays out: its waits for playback to start do not hold at TSan's speed on a loaded
-# machine, and it would take most of the phase's time on two cores (docs/reliability.md).
-tsan_tests=(decoder cachefile audio soundloss downloads faults window)
+# the stand-in server's thread, and the windows that play media (window, e2e_win). Any report
+# that tests/support/tsan.supp does not name fails the check: the suppressions name only code
+# TSan cannot see into (docs/reliability.md), so a report is a race of ours until shown otherwise.
+tsan_tests=(decoder cachefile audio soundloss downloads faults window e2e_win)
 check_tsan() {
   local dir="$build/tsan"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_TSAN=ON \
-    -DVARNIO_BENCH=OFF >/dev/null || return 1
+    -DVARNIO_BENCH=OFF "${varnio_cache_args[@]}" >/dev/null || return 1
   local targets=(varnio-play) t
   for t in "${tsan_tests[@]}"; do
     [ -f "tests/tst_$t.cpp" ] && targets+=("tst_$t")
   done
+  local started=$SECONDS
   cmake --build "$dir" -j "$jobs" --target "${targets[@]}" || return 1
+  echo "check_tsan: build took $((SECONDS - started)) s"
   ensure_services
   local regex
   regex="^($(IFS='|'; echo "${tsan_tests[*]}"))\$"
@@ -148,10 +152,12 @@ check_fuzz() {
 
 run_check() {
   echo "ci-extra: $1"
+  local started=$SECONDS
   if ! "$1"; then
     echo "ci-extra: $1 FAILED" >&2
     failed+=("$1")
   fi
+  echo "ci-extra: $1 took $((SECONDS - started)) s"
 }
 
 # VARNIO_CHECKS names the checks to run (e.g. "check_tsan"); by default all of them.

@@ -2,7 +2,8 @@
 # Builds Varnio and runs every test: installs what is missing, configures, builds, starts the
 # private X server, session bus and sound server the tests use, and runs ctest.
 #   scripts/test.sh                 the whole suite (what CI runs)
-# Environment: VARNIO_BUILD_DIR (default build), VARNIO_JOBS (default: cores).
+# Environment: VARNIO_BUILD_DIR (default build), VARNIO_JOBS (default: cores); the compiler
+# cache: scripts/compiler-cache.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,9 +12,13 @@ bash scripts/install-deps.sh
 build=${VARNIO_BUILD_DIR:-build}
 jobs=${VARNIO_JOBS:-$(nproc)}
 
+source scripts/compiler-cache.sh
+started=$SECONDS
 # Warnings are errors here (a plain build of one's own only warns).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON \
+  "${varnio_cache_args[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
+echo "test: build took $((SECONDS - started)) s"
 
 source scripts/services.sh
 varnio_start_services
@@ -23,7 +28,9 @@ status=0
 # time only makes them wait on each other. A test that fails once fails the run: none is
 # run again.
 test_jobs=$(( jobs > 8 ? 8 : jobs ))
+started=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j "$test_jobs" || status=$?
+echo "test: suite took $((SECONDS - started)) s"
 
 if [ -x scripts/ci-extra.sh ] && [ "${VARNIO_EXTRA:-1}" = 1 ]; then
   # Sanitizer builds and bounded fuzzing, kept in their own script.

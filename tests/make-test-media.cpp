@@ -2,6 +2,7 @@
 // VARNIO_BINARY_DIR/demo-media, for a run whose test programs cannot start ffmpeg themselves:
 // the Windows build under Wine, where a Windows program sees no Linux program it starts come to
 // an end. Prints each file made or kept.
+#include "support/BuiltProgram.h"
 #include "support/TestMedia.h"
 #include "tools/devserver/DemoCourse.h"
 
@@ -21,8 +22,7 @@ int main(int argc, char** argv)
         }
         out << path << '\n';
     }
-    const QString demo = qEnvironmentVariable("VARNIO_BINARY_DIR", QStringLiteral(VARNIO_BINARY_DIR)) +
-                         QStringLiteral("/demo-media");
+    const QString demo = BuiltProgram::BuildDir() + QStringLiteral("/demo-media");
     QString error;
     if (!DemoCourse::MakeMedia(demo, &error)) {
         err << "make-test-media: " << error << '\n';

@@ -407,6 +407,13 @@ private slots:
         QTest::newRow("forward, past the last key frame")
             << int(TestMedia::SparseKeys) << 22 << 16 << 20.0 << 20;
         QTest::newRow("forward, single key frame") << int(TestMedia::OneKey) << 8 << 16 << 0.0 << 0;
+        // With B-frames an MP4's index holds decoding times, a little before the pictures'.
+        QTest::newRow("forward onto a key frame, B-frames")
+            << int(TestMedia::Pyramid) << 10 << 16 << 10.0 << 10;
+        QTest::newRow("backward onto a key frame, B-frames")
+            << int(TestMedia::Pyramid) << 20 << 1 << 20.0 << 20;
+        QTest::newRow("forward, just before the last key frame, B-frames")
+            << int(TestMedia::LateKeys) << 20 << 16 << 20.04 << 20;
     }
     void seekPictures()
     {

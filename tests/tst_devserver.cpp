@@ -1,6 +1,7 @@
 // The stand-in course server, content network and help site, driven over loopback with a real
 // HTTP client.
 // ctest: timeout=900
+#include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
 
 #include "app/Build.h"
@@ -860,13 +861,9 @@ void TestDevServer::concurrentClients()
 void TestDevServer::demoCourse()
 {
     // The media are made once per build folder (the program's default folder too).
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
     QString error;
-    QVERIFY2(
-        DemoCourse::Install(Server(), QString::fromLocal8Bit(root) + QStringLiteral("/demo-media"), &error),
-        qPrintable(error));
+    QVERIFY2(DemoCourse::Install(Server(), BuiltProgram::BuildDir() + QStringLiteral("/demo-media"), &error),
+             qPrintable(error));
 
     Answer a = Post(QByteArray("\x0c\x01") + DemoCourse::Code);
     QCOMPARE(a.status, 200);

@@ -65,6 +65,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -278,9 +279,14 @@ void TestE2eWin::addCourse()
 
 void TestE2eWin::playWhileStreaming()
 {
-    // The video streams in slowly, so the learner plays what has arrived.
+    // The video streams in slowly, so the learner plays what has arrived: at once what playback
+    // buffers before it starts, then a fifth of the video's own rate until the seek bar has
+    // shown it arriving, so that the whole file is not in before that even on a machine where
+    // the program takes long to start playing; then at full speed.
     const QString file = E2eCourse::File(e_.video);
-    DevServer::Fault slow = DevServer::Fault::Slow(400000);
+    DevServer::Fault slow = DevServer::Fault::Slow(5000);
+    slow.paceAfter = Config::Get().pcache * 1048576LL + 262144;
+    slow.unpace = std::make_shared<std::atomic<bool>>(false);
     Server().ScriptMedia(file, {slow});
     sink_.Start();
     ClickRow(e_.video);
@@ -291,6 +297,7 @@ void TestE2eWin::playWhileStreaming()
     QTRY_VERIFY_WITH_TIMEOUT(slider->Available() > 0 && slider->Available() < 1, 30000);
     const double early = slider->Available();
     QTRY_VERIFY_WITH_TIMEOUT(slider->Available() > early, 30000);
+    slow.unpace->store(true);
 
     // Pictures reach the view and sound reaches the sink.
     QTRY_VERIFY_WITH_TIMEOUT(Position() >= 1, 30000);

@@ -88,6 +88,7 @@ private slots:
     void mprisRelease();
     void inhibitWithoutService();
     void inhibitRefused();
+    void inhibitWhileUnanswered();
     void inhibit();
     void onTop_data();
     void onTop();
@@ -269,6 +270,21 @@ void TestPlatform::inhibitRefused()
     Platform::AllowSleep();
 }
 
+// A video started while an earlier request is still on its way to a desktop that was not there
+// yet: that answer must not cancel the new request.
+void TestPlatform::inhibitWhileUnanswered()
+{
+    Platform::KeepAwake(true);
+    FakeDesktop desktop;
+    QVERIFY(desktop.Ok());
+    Platform::KeepAwake(true);
+    QTRY_COMPARE(desktop.screen.calls, QStringList{"Inhibit 1 1"});
+    QTRY_COMPARE(desktop.power.calls, QStringList{"Inhibit 1 1"});
+    Platform::AllowSleep();
+    QTRY_COMPARE(desktop.screen.calls.size(), 2);
+    QTRY_COMPARE(desktop.power.calls.size(), 2);
+}
+
 void TestPlatform::inhibit()
 {
     QDBusConnection fake = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake"));
@@ -281,9 +297,9 @@ void TestPlatform::inhibit()
     QVERIFY(fake.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     QVERIFY(fake.registerService(QStringLiteral("org.freedesktop.PowerManagement")));
 
-    // A video plays: display and system. A request still waiting on an earlier answer is
-    // settled when that answer comes, so ask until both services have been reached.
-    QTRY_VERIFY((Platform::KeepAwake(true), !screen.calls.isEmpty() && !power.calls.isEmpty()));
+    // A video plays: display and system; asked twice, as the window's check does.
+    Platform::KeepAwake(true);
+    QTRY_VERIFY(!screen.calls.isEmpty() && !power.calls.isEmpty());
     Platform::KeepAwake(true);
     // Paused or audio: the screen may blank, the system stays awake.
     Platform::KeepAwake(false);

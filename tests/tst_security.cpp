@@ -2,6 +2,7 @@
 // names, SQL only through "?" parameters, deletion limited to the course's own files, and a
 // corrupt database leading to the error report and a fresh database.
 // ctest: timeout=600
+#include "support/BuiltProgram.h"
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
@@ -352,7 +353,7 @@ void TestSecurity::statementsNeverBuiltFromText()
 {
     // Every statement of the program is a literal (or an entry of a literal table) handed to
     // prepare or exec; values travel only as bound parameters.
-    const QString source = QStringLiteral(VARNIO_SOURCE_DIR);
+    const QString source = BuiltProgram::SourceDir();
     static const QRegularExpression call(
         QStringLiteral("(?:\\.|->)(exec|prepare)\\s*\\(|QSqlQuery\\s+\\w+\\s*\\(|QSqlQuery\\s*\\("));
     int statements = 0;

@@ -1,6 +1,7 @@
 // The language catalogues: every text the code looks up is in every catalogue, the catalogues
 // are complete and compile into ":/qm/<Language>", and they say what the product says.
 
+#include "support/BuiltProgram.h"
 #include "support/Wine.h"
 
 #include <QFontDatabase>
@@ -72,12 +73,6 @@ bool ReadTs(const QString& path, QVector<Message>* messages, QString* error)
     return true;
 }
 
-QString SourceDir()
-{
-    const QString fromEnv = qEnvironmentVariable("VARNIO_SOURCE_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(VARNIO_SOURCE_DIR) : fromEnv;
-}
-
 QString Key(const Message& m)
 {
     return m.context + QStringLiteral(" / ") + m.source +
@@ -127,7 +122,8 @@ void TestTranslations::initTestCase()
     for (const QString& language : Languages) {
         QString error;
         QVector<Message> messages;
-        const QString path = SourceDir() + QStringLiteral("/resources/translations/") + language + ".ts";
+        const QString path =
+            BuiltProgram::SourceDir() + QStringLiteral("/resources/translations/") + language + ".ts";
         QVERIFY2(ReadTs(path, &messages, &error), qPrintable(error));
         catalogues_.insert(language, messages);
     }
@@ -149,14 +145,15 @@ void TestTranslations::codeKeys()
     const QString ts = dir.filePath(QStringLiteral("code.ts"));
     QStringList arguments;
     for (const char* folder : {"app", "player", "course", "library", "platform"}) {
-        const QString path = SourceDir() + QLatin1Char('/') + QLatin1String(folder);
+        const QString path = BuiltProgram::SourceDir() + QLatin1Char('/') + QLatin1String(folder);
         if (QFileInfo::exists(path))
             arguments << path;
     }
     // The include path lets lupdate see the class declarations, so it names contexts as the
     // compiler does.
-    arguments << QStringLiteral("-I") << SourceDir() << QStringLiteral("-locations") << QStringLiteral("none")
-              << QStringLiteral("-no-obsolete") << QStringLiteral("-silent") << QStringLiteral("-ts") << ts;
+    arguments << QStringLiteral("-I") << BuiltProgram::SourceDir() << QStringLiteral("-locations")
+              << QStringLiteral("none") << QStringLiteral("-no-obsolete") << QStringLiteral("-silent")
+              << QStringLiteral("-ts") << ts;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(lupdate, arguments);

@@ -4,10 +4,19 @@
 
 namespace BuiltProgram {
 
+QString BuildDir()
+{
+    return qEnvironmentVariable("VARNIO_BINARY_DIR", QStringLiteral(VARNIO_BINARY_DIR));
+}
+
+QString SourceDir()
+{
+    return qEnvironmentVariable("VARNIO_SOURCE_DIR", QStringLiteral(VARNIO_SOURCE_DIR));
+}
+
 QString Path(const QString& relative)
 {
-    QString path = qEnvironmentVariable("VARNIO_BINARY_DIR", QStringLiteral(VARNIO_BINARY_DIR)) +
-                   QLatin1Char('/') + relative;
+    QString path = BuildDir() + QLatin1Char('/') + relative;
 #ifdef Q_OS_WIN
     path += QStringLiteral(".exe");
 #endif

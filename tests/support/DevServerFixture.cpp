@@ -1,5 +1,7 @@
 #include "DevServerFixture.h"
 
+#include "BuiltProgram.h"
+
 #include "app/Shell.h"
 
 #include <QDir>
@@ -37,8 +39,5 @@ DevServer::Course DevServerFixture::AddSampleCourse()
 
 QString DevServerFixture::CertDir()
 {
-    QByteArray root = qgetenv("VARNIO_BINARY_DIR");
-    if (root.isEmpty())
-        root = VARNIO_BINARY_DIR;
-    return QDir(QString::fromLocal8Bit(root)).filePath(QStringLiteral("devserver-certs"));
+    return QDir(BuiltProgram::BuildDir()).filePath(QStringLiteral("devserver-certs"));
 }

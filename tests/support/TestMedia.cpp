@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "BuiltProgram.h"
+
 #include "player/CacheFile.h"
 
 #include <QDir>
@@ -261,6 +263,9 @@ Recipe RecipeOf(TestMedia::Kind kind)
     case TestMedia::Pyramid:
         return Pyramid("pyramid.mp4", {"-c:v", "libx264", "-preset", "medium", "-g", "250", "-keyint_min",
                                        "250", "-sc_threshold", "0", "-bf", "3", "-b_strategy", "0"});
+    case TestMedia::LateKeys:
+        return Pyramid("latekeys.mp4", {"-c:v", "libx264", "-preset", "medium", "-g", "167", "-keyint_min",
+                                        "167", "-sc_threshold", "0", "-bf", "3", "-b_strategy", "0"});
     case TestMedia::Hevc:
         return Pyramid("hevc.mp4",
                        {"-c:v", "libx265", "-preset", "fast", "-tag:v", "hvc1", "-x265-params",
@@ -280,9 +285,7 @@ Recipe RecipeOf(TestMedia::Kind kind)
 
 QString Folder()
 {
-    const QByteArray env = qgetenv("VARNIO_BINARY_DIR");
-    const QString root = env.isEmpty() ? QStringLiteral(VARNIO_BINARY_DIR) : QString::fromLocal8Bit(env);
-    return root + QStringLiteral("/test-media");
+    return BuiltProgram::BuildDir() + QStringLiteral("/test-media");
 }
 
 } // namespace
@@ -365,7 +368,7 @@ QByteArray TestMedia::Part(Kind kind, double fraction)
 QList<TestMedia::Kind> TestMedia::All()
 {
     QList<Kind> kinds;
-    for (int kind = Movie; kind <= Ramp; ++kind)
+    for (int kind = Movie; kind <= LateKeys; ++kind)
         kinds << static_cast<Kind>(kind);
     return kinds;
 }

@@ -37,7 +37,10 @@ public:
         // H.264/AAC MP4 160x120 25 fps, 120 s, a key frame every second, one colour at a time:
         // red rises and green falls with the time, so a picture tells its second (RampSecond).
         Ramp,
-        // New kinds go before this line: All() counts up to Ramp.
+        // Pyramid's picture and encoding with a key frame every 167 pictures: the last one
+        // (20.04 s) comes two pictures after a whole second, and is indexed before it.
+        LateKeys,
+        // New kinds go before this line: All() counts up to LateKeys.
     };
     // Every kind, for making the whole folder ahead of a run.
     static QList<Kind> All();

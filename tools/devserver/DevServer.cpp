@@ -65,11 +65,13 @@ HttpConnection::Misbehaviour Shape(const DevServer::Fault& fault, qint64 from)
     }
     how.stallMs = fault.stallMs;
     how.bytesPerSecond = fault.bytesPerSecond;
+    how.paceAfter = fault.paceAfter;
     how.byteEveryMs = fault.byteEveryMs;
     how.silent = fault.silent;
     how.endless = fault.endless;
     how.overrun = fault.overrun;
     how.overrunCounted = fault.overrunCounted;
+    how.unpace = fault.unpace;
     return how;
 }
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -82,6 +83,7 @@ public:
         qint64 dropAt = -1;
         int stallMs = 0;        // wait this long after the headers before the first body byte
         int bytesPerSecond = 0; // pace the body at this rate
+        qint64 paceAfter = 0;   // with a pace: this many body bytes go at once first
         int byteEveryMs = 0;    // one body byte at a time, this many ms apart
         bool silent = false;    // the headers, then nothing more until the client gives up
         bool endless = false;   // after the body, filler without end (no Content-Length)
@@ -89,6 +91,9 @@ public:
         // Content-Length counts the overrun (the file seems longer than it is); otherwise the
         // body runs past its Content-Length.
         bool overrunCounted = true;
+        // Once the test sets this flag, a paced body goes on at full speed: slow for exactly as
+        // long as the test needs the stream unfinished, whatever the machine's speed.
+        std::shared_ptr<std::atomic<bool>> unpace;
         QByteArray headerId;    // serve a header carrying this 12-byte id instead
         int headerVersion = -1; // serve a header of this format version instead
 

@@ -276,8 +276,14 @@ void HttpConnection::Tick()
 {
     if (!streaming_ || stalled_)
         return;
+    if (how_.unpace && how_.unpace->load()) {
+        pace_->deleteLater();
+        pace_ = nullptr;
+        Pump();
+        return;
+    }
     const qint64 budget = how_.byteEveryMs > 0 ? 1 : std::max(1, how_.bytesPerSecond * PaceMs / 1000);
-    const qint64 n = std::min(Limit() - sent_, budget);
+    const qint64 n = std::min(Limit() - sent_, std::max<qint64>(budget, how_.paceAfter - sent_));
     if (n > 0 && Queued() < 4 * Chunk)
         WriteBody(n);
     if (sent_ >= Limit())

@@ -10,7 +10,9 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 class QTimer;
@@ -46,6 +48,7 @@ public:
         qint64 dropAfter = -1;  // close the connection after this many body bytes
         int stallMs = 0;        // pause between the headers and the first body byte
         int bytesPerSecond = 0; // pace the body
+        qint64 paceAfter = 0;   // with a pace: this many body bytes go at once first
         int byteEveryMs = 0;    // send one body byte at a time, this many ms apart
         bool silent = false;    // send the headers, then nothing until the client goes
         // After the body, filler bytes until the client goes; the head then carries no
@@ -55,6 +58,8 @@ public:
         // Content-Length counts the overrun (a body longer than what was asked for); otherwise
         // the body runs past its Content-Length and the connection is closed after it.
         bool overrunCounted = true;
+        // Once set (from any thread), a paced body goes on at full speed.
+        std::shared_ptr<const std::atomic<bool>> unpace;
     };
 
     // How a streamed body stands: on its way, every byte sent, cut by the server on purpose
