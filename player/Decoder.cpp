@@ -51,7 +51,7 @@ class Decoder::Relay : public QObject {
 public:
     explicit Relay(Decoder* decoder) : decoder_(decoder) {}
     void Deliver() { decoder_->Deliver(); }
-    void Landed(int version) { decoder_->Landed(version); }
+    void Landed() { decoder_->Landed(); }
 
 private:
     Decoder* decoder_;
@@ -797,14 +797,25 @@ void Decoder::Report(int second)
     seeked_ = false;
     emit Playing(second, seeked);
     // Queued behind the report, so the window has the new position before the heading ends.
-    if (seeked)
-        QMetaObject::invokeMethod(
-            relay_.get(), [relay = relay_.get(), version = servedVersion_] { relay->Landed(version); },
-            Qt::QueuedConnection);
+    if (seeked) {
+        {
+            std::lock_guard<std::mutex> lock(landedMutex_);
+            landed_.push_back(servedVersion_);
+        }
+        QMetaObject::invokeMethod(relay_.get(), &Relay::Landed, Qt::QueuedConnection);
+    }
 }
 
-void Decoder::Landed(int version)
+void Decoder::Landed()
 {
+    int version = 0;
+    {
+        std::lock_guard<std::mutex> lock(landedMutex_);
+        if (landed_.empty())
+            return;
+        version = landed_.front();
+        landed_.pop_front();
+    }
     // A later seek's report too (the rewind at the end): the learner's seek is behind us.
     if (version >= headingVersion_)
         heading_ = -1;

@@ -139,7 +139,7 @@ private:
     bool SoundBeforeTarget(int64_t ts) const;
     // A position report (decoder thread); the first after a seek also ends its Heading.
     void Report(int second);
-    void Landed(int version); // creating thread: the report after seek `version` arrived
+    void Landed(); // creating thread: the report after the oldest seek in landed_ arrived
     void EndOfStream();
     void Commands();
     [[noreturn]] void Raise(); // throws the EX a callback recorded
@@ -202,6 +202,10 @@ private:
     int servedVersion_ = 0; // of the seek the next report follows (decoder thread)
     int heading_ = -1;      // creating thread
     int headingVersion_ = 0;
+    // The seeks whose first report went out, oldest first, each taken by one Landed: the versions
+    // wait here, not in Qt's event queue, so the hand-over is the engine's own.
+    std::mutex landedMutex_;
+    std::deque<int> landed_;
     // Media time of the raster picture last handed to the view, -1 when none (under
     // pictureMutex_ where it changes), and a resize that came while a Redraw was on its way (GUI
     // thread).
