@@ -194,7 +194,18 @@ void Downloader::Fetch()
     ReplyBuffer::Limit(reply, ReplyBuffer::Stream);
     reply_ = reply;
     connect(reply, &QNetworkReply::readyRead, this, &Downloader::Received);
-    connect(reply, &QNetworkReply::finished, this, [this, host, index, n] { Finished(host, index, n); });
+    // The reply's host in members, not in a lambda: Qt may let go of the connection on its
+    // network thread, and a member-function connection carries nothing of ours to destroy there.
+    fetchHost_ = host;
+    fetchIndex_ = index;
+    fetchCount_ = n;
+    connect(reply, &QNetworkReply::finished, this, &Downloader::ReplyFinished);
+}
+
+void Downloader::ReplyFinished()
+{
+    const QString host = fetchHost_; // Finished may start the next request, which sets it anew
+    Finished(host, fetchIndex_, fetchCount_);
 }
 
 void Downloader::Abort()

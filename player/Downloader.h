@@ -47,6 +47,7 @@ public:
     Q_INVOKABLE void Abort();
     void Received();
     void Finished(const QString& host, int index, int n);
+    void ReplyFinished(); // the current reply's end, with the host it was asked from
 
     // The end of the file, fetched out of order for a reader that needs it early.
     TailFetch* Tail() const { return tail_; }
@@ -87,6 +88,9 @@ private:
 
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
+    QString fetchHost_; // of reply_, with its host index and the number of hosts
+    int fetchIndex_ = 0;
+    int fetchCount_ = 0;
     TailFetch* tail_ = nullptr;
     CacheWriter writer_;
 };
