@@ -8,6 +8,7 @@
 #include "support/DevServerFixture.h"
 #include "support/Pictures.h"
 #include "support/TempStorage.h"
+#include "support/Wine.h"
 
 #include "app/Backoff.h"
 #include "app/Win.h"
@@ -237,6 +238,12 @@ void TestHostile::endlessRepliesCapped()
 {
     // Bodies without end keep the idle limit from firing: each kind of reply stops at its cap.
     QFETCH(int, service);
+    if (service == int(Service::Refresh)) {
+        // The refresh ends only once its whole cap (32 MiB) has arrived, at the pace of the
+        // system's loopback.
+        VARNIO_SKIP_UNDER_WINE("a loopback fast enough for the refresh's 32 MiB cap (0.25 to 0.5 MB/s "
+                               "between two threads of one process: 1 to 5 minutes)");
+    }
     AddCourse(true);
     fx_->Server().ScriptService(Service(service), {Fault::Endless()});
     const QString path = service == int(Service::Refresh)   ? QStringLiteral("/")
@@ -248,10 +255,7 @@ void TestHostile::endlessRepliesCapped()
         QTRY_COMPARE_WITH_TIMEOUT(finished.Failed(), 1, kWait);
         return;
     }
-    // The refresh ends only once its whole cap (32 MiB) has arrived, at the pace of the
-    // system's loopback: under Wine that took over two minutes.
-    QVERIFY(
-        CourseRows::Open(win, course_.lid, course_.cid, service == int(Service::Refresh) ? 240000 : kWait));
+    QVERIFY(CourseRows::Open(win, course_.lid, course_.cid, kWait));
     QTRY_VERIFY_WITH_TIMEOUT(finished.Failed() >= 1, kWait);
     if (service == int(Service::Picture)) {
         // The fetch that failed wrote nothing; the one that succeeded wrote its picture.

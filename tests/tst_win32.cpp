@@ -2,6 +2,7 @@
 // top-most band, and the requests that keep the computer awake.
 // ctest: system=windows
 // ctest: platform=xcb
+// ctest: serial (the hot key is one for the whole desktop, and every shown window claims it)
 #include "support/Holds.h"
 
 #include "platform/MediaKeys.h"

@@ -20,7 +20,10 @@ fi
 
 log="$(mktemp "${TMPDIR:-/tmp}/varnio-wine-XXXXXX")"
 trap 'rm -f "$log"' EXIT
-wine "$exe" "${args[@]}" "$@" -o "$(winepath -w "$log" 2>/dev/null)",txt
+# Wine's drive Z: is the root of the file system; the path is spelled out here rather than asked
+# of winepath, a Wine program of its own that, started beside a prefix still waking, can print
+# nothing.
+wine "$exe" "${args[@]}" "$@" -o "Z:${log//\//\\}",txt
 rc=$?
 cat "$log"
 exit $rc
