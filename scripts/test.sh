@@ -14,8 +14,9 @@ jobs=${VARNIO_JOBS:-$(nproc)}
 
 source scripts/compiler-cache.sh
 started=$SECONDS
-# Warnings are errors here (a plain build of one's own only warns).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON \
+# Warnings are errors here (a plain build of one's own only warns); test-only code is built
+# without optimisation.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON -DVARNIO_QUICK_TEST_CODE=ON \
   "${varnio_cache_args[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "test: build took $((SECONDS - started)) s"
