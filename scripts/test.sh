@@ -25,10 +25,11 @@ source scripts/services.sh
 varnio_start_services
 
 status=0
-# The window and sound tests share one X server and one sound server; more than eight at a
-# time only makes them wait on each other. A test that fails once fails the run: none is
-# run again.
-test_jobs=$(( jobs > 8 ? 8 : jobs ))
+# Most tests spend their time waiting on real-time playback, timers and the stand-in servers,
+# so two per core keep the cores busy; the window and sound tests share one X server and one
+# sound server, and more than eight at a time only makes them wait on each other. A test that
+# fails once fails the run: none is run again.
+test_jobs=$(( 2 * jobs > 8 ? 8 : 2 * jobs ))
 started=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j "$test_jobs" || status=$?
 echo "test: suite took $((SECONDS - started)) s"
