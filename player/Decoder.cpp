@@ -773,8 +773,7 @@ void Decoder::SeekNow()
     if (videoStream_) {
         // Show one picture at the new place even while paused; audio before it is dropped.
         // Without pictures nothing would ever end the dropping.
-        player_->dropAudio = true;
-        player_->Resume();
+        player_->Seeked();
     }
     counter_ = 0;
     lastSecond_ = -1; // the first position after a seek is always reported, even the same second

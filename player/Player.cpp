@@ -280,6 +280,14 @@ void Player::Resume()
     resume_.notify_one();
 }
 
+void Player::Seeked()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++seeks_;
+    dropAudio = true;
+    resume_.notify_one();
+}
+
 // Timestamp pacing: holds a picture until its timestamp is due on a clock that restarts after
 // a seek, a pause, a rate change or a stall. False when the player stopped meanwhile.
 bool Player::Pace(AVFrame* frame)
@@ -391,6 +399,7 @@ void Player::run()
 
     while (running) {
         Av::Frame frame;
+        int seeks = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             resume_.wait(lock, [this] { return !running || playing || dropAudio; });
@@ -399,18 +408,23 @@ void Player::run()
                 break;
             frame = std::move(queue_.front());
             queue_.pop_front();
+            seeks = seeks_;
             notFull_.notify_one();
         }
         if (frame->width != 0) {
             const bool paced = !audio_ || asleep;
             if (paced && !Pace(frame.get()))
                 continue;
+            if (seeks != seeks_)
+                continue; // of the place a seek left while it waited
             if (paced && frame->best_effort_timestamp != AV_NOPTS_VALUE)
                 decoder_->subtitles_.SetClock(
                     static_cast<long long>(frame->best_effort_timestamp * videoTimeBase_ * 1000.0));
             ++pictures;
             decoder_->Present(std::move(frame));
-            dropAudio = false;
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (seeks == seeks_)
+                dropAudio = false;
             continue;
         }
         if (dropAudio || !audio_)

@@ -46,6 +46,9 @@ public:
     void Halt();
     int Count();
     void Resume(); // wakes the paused loop once (Pause and seeks)
+    // A seek (decoder thread, after the queue was flushed): sound is dropped until the new
+    // place's first picture, and a picture taken out of the queue before the seek is not shown.
+    void Seeked();
 
     std::atomic<bool> running{false};
     std::atomic<bool> playing{false};
@@ -68,7 +71,6 @@ private:
     // Sleeps up to ms; the end of the run wakes it at once, and so does a seek's dropping of
     // sound.
     void Nap(qint64 ms);
-    bool Silence(); // the output is gone: go on with pictures only, or fail; false when ending
     void Fail(int error);
 
     Decoder* decoder_;
@@ -77,6 +79,10 @@ private:
     std::condition_variable notFull_;
     std::condition_variable resume_;
     std::deque<Av::Frame> queue_;
+    // Seeked calls, changed under mutex_: a picture taken out before the latest one belongs to
+    // the place left, and showing it would end the new place's dropping of sound and restart
+    // the timestamp clock on the old place, holding the next picture for the jump's length.
+    std::atomic<int> seeks_{0};
     // Taken at the end of every run and after QThread::wait, so that what the ended run did is
     // ordered before the next Configure in a way ThreadSanitizer sees.
     std::mutex ended_;

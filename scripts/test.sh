@@ -14,8 +14,9 @@ jobs=${VARNIO_JOBS:-$(nproc)}
 
 source scripts/compiler-cache.sh
 started=$SECONDS
-# Warnings are errors here (a plain build of one's own only warns).
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON \
+# Warnings are errors here (a plain build of one's own only warns); test-only code is built
+# without optimisation.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERROR=ON -DVARNIO_QUICK_TEST_CODE=ON \
   "${varnio_cache_args[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 echo "test: build took $((SECONDS - started)) s"
@@ -24,10 +25,11 @@ source scripts/services.sh
 varnio_start_services
 
 status=0
-# The window and sound tests share one X server and one sound server; more than eight at a
-# time only makes them wait on each other. A test that fails once fails the run: none is
-# run again.
-test_jobs=$(( jobs > 8 ? 8 : jobs ))
+# Most tests spend their time waiting on real-time playback, timers and the stand-in servers,
+# so two per core keep the cores busy; the window and sound tests share one X server and one
+# sound server, and more than eight at a time only makes them wait on each other. A test that
+# fails once fails the run: none is run again.
+test_jobs=$(( 2 * jobs > 8 ? 8 : 2 * jobs ))
 started=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j "$test_jobs" || status=$?
 echo "test: suite took $((SECONDS - started)) s"

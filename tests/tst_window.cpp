@@ -230,6 +230,7 @@ private slots:
     void engineError();
     void closeWithItemOpen();
     void playing();
+    void quickJumps_data();
     void quickJumps();
     void deleteCache();
 };
@@ -762,9 +763,18 @@ double SecondOnScreen(const QWidget* view)
 // Quick presses of the jump keys and the mouse's extra buttons add up, however fast they come:
 // each counts from the seek still on its way, a later one replaces a seek not begun yet, and the
 // position and the picture shown are those of the place they lead to.
+void TestWindow::quickJumps_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("with sound") << int(TestMedia::Ramp);
+    // Without sound, pictures go by their timestamps alone.
+    QTest::newRow("without sound") << int(TestMedia::SilentRamp);
+}
+
 void TestWindow::quickJumps()
 {
-    const QByteArray media = TestMedia::Bytes(TestMedia::Ramp);
+    QFETCH(int, kind);
+    const QByteArray media = TestMedia::Bytes(TestMedia::Kind(kind));
     QVERIFY2(!media.isEmpty(), qPrintable(TestMedia::Error()));
     Setup s;
     QVERIFY(s.Start(media));
@@ -809,15 +819,22 @@ void TestWindow::quickJumps()
         const int target = std::max(0, from + step.by);
         // Key frames lie a second apart, and playing goes on while the test looks.
         const auto near = [target](double second) { return second >= target - 1.5 && second <= target + 6; };
-        QTRY_VERIFY2_WITH_TIMEOUT(near(slider->value()) && near(ShownSeconds(win.Main()->Foot()->Time())) &&
-                                      near(SecondOnScreen(view)),
-                                  qPrintable(QStringLiteral("%1 from %2: position %3, label %4, picture %5")
-                                                 .arg(QLatin1String(step.presses))
-                                                 .arg(from)
-                                                 .arg(slider->value())
-                                                 .arg(win.Main()->Foot()->Time()->text())
-                                                 .arg(SecondOnScreen(view))),
-                                  20000);
+        const auto landed = [&] {
+            return near(slider->value()) && near(ShownSeconds(win.Main()->Foot()->Time())) &&
+                   near(SecondOnScreen(view));
+        };
+        // Waited for without failing first, so that a failure says which step and what it saw.
+        (void)QTest::qWaitFor(landed, 20000);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(landed(),
+                 qPrintable(QStringLiteral("%1 from %2: position %3, label %4, picture %5, focus %6")
+                                .arg(QLatin1String(step.presses))
+                                .arg(from)
+                                .arg(slider->value())
+                                .arg(win.Main()->Foot()->Time()->text())
+                                .arg(SecondOnScreen(view))
+                                .arg(focus ? QLatin1String(focus->metaObject()->className())
+                                           : QLatin1String("none"))));
     }
 }
 

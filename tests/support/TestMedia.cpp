@@ -36,6 +36,14 @@ struct Recipe {
     {
         return Add({"-f", "lavfi", "-i", QStringLiteral("%1=size=%2:rate=%3").arg(source, size).arg(rate)});
     }
+    // One colour over the whole 160x120 picture: red rises and green falls with the time.
+    Recipe& Ramp()
+    {
+        return Add({"-f", "lavfi", "-i",
+                    QStringLiteral("color=c=black:size=160x120:rate=25,format=rgb24,"
+                                   "geq=r='255*T/%1':g='255-255*T/%1':b=0,format=yuv420p")
+                        .arg(kRampSeconds)});
+    }
     // A 440 Hz sine.
     Recipe& Tone() { return Add({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"}); }
     // A text file written beside the output, as the next input.
@@ -236,15 +244,14 @@ Recipe RecipeOf(TestMedia::Kind kind)
             .FastStart();
     case TestMedia::Ramp:
         return Recipe("ramp.mp4")
-            .Add({"-f", "lavfi", "-i",
-                  QStringLiteral("color=c=black:size=160x120:rate=25,format=rgb24,"
-                                 "geq=r='255*T/%1':g='255-255*T/%1':b=0,format=yuv420p")
-                      .arg(kRampSeconds)})
+            .Ramp()
             .Tone()
             .Seconds(kRampSeconds)
             .H264(25)
             .Sound("aac", "64k")
             .FastStart();
+    case TestMedia::SilentRamp:
+        return Recipe("ramp-silent.mp4").Ramp().Seconds(kRampSeconds).H264(25).FastStart();
     case TestMedia::Mp3:
         return Recipe("lecture.mp3").Tone().Seconds(120).Sound("libmp3lame", "128k");
     case TestMedia::MatroskaLong:
@@ -368,7 +375,7 @@ QByteArray TestMedia::Part(Kind kind, double fraction)
 QList<TestMedia::Kind> TestMedia::All()
 {
     QList<Kind> kinds;
-    for (int kind = Movie; kind <= LateKeys; ++kind)
+    for (int kind = Movie; kind <= SilentRamp; ++kind)
         kinds << static_cast<Kind>(kind);
     return kinds;
 }

@@ -40,7 +40,8 @@ public:
         // Pyramid's picture and encoding with a key frame every 167 pictures: the last one
         // (20.04 s) comes two pictures after a whole second, and is indexed before it.
         LateKeys,
-        // New kinds go before this line: All() counts up to LateKeys.
+        SilentRamp, // the Ramp's pictures without sound
+        // New kinds go before this line: All() counts up to SilentRamp.
     };
     // Every kind, for making the whole folder ahead of a run.
     static QList<Kind> All();
