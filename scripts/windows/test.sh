@@ -20,8 +20,12 @@ fi
 # can start the host's ffmpeg, but never sees it end.
 linux="${VARNIO_BUILD:-$VARNIO_WIN_SOURCE/build}"
 if [ ! -x "$linux/tests/make-test-media" ]; then
-  echo "test: no $linux/tests/make-test-media; build the Linux tree first (VARNIO_BUILD)" >&2
-  exit 1
+  # A machine that has only built for Windows: the media maker alone, with the Linux packages
+  # it needs.
+  echo "test: building the test media maker in $linux"
+  bash "$VARNIO_WIN_SOURCE/scripts/install-deps.sh"
+  cmake -S "$VARNIO_WIN_SOURCE" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$linux" --target make-test-media
 fi
 # A run cut off leaves the lock (with a Windows process id) and the half-made file behind.
 rm -f "$build"/test-media/*.lock "$build"/test-media/part-*
