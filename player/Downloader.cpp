@@ -199,13 +199,7 @@ void Downloader::Fetch()
     fetchHost_ = host;
     fetchIndex_ = index;
     fetchCount_ = n;
-    connect(reply, &QNetworkReply::finished, this, &Downloader::ReplyFinished);
-}
-
-void Downloader::ReplyFinished()
-{
-    const QString host = fetchHost_; // Finished may start the next request, which sets it anew
-    Finished(host, fetchIndex_, fetchCount_);
+    connect(reply, &QNetworkReply::finished, this, &Downloader::Finished);
 }
 
 void Downloader::Abort()
@@ -253,11 +247,15 @@ void Downloader::Received()
         available_();
 }
 
-void Downloader::Finished(const QString& host, int index, int n)
+void Downloader::Finished()
 {
     QNetworkReply* reply = reply_;
     if (!reply)
         return;
+    // Copies: the next request, which may start below, sets them anew.
+    const QString host = fetchHost_;
+    const int index = fetchIndex_;
+    const int n = fetchCount_;
     reply_ = nullptr;
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -46,8 +46,7 @@ public:
     Q_INVOKABLE void Fetch();
     Q_INVOKABLE void Abort();
     void Received();
-    void Finished(const QString& host, int index, int n);
-    void ReplyFinished(); // the current reply's end, with the host it was asked from
+    void Finished(); // the current reply's end
 
     // The end of the file, fetched out of order for a reader that needs it early.
     TailFetch* Tail() const { return tail_; }

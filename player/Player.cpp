@@ -307,7 +307,7 @@ bool Player::Pace(AVFrame* frame)
         rebase();
         return running;
     }
-    const qint64 due = static_cast<qint64>((t - base_) / rate * 1000.0);
+    const qint64 due = DueMs(t);
     if (clock_.elapsed() > due + 500) {
         rebase(); // late after a stall: start over rather than rush
         return running;
@@ -328,11 +328,16 @@ bool Player::Pace(AVFrame* frame)
     return running;
 }
 
+qint64 Player::DueMs(double t) const
+{
+    return static_cast<qint64>((t - base_) / baseRate_ * 1000.0);
+}
+
 void Player::Until(double t)
 {
     if (!clock_.isValid() || baseRate_ <= 0)
         return;
-    const qint64 due = static_cast<qint64>((t - base_) / baseRate_ * 1000.0);
+    const qint64 due = DueMs(t);
     for (qint64 left = due - clock_.elapsed(); left > 0 && running && playing && !dropAudio;
          left = due - clock_.elapsed())
         Nap(std::min<qint64>(left, 50));

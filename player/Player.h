@@ -68,6 +68,8 @@ private:
     // Waits until media time t (seconds) is due on the clock Pace keeps; at once when it is not
     // set, the player pauses or a seek drops the sound.
     void Until(double t);
+    // When media time t (seconds) is due on that clock, in its milliseconds.
+    qint64 DueMs(double t) const;
     // Sleeps up to ms; the end of the run wakes it at once, and so does a seek's dropping of
     // sound.
     void Nap(qint64 ms);
