@@ -393,16 +393,36 @@ void TestSettings::combosStoreExactly()
 
 void TestSettings::audioDevicesOfDefaultBackEnd()
 {
+    // Other tests add and remove sinks of the shared sound server while this one runs: the pane's
+    // list is checked against the devices listed just before and just after it was made.
+    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
+    const auto devices = [&realm] {
+        QStringList names;
+        for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
+            if (device.realm() == realm)
+                names << device.deviceName();
+        }
+        return names;
+    };
+    const QStringList before = devices();
     Build();
     const QStringList items = Items(settings_->Device());
+    const QStringList after = devices();
     QCOMPARE(items.first(), QStringLiteral("Default Output Device"));
-    const QString realm = QAudioDeviceInfo::defaultOutputDevice().realm();
-    QStringList expected{QStringLiteral("Default Output Device")};
-    for (const QAudioDeviceInfo& device : QAudioDeviceInfo::availableDevices(QAudio::AudioOutput)) {
-        if (device.realm() == realm)
-            expected << device.deviceName();
+    const QStringList listed = items.mid(1);
+    QStringList throughout; // there before and after, in the back end's order
+    for (const QString& name : after) {
+        if (before.contains(name))
+            throughout << name;
     }
-    QCOMPARE(items, expected);
+    QStringList listedThroughout;
+    for (const QString& name : listed) {
+        QVERIFY2(before.contains(name) || after.contains(name), qPrintable(name)); // of this back end only
+        QVERIFY2(listed.count(name) == 1, qPrintable(name));
+        if (throughout.contains(name))
+            listedThroughout << name;
+    }
+    QCOMPARE(listedThroughout, throughout);
     QCOMPARE(settings_->Device()->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (items.size() < 2)
         QSKIP("no audio output device to choose");
