@@ -61,13 +61,18 @@ const DevServer::Transfer* CutBy(const QList<DevServer::Transfer>& transfers, qi
     return nullptr;
 }
 
-// Whether the server has seen the end of every body that began before `at`.
-bool AllEnded(const DevServer& server, qint64 at)
+// A body that began before `at` and whose end the server has not seen, described for a failure
+// message; empty when there is none.
+QString GoingOn(const DevServer& server, qint64 at)
 {
     for (const DevServer::Transfer& t : server.Transfers())
         if (t.began <= at && t.ended < 0)
-            return false;
-    return true;
+            return QStringLiteral("%1 at %2 of %3 bytes, begun %4 ms before the kill")
+                .arg(t.fileName)
+                .arg(t.sent)
+                .arg(t.length)
+                .arg(at - t.began);
+    return QString();
 }
 
 // Waits for the condition, looking at most every intervalMs: each look opens the program's
@@ -139,7 +144,8 @@ private slots:
 private:
     bool Prefill();
     void Start(const QStringList& arguments = {});
-    void Kill();
+    // True when the program has ended (or was not running).
+    bool Kill();
 
     QTemporaryDir home_;
     QString DataFolder() const { return home_.filePath(QStringLiteral("Varnio")); }
@@ -218,15 +224,15 @@ void TestCrash::Start(const QStringList& arguments)
     ChildGuard::Watch(*program_);
 }
 
-void TestCrash::Kill()
+bool TestCrash::Kill()
 {
-    if (!program_)
-        return;
-    if (program_->state() != QProcess::NotRunning) {
+    bool ended = true;
+    if (program_ && program_->state() != QProcess::NotRunning) {
         program_->kill();
-        program_->waitForFinished(30000);
+        ended = program_->waitForFinished(30000);
     }
     program_.reset();
+    return ended;
 }
 
 void TestCrash::killedAtRandomLosesNothing()
@@ -289,10 +295,10 @@ void TestCrash::killedAtRandomLosesNothing()
         QTest::qWait(ms);
         QVERIFY2(program_->state() == QProcess::Running, "the program ended by itself");
         const qint64 at = DevServer::Now();
-        Kill();
+        QVERIFY2(Kill(), "the killed program did not end");
         // The server sees the connections of the dead process end.
-        QVERIFY2(QTest::qWaitFor([&] { return AllEnded(server, at); }, 30000),
-                 "a transfer went on after the kill");
+        QVERIFY2(QTest::qWaitFor([&] { return GoingOn(server, at).isEmpty(); }, 30000),
+                 qPrintable(QStringLiteral("a transfer went on after the kill: ") + GoingOn(server, at)));
         const QList<DevServer::Transfer> transfers = server.Transfers();
         const DevServer::Transfer* cut = CutBy(transfers, at);
         if (cut)

@@ -32,6 +32,9 @@ varnio_win_start_wine() {
   mkdir -p "$WINEPREFIX"
   wineserver -p
   wineboot -i >/dev/null 2>&1
+  # A crashing program gets its backtrace written to its standard error instead of Wine's crash
+  # dialog, which waits for a click that never comes and keeps the test's output open.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 }
 varnio_win_stop_wine() {
   wineserver -k 2>/dev/null || true

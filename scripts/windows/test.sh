@@ -41,6 +41,22 @@ for tool in ffmpeg ffprobe pactl parec xdotool import; do
 done
 
 varnio_win_start_wine "$build/wine-prefix"
+# Every test that shows windows gets a Wine desktop of its own, as on Linux each gets an X
+# server of its own: the active window is one per desktop, and a window that another test (or
+# the program it started) shows would otherwise take it, closing an open menu.
+windowed=()
+for source in $(grep -l '^// ctest: platform=xcb' "$VARNIO_WIN_SOURCE"/tests/tst_*.cpp); do
+  windowed+=("$(basename "$source" .cpp)")
+done
+desktops="$build/wine-desktops.reg"
+{
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\n'
+  printf '"%s"="1920x1080"\n' "${windowed[@]}"
+  for name in "${windowed[@]}"; do
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s.exe\\Explorer]\n"Desktop"="%s"\n' "$name" "$name"
+  done
+} >"$desktops"
+wine regedit /S "Z:${desktops//\//\\}"
 # Test programs find the host tools and openssl.exe (the certificate maker) on their PATH.
 WINEPATH="$(winepath -w "$host_tools");$(winepath -w "$VARNIO_WIN_PREFIX/bin")"
 export WINEPATH

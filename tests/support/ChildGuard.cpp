@@ -7,6 +7,13 @@
 #include <atomic>
 #include <csignal>
 
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr int kSlots = 32;
@@ -42,6 +49,31 @@ void Forget(qint64 pid)
     }
 }
 
+#ifdef Q_OS_WIN
+// Windows ends a job's processes when the last handle to the job closes, which the system does
+// however this process ends: a crash too, which no signal handler sees.
+void JoinJob(qint64 pid)
+{
+    static const HANDLE job = [] {
+        HANDLE made = ::CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (made &&
+            !::SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+            ::CloseHandle(made);
+            made = nullptr;
+        }
+        return made;
+    }();
+    if (!job)
+        return;
+    if (HANDLE child = ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        ::AssignProcessToJobObject(job, child);
+        ::CloseHandle(child);
+    }
+}
+#endif
+
 } // namespace
 
 namespace ChildGuard {
@@ -51,6 +83,9 @@ void Watch(QProcess& process)
     const qint64 pid = process.processId();
     if (pid <= 0)
         return;
+#ifdef Q_OS_WIN
+    JoinJob(pid);
+#endif
     Install();
     for (auto& child : g_children) {
         qint64 expected = 0;
