@@ -180,10 +180,9 @@ check_package() {
 wanted check_package && run_check check_package
 
 # Windows: the Windows build, its suite under Wine and the installer check, when the cross tool
-# chain is in its cache (scripts/windows/toolchain.sh) and VARNIO_WINDOWS_CHECKS=1 asks for
-# them; otherwise one line and nothing else (the tool chain is never built here: that takes far
-# longer than a test run). Asked for until the suite under Wine passes run after run
-# (docs/windows.md).
+# chain is in its cache (scripts/windows/toolchain.sh); otherwise one line and nothing else (the
+# tool chain is never built here: that takes far longer than a test run). VARNIO_WINDOWS_CHECKS=0
+# leaves them out.
 check_windows() {
   (
     source scripts/windows/env.sh
@@ -191,8 +190,8 @@ check_windows() {
       echo "ci-extra: Windows checks skipped: no cross tool chain in $VARNIO_WIN_TOOLCHAIN (build it once with: bash scripts/windows/toolchain.sh)"
       exit 0
     fi
-    if [ "${VARNIO_WINDOWS_CHECKS:-0}" != 1 ]; then
-      echo "ci-extra: Windows checks skipped: set VARNIO_WINDOWS_CHECKS=1 to build for Windows and run the suite and the installer check under Wine"
+    if [ "${VARNIO_WINDOWS_CHECKS:-1}" = 0 ]; then
+      echo "ci-extra: Windows checks skipped: VARNIO_WINDOWS_CHECKS=0"
       exit 0
     fi
     local started=$SECONDS

@@ -286,6 +286,10 @@ void HttpConnection::Tick()
     const qint64 n = std::min(Limit() - sent_, std::max<qint64>(budget, how_.paceAfter - sent_));
     if (n > 0 && Queued() < 4 * Chunk)
         WriteBody(n);
+    else if (Queued() > 0)
+        // Each tick tries what is held: a send is what reveals a client that went away, where
+        // the system gives no notice of its reset to a socket waiting to write (Wine).
+        socket_->flush();
     if (sent_ >= Limit())
         EndStream();
 }
