@@ -23,7 +23,23 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstdlib>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNIO_LEAK_CHECK
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNIO_LEAK_CHECK
+#endif
+#endif
+#ifdef VARNIO_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace Startup {
 
@@ -215,6 +231,20 @@ int Run(QApplication& app)
     Config::Unload();
     Database::Close();
     return result;
+}
+
+void Finish(int code)
+{
+    std::fflush(nullptr);
+#ifdef VARNIO_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+#ifdef Q_OS_WIN
+    // No PulseAudio there, and the DLLs' destructors run at process detach whichever way it ends.
+    std::exit(code);
+#else
+    _exit(code);
+#endif
 }
 
 } // namespace Startup

@@ -57,4 +57,11 @@ void Prepare();
 // until the event loop ends. Returns the process exit code.
 int Run(QApplication& app);
 
+// What main does once the application object is gone: ends the process with the code without
+// the libraries' static destructors. There Qt's PulseAudio plug-in disconnects from the sound
+// server without holding its loop thread's lock, and libpulse now and then aborts on the race
+// (or frees twice); everything of ours is closed by then. Under AddressSanitizer the leak check
+// that exit would run runs first.
+[[noreturn]] void Finish(int code);
+
 } // namespace Startup

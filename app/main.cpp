@@ -14,6 +14,10 @@ int main(int argc, char** argv)
     mallopt(M_ARENA_MAX, 2);
 #endif
     Startup::Prepare();
-    QApplication app(argc, argv);
-    return Startup::Run(app);
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        code = Startup::Run(app);
+    }
+    Startup::Finish(code);
 }

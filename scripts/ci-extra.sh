@@ -64,8 +64,12 @@ check_asan() {
   done
   # The kill-and-restart test starts the real program twenty-odd times; under the sanitizer that
   # outlasts Qt Test's five-minute limit per function, so it gets a longer one.
+  # intercept_tls_get_addr=0: this runtime's __tls_get_addr hook takes a thread-local block that
+  # happens to start 16 bytes into a page for an old glibc layout and records a made-up range,
+  # and the leak check's tracer then dies reading it ("Tracer caught signal 11"). Without the
+  # hook such blocks are found as the loader's allocations, which the check scans anyway.
   LD_PRELOAD="$preload" \
-    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0" \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:verify_asan_link_order=0:intercept_tls_get_addr=0" \
     QTEST_FUNCTION_TIMEOUT=1100000 \
     ctest --test-dir "$asan_dir" --output-on-failure -j "$(( jobs > 8 ? 8 : jobs ))" --timeout 1200
 }

@@ -11,6 +11,7 @@
 #include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Config.h"
 #include "app/Win.h"
@@ -160,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccess)
+VARNIO_TEST_MAIN(TestAccess)
 #include "tst_access.moc"

@@ -6,6 +6,7 @@
 #include "support/Dialogs.h"
 #include "support/ScriptedService.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Activation.h"
 #include "app/CourseStore.h"
@@ -403,5 +404,5 @@ void TestActivation::linkToRunningInstance()
     start.join();
 }
 
-QTEST_MAIN(TestActivation)
+VARNIO_TEST_MAIN(TestActivation)
 #include "tst_activation.moc"

@@ -6,6 +6,7 @@
 #include "support/EngineProbe.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Config.h"
@@ -406,5 +407,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAudio)
+VARNIO_TEST_MAIN(TestAudio)
 #include "tst_audio.moc"

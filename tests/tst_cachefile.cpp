@@ -1,6 +1,7 @@
 #include "player/CacheFile.h"
 #include "player/Downloader.h"
 #include "player/EX.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include <QFile>
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCacheFile)
+VARNIO_TEST_GUILESS_MAIN(TestCacheFile)
 #include "tst_cachefile.moc"

@@ -14,6 +14,7 @@
 #include "support/Screens.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Config.h"
@@ -478,5 +479,5 @@ void TestCaptions::screens()
     Language(QStringLiteral("English"));
 }
 
-QTEST_MAIN(TestCaptions)
+VARNIO_TEST_MAIN(TestCaptions)
 #include "tst_captions.moc"

@@ -1,5 +1,6 @@
 // The configuration store: defaults, conversions and ranges at load, and writes.
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Config.h"
 
@@ -191,5 +192,5 @@ void TestConfig::memberChangeWithoutWrite()
     QCOMPARE(Config::Get().prate, 8);
 }
 
-QTEST_GUILESS_MAIN(TestConfig)
+VARNIO_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -6,6 +6,7 @@
 #include "course/WSegment.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -511,5 +512,5 @@ private:
     QTemporaryDir folder_;
 };
 
-QTEST_MAIN(TestContent)
+VARNIO_TEST_MAIN(TestContent)
 #include "tst_content.moc"

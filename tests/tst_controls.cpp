@@ -10,6 +10,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -392,5 +393,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControls)
+VARNIO_TEST_MAIN(TestControls)
 #include "tst_controls.moc"

@@ -11,6 +11,7 @@
 #include "support/Dialogs.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -189,7 +190,8 @@ private slots:
         // its last course.
         QStringList expected;
         for (int n = 1; n <= 60; ++n) {
-            AddCourse(n, Info(QStringLiteral("Course %1").arg(n), QStringLiteral("About <b>part %1</b>").arg(n)),
+            AddCourse(n,
+                      Info(QStringLiteral("Course %1").arg(n), QStringLiteral("About <b>part %1</b>").arg(n)),
                       QString(), n);
             expected.prepend(QStringLiteral("course %1").arg(n));
         }
@@ -458,5 +460,5 @@ private:
     TempStorage storage_;
 };
 
-QTEST_MAIN(TestCourseList)
+VARNIO_TEST_MAIN(TestCourseList)
 #include "tst_courselist.moc"

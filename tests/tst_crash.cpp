@@ -12,6 +12,7 @@
 #include "support/ChildGuard.h"
 #include "support/DevServerFixture.h"
 #include "support/EnvVar.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/CourseStore.h"
@@ -357,5 +358,5 @@ void TestCrash::killedAtRandomLosesNothing()
     QCOMPARE(ver.value(0).toByteArray(), QByteArray("1"));
 }
 
-QTEST_MAIN(TestCrash)
+VARNIO_TEST_MAIN(TestCrash)
 #include "tst_crash.moc"

@@ -2,6 +2,7 @@
 // failed statements.
 #include "support/FileSizeLimit.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Database.h"
 #include "app/DbReport.h"
@@ -361,5 +362,5 @@ void TestDatabase::reportDialog()
     QVERIFY(QFile::exists(Database::StorageFolder() + QStringLiteral("kl5.db")));
 }
 
-QTEST_MAIN(TestDatabase)
+VARNIO_TEST_MAIN(TestDatabase)
 #include "tst_database.moc"

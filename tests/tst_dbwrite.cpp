@@ -11,6 +11,7 @@
 #include "support/Learner.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Config.h"
 #include "app/Database.h"
@@ -403,5 +404,5 @@ void TestDbWrite::refusedMoveKeepsTheFiles()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
-QTEST_MAIN(TestDbWrite)
+VARNIO_TEST_MAIN(TestDbWrite)
 #include "tst_dbwrite.moc"

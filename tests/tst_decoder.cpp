@@ -3,6 +3,7 @@
 #include "support/EngineProbe.h"
 #include "support/Holds.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 #include "support/Wine.h"
 
@@ -733,5 +734,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDecoder)
+VARNIO_TEST_MAIN(TestDecoder)
 #include "tst_decoder.moc"

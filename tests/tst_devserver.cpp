@@ -3,6 +3,7 @@
 // ctest: timeout=900
 #include "support/BuiltProgram.h"
 #include "support/DevServerFixture.h"
+#include "support/TestMain.h"
 
 #include "app/Build.h"
 #include "player/CacheFile.h"
@@ -943,5 +944,5 @@ void TestDevServer::demoCourse()
     QCOMPARE(a.body.mid(184 + 4, 4), QByteArray("ftyp"));
 }
 
-QTEST_GUILESS_MAIN(TestDevServer)
+VARNIO_TEST_GUILESS_MAIN(TestDevServer)
 #include "tst_devserver.moc"

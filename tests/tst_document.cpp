@@ -1,3 +1,5 @@
+#include "support/TestMain.h"
+
 #include "course/Document.h"
 #include "course/MediaItem.h"
 
@@ -196,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDocument)
+VARNIO_TEST_GUILESS_MAIN(TestDocument)
 #include "tst_document.moc"

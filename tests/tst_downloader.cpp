@@ -4,6 +4,7 @@
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Config.h"
@@ -397,5 +398,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDownloader)
+VARNIO_TEST_MAIN(TestDownloader)
 #include "tst_downloader.moc"

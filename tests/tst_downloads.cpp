@@ -17,6 +17,7 @@
 #include "support/Holds.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include <QDir>
@@ -979,5 +980,5 @@ void TestDownloads::fullDiskMidDownload()
     QVERIFY(pane->ResetButton()->isHidden());
 }
 
-QTEST_MAIN(TestDownloads)
+VARNIO_TEST_MAIN(TestDownloads)
 #include "tst_downloads.moc"

@@ -15,6 +15,7 @@
 #include "support/Holds.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/XWindows.h"
 
 #include "app/Build.h"
@@ -295,5 +296,5 @@ void TestE2e::learnerJourney()
     QTRY_VERIFY_WITH_TIMEOUT(PlayerName(pid).isEmpty(), 20000);
 }
 
-QTEST_MAIN(TestE2e)
+VARNIO_TEST_MAIN(TestE2e)
 #include "tst_e2e.moc"

@@ -17,6 +17,7 @@
 #include "support/Menus.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Build.h"
 #include "app/Config.h"
@@ -616,5 +617,5 @@ void TestE2eWin::farsi()
     NewWindow();
 }
 
-QTEST_MAIN(TestE2eWin)
+VARNIO_TEST_MAIN(TestE2eWin)
 #include "tst_e2e_win.moc"

@@ -9,6 +9,7 @@
 #include "support/DevServerFixture.h"
 #include "support/Screens.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -1053,5 +1054,5 @@ void TestExam::screens()
     }
 }
 
-QTEST_MAIN(TestExam)
+VARNIO_TEST_MAIN(TestExam)
 #include "tst_exam.moc"

@@ -6,6 +6,7 @@
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/CallQueue.h"
@@ -483,5 +484,5 @@ void TestFaults::sizesBeyond32Bits()
     }
 }
 
-QTEST_MAIN(TestFaults)
+VARNIO_TEST_MAIN(TestFaults)
 #include "tst_faults.moc"

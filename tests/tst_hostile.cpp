@@ -8,6 +8,7 @@
 #include "support/DevServerFixture.h"
 #include "support/Pictures.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/Wine.h"
 
 #include "app/Backoff.h"
@@ -345,5 +346,5 @@ void TestHostile::pictureRedirectNotStored()
     QVERIFY(!QImage(data.filePath(QStringLiteral("pic.png"))).isNull());
 }
 
-QTEST_MAIN(TestHostile)
+VARNIO_TEST_MAIN(TestHostile)
 #include "tst_hostile.moc"

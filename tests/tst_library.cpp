@@ -13,6 +13,7 @@
 #include "support/Learner.h"
 #include "support/Menus.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Config.h"
 #include "app/Startup.h"
@@ -382,5 +383,5 @@ void TestLibrary::moveCancelledHalfWay()
     QVERIFY(QDir(target.path() + QStringLiteral("/data")).entryList(QDir::Files).isEmpty());
 }
 
-QTEST_MAIN(TestLibrary)
+VARNIO_TEST_MAIN(TestLibrary)
 #include "tst_library.moc"

@@ -13,6 +13,7 @@
 #include "player/WLogo.h"
 #include "player/WMain.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -319,5 +320,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainArea)
+VARNIO_TEST_MAIN(TestMainArea)
 #include "tst_mainarea.moc"

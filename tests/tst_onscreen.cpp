@@ -17,6 +17,7 @@
 #include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Backoff.h"
@@ -701,5 +702,5 @@ void TestOnScreen::brokenDatabase()
     Config::Unload();
 }
 
-QTEST_MAIN(TestOnScreen)
+VARNIO_TEST_MAIN(TestOnScreen)
 #include "tst_onscreen.moc"

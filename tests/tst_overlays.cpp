@@ -5,6 +5,7 @@
 #include "player/WLoad.h"
 #include "support/Browser.h"
 #include "support/Screens.h"
+#include "support/TestMain.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -323,5 +324,5 @@ void TestOverlays::screens()
     }
 }
 
-QTEST_MAIN(TestOverlays)
+VARNIO_TEST_MAIN(TestOverlays)
 #include "tst_overlays.moc"

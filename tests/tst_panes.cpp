@@ -10,6 +10,7 @@
 #include "library/SWelcome.h"
 #include "player/WLoad.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -232,5 +233,5 @@ private:
     TempStorage storage_;
 };
 
-QTEST_MAIN(TestPanes)
+VARNIO_TEST_MAIN(TestPanes)
 #include "tst_panes.moc"

@@ -10,6 +10,7 @@
 #include "support/Learner.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Config.h"
 #include "app/Win.h"
@@ -159,5 +160,5 @@ void TestPlayer::audioAfterVideo()
     CloseWindow();
 }
 
-QTEST_MAIN(TestPlayer)
+VARNIO_TEST_MAIN(TestPlayer)
 #include "tst_player.moc"

@@ -4,6 +4,8 @@
 // With VARNIO_ICON_SHEET set to a file name, sheet() also saves its contact sheet of every icon
 // at the sizes the program shows it, followed by the exam rule glyphs (docs/icons.png).
 
+#include "support/TestMain.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -411,5 +413,5 @@ void TestResources::sheet()
         QVERIFY(image.save(target));
 }
 
-QTEST_MAIN(TestResources)
+VARNIO_TEST_MAIN(TestResources)
 #include "tst_resources.moc"

@@ -7,6 +7,7 @@
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Activation.h"
 #include "app/Config.h"
@@ -518,5 +519,5 @@ void TestSecurity::refreshStampOutOfRange()
     QCOMPARE(reply.sync, sync);
 }
 
-QTEST_MAIN(TestSecurity)
+VARNIO_TEST_MAIN(TestSecurity)
 #include "tst_security.moc"

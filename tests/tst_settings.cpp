@@ -8,6 +8,7 @@
 #include "support/EnvVar.h"
 #include "support/Screens.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QAudioDeviceInfo>
@@ -474,5 +475,5 @@ void TestSettings::databaseReset()
     QCOMPARE(resets_, 1);
 }
 
-QTEST_MAIN(TestSettings)
+VARNIO_TEST_MAIN(TestSettings)
 #include "tst_settings.moc"

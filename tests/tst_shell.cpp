@@ -2,6 +2,7 @@
 // and the extra CA file.
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Build.h"
 #include "app/Config.h"
@@ -178,5 +179,5 @@ void TestShell::caFileMissing()
     QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), before);
 }
 
-QTEST_MAIN(TestShell)
+VARNIO_TEST_MAIN(TestShell)
 #include "tst_shell.moc"

@@ -8,6 +8,7 @@
 // ctest: system=linux
 #include "support/BuiltProgram.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Config.h"
@@ -241,5 +242,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSoundLoss)
+VARNIO_TEST_MAIN(TestSoundLoss)
 #include "tst_soundloss.moc"

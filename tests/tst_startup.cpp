@@ -9,6 +9,7 @@
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/Wine.h"
 #include "support/XWindows.h"
 
@@ -504,5 +505,5 @@ void TestStartup::openGlViewWithoutOpenGl()
     storage.CloseDatabase();
 }
 
-QTEST_MAIN(TestStartup)
+VARNIO_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

@@ -6,6 +6,7 @@
 #include "support/Pictures.h"
 #include "support/ScriptedService.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
@@ -461,5 +462,5 @@ void TestSync::examCheckHeader()
     QCOMPARE(waited, wait);
 }
 
-QTEST_MAIN(TestSync)
+VARNIO_TEST_MAIN(TestSync)
 #include "tst_sync.moc"

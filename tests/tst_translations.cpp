@@ -2,6 +2,7 @@
 // are complete and compile into ":/qm/<Language>", and they say what the product says.
 
 #include "support/BuiltProgram.h"
+#include "support/TestMain.h"
 #include "support/Wine.h"
 
 #include <QFontDatabase>
@@ -413,5 +414,5 @@ void TestTranslations::installed()
     QCoreApplication::removeTranslator(&translator);
 }
 
-QTEST_MAIN(TestTranslations)
+VARNIO_TEST_MAIN(TestTranslations)
 #include "tst_translations.moc"

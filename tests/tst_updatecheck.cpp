@@ -1,5 +1,6 @@
 // The update check: the reply rules and the real request to the course server.
 #include "support/DevServerFixture.h"
+#include "support/TestMain.h"
 
 #include "app/Build.h"
 #include "app/UpdateCheck.h"
@@ -124,5 +125,5 @@ void TestUpdateCheck::unreachableServer()
     QCOMPARE(Check(&network), QList<int>{});
 }
 
-QTEST_GUILESS_MAIN(TestUpdateCheck)
+VARNIO_TEST_GUILESS_MAIN(TestUpdateCheck)
 #include "tst_updatecheck.moc"

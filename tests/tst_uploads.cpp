@@ -4,6 +4,7 @@
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include "app/Backoff.h"
 #include "app/Win.h"
@@ -313,5 +314,5 @@ void TestUploads::delays()
     QCOMPARE(scheduled, waits);
 }
 
-QTEST_MAIN(TestUploads)
+VARNIO_TEST_MAIN(TestUploads)
 #include "tst_uploads.moc"

@@ -4,6 +4,7 @@
 // ctest: timeout=600
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/Config.h"
@@ -339,5 +340,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVideo)
+VARNIO_TEST_MAIN(TestVideo)
 #include "tst_video.moc"

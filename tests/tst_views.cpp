@@ -12,6 +12,7 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 
 #include <QFontDatabase>
 #include <QJsonObject>
@@ -432,5 +433,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViews)
+VARNIO_TEST_MAIN(TestViews)
 #include "tst_views.moc"

@@ -1,6 +1,7 @@
 // The frameless message dialog: layout, centring, text, buttons and dragging.
 #include "app/WDialog.h"
 #include "support/Dialogs.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -199,5 +200,5 @@ void TestWDialog::drag()
     QCOMPARE(dialog.pos(), start + QPoint(45, -5));
 }
 
-QTEST_MAIN(TestWDialog)
+VARNIO_TEST_MAIN(TestWDialog)
 #include "tst_wdialog.moc"

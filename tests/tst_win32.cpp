@@ -4,6 +4,7 @@
 // ctest: platform=xcb
 // ctest: serial (the hot key is one for the whole desktop, and every shown window claims it)
 #include "support/Holds.h"
+#include "support/TestMain.h"
 
 #include "platform/MediaKeys.h"
 #include "platform/Power.h"
@@ -176,5 +177,5 @@ void TestWin32::awakeRequests()
     QCOMPARE(uint(CurrentState(ES_CONTINUOUS)), uint(ES_CONTINUOUS));
 }
 
-QTEST_MAIN(TestWin32)
+VARNIO_TEST_MAIN(TestWin32)
 #include "tst_win32.moc"

@@ -6,6 +6,7 @@
 #include "support/Dialogs.h"
 #include "support/EngineProbe.h"
 #include "support/TempStorage.h"
+#include "support/TestMain.h"
 #include "support/TestMedia.h"
 
 #include "app/CallQueue.h"
@@ -838,5 +839,5 @@ void TestWindow::quickJumps()
     }
 }
 
-QTEST_MAIN(TestWindow)
+VARNIO_TEST_MAIN(TestWindow)
 #include "tst_window.moc"
