@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -210,8 +211,22 @@ private slots:
             QVERIFY2(rows[i]->y() > rows[i - 1]->y(), qPrintable(rows[i]->name));
         QScrollBar* bar = pane.ScrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
+        // The learner turns the wheel over the rows. Qt hands a turn that a widget ignores on to
+        // its parent only when it comes from the window system, so the test hands it on itself.
         QWidget* viewport = pane.ScrollArea()->viewport();
+        const QPoint centre = viewport->mapToGlobal(viewport->rect().center());
+        for (int notch = 0; notch < 200 && bar->value() < bar->maximum(); ++notch) {
+            QWidget* under = viewport->childAt(viewport->mapFromGlobal(centre));
+            for (QWidget* target = under ? under : viewport; target; target = target->parentWidget()) {
+                QWheelEvent wheel(target->mapFromGlobal(centre), centre, QPoint(), QPoint(0, -120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                wheel.ignore();
+                QApplication::sendEvent(target, &wheel);
+                if (wheel.isAccepted())
+                    break;
+            }
+        }
+        QCOMPARE(bar->value(), bar->maximum());
         const QRect last(rows.last()->mapTo(viewport, QPoint()), rows.last()->size());
         QTRY_VERIFY(viewport->rect().contains(last));
         QCOMPARE(viewport->childAt(last.center()) ? Ancestor(viewport->childAt(last.center())) : nullptr,
