@@ -11,7 +11,7 @@ shift
 
 args=()
 source_file="${VARNIO_SOURCE_DIR:-}/tests/$(basename "$exe" .exe).cpp"
-if [ -f "$source_file" ] && ! grep -q 'QTEST_GUILESS_MAIN' "$source_file"; then
+if [ -f "$source_file" ] && ! grep -q 'VARNIO_TEST_GUILESS_MAIN' "$source_file"; then
   case "${QT_QPA_PLATFORM:-offscreen}" in
     offscreen) args+=(-platform offscreen) ;;
     *) args+=(-platform windows) ;;
