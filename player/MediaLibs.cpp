@@ -211,12 +211,17 @@ bool LoadNow()
 // dynamic loader while the libraries are torn down.
 struct Background {
     std::thread thread;
-    ~Background()
+    std::mutex mutex; // LoadSoon and Join may come from different threads
+    void Join()
     {
+        const std::lock_guard<std::mutex> lock(mutex);
         if (thread.joinable())
             thread.join();
     }
+    ~Background() { Join(); }
 };
+
+Background g_background;
 
 } // namespace
 
@@ -236,9 +241,16 @@ bool Load()
 
 void LoadSoon()
 {
-    static Background background;
     static std::once_flag started;
-    std::call_once(started, [] { background.thread = std::thread([] { Load(); }); });
+    std::call_once(started, [] {
+        const std::lock_guard<std::mutex> lock(g_background.mutex);
+        g_background.thread = std::thread([] { Load(); });
+    });
+}
+
+void Join()
+{
+    g_background.Join();
 }
 
 bool Loaded()
@@ -263,6 +275,8 @@ bool Load()
 }
 
 void LoadSoon() {}
+
+void Join() {}
 
 bool Loaded()
 {
