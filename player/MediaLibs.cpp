@@ -208,13 +208,11 @@ bool LoadNow()
 }
 
 // Joins the background load when the process ends, so that no thread is still inside the
-// dynamic loader while the libraries are torn down.
+// dynamic loader while the libraries are torn down. Started and joined on the GUI thread.
 struct Background {
     std::thread thread;
-    std::mutex mutex; // LoadSoon and Join may come from different threads
     void Join()
     {
-        const std::lock_guard<std::mutex> lock(mutex);
         if (thread.joinable())
             thread.join();
     }
@@ -242,10 +240,7 @@ bool Load()
 void LoadSoon()
 {
     static std::once_flag started;
-    std::call_once(started, [] {
-        const std::lock_guard<std::mutex> lock(g_background.mutex);
-        g_background.thread = std::thread([] { Load(); });
-    });
+    std::call_once(started, [] { g_background.thread = std::thread([] { Load(); }); });
 }
 
 void Join()

@@ -15,8 +15,8 @@ bool Load();
 // Starts Load on a thread of its own and returns at once; the process joins it on exit.
 void LoadSoon();
 
-// Waits for the thread LoadSoon started, if any: for an end of the process that runs no static
-// destructors (Startup::Finish).
+// Waits for the thread LoadSoon started, if any, on the thread that called LoadSoon: for an end
+// of the process that runs no static destructors (Startup::Finish).
 void Join();
 
 // Whether the libraries are in the process yet.
