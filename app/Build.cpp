@@ -21,6 +21,8 @@ const char* const AppVersion = BuildDefaults::AppVersion;
 const int BuildNumber = BuildDefaults::BuildNumber;
 const bool Branding = BuildDefaults::Branding;
 
+// One line a setting: it reads as the table it is.
+// clang-format off
 QString PublisherId() { return QString::fromLatin1(BuildDefaults::PublisherId); }
 QString ServiceHost() { return Setting("VARNIO_SERVICE_HOST", BuildDefaults::ServiceHost); }
 QString HelpHost() { return Setting("VARNIO_HELP_HOST", BuildDefaults::HelpHost); }
@@ -31,7 +33,11 @@ QString WebSite() { return Setting("VARNIO_WEBSITE", BuildDefaults::WebSite); }
 QString CdnDomain() { return Setting("VARNIO_CDN_DOMAIN", BuildDefaults::CdnDomain); }
 QString CdnLabel() { return Setting("VARNIO_CDN_LABEL", BuildDefaults::CdnLabel); }
 QString CaFile() { return Setting("VARNIO_CA_FILE", BuildDefaults::CaFile); }
+// clang-format on
 
-QString CdnHost(int n) { return CdnLabel().arg(n); }
+QString CdnHost(int n)
+{
+    return CdnLabel().arg(n);
+}
 
 } // namespace Build

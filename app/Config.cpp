@@ -10,7 +10,10 @@ namespace {
 
 std::unique_ptr<Config> g_config;
 
-int ToInt(const QByteArray& bytes) { return QString::fromUtf8(bytes).toInt(); }
+int ToInt(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes).toInt();
+}
 
 } // namespace
 
@@ -22,6 +25,8 @@ Config::Config()
         const QString key = query_.value(0).toString();
         const QByteArray val = query_.value(1).toByteArray();
         const int n = ToInt(val);
+        // One line a key: it reads as the table it is.
+        // clang-format off
         if (key == QLatin1String("plang")) plang = QString::fromUtf8(val);
         else if (key == QLatin1String("ppause")) ppause = n != 0;
         else if (key == QLatin1String("pcont")) pcont = n != 0;
@@ -43,6 +48,7 @@ Config::Config()
         else if (key == QLatin1String("amono")) amono = n;
         else if (key == QLatin1String("aamp")) aamp = n;
         else if (key == QLatin1String("ccap")) ccap = QString::fromUtf8(val);
+        // clang-format on
     }
     query_.finish();
 }
@@ -54,9 +60,15 @@ Config& Config::Get()
     return *g_config;
 }
 
-void Config::Load() { g_config = std::make_unique<Config>(); }
+void Config::Load()
+{
+    g_config = std::make_unique<Config>();
+}
 
-void Config::Unload() { g_config.reset(); }
+void Config::Unload()
+{
+    g_config.reset();
+}
 
 bool Config::Write(const QString& key, const QByteArray& value)
 {
@@ -89,7 +101,10 @@ PlaybackSettings Config::Playback() const
     return settings;
 }
 
-bool Config::Write(const QString& key, int value) { return Write(key, QByteArray::number(value)); }
+bool Config::Write(const QString& key, int value)
+{
+    return Write(key, QByteArray::number(value));
+}
 
 void Config::SetLanguage(const QString& language)
 {

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake g++ pkg-config ninja-build lld ccache
+  cmake g++ pkg-config ninja-build lld ccache clang-format git
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libqt5svg5-dev libqt5opengl5-dev qttools5-dev qttools5-dev-tools libqt5sql5-sqlite
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev

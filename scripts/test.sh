@@ -21,10 +21,16 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIO_WERRO
 cmake --build "$build" -j "$jobs"
 echo "test: build took $((SECONDS - started)) s"
 
+status=0
+# The tree's own format: a file off it fails the run (clang-format -i FILE mends it).
+if ! git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+  echo "test: clang-format found files off the tree's format" >&2
+  status=1
+fi
+
 source scripts/services.sh
 varnio_start_services
 
-status=0
 # Most tests spend their time waiting on real-time playback, timers and the stand-in servers,
 # so two per core keep the cores busy; the window and sound tests share one X server and one
 # sound server, and more than eight at a time only makes them wait on each other. A test that
