@@ -20,7 +20,7 @@ want() { local g; for g in "${groups[@]}"; do [ "$g" = "$1" ] && return 0; done;
 bash scripts/install-deps.sh
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNIO_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target varnio bench_player bench_startup bench_course bench_fill bench_window >/dev/null
+cmake --build "$build" -j "${VARNIO_JOBS:-4}" --target varnio bench_player bench_startup bench_course bench_fill bench_window >/dev/null
 bin="$root/$build/bench"
 
 # Media, made once: a 1080p30 H.264/AAC video with some grain (about 6 Mbit/s), the same at

@@ -18,7 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target varnio
+cmake --build "$build" -j "${VARNIO_JOBS:-$(nproc)}" --target varnio
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/varnio_*.deb | head -n1)
 echo "check-package: $deb"

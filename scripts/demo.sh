@@ -25,7 +25,7 @@ fi
 
 build=${VARNIO_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target varnio varnio-devserver
+cmake --build "$build" -j "${VARNIO_JOBS:-$(nproc)}" --target varnio varnio-devserver
 
 data="$root/$build/demo-data"
 mkdir -p "$data"

@@ -25,7 +25,7 @@ if [ ! -x "$linux/tests/make-test-media" ]; then
   echo "test: building the test media maker in $linux"
   bash "$VARNIO_WIN_SOURCE/scripts/install-deps.sh"
   cmake -S "$VARNIO_WIN_SOURCE" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$linux" --target make-test-media
+  cmake --build "$linux" -j "${VARNIO_WIN_JOBS:-6}" --target make-test-media
 fi
 # A run cut off leaves the lock (with a Windows process id) and the half-made file behind.
 rm -f "$build"/test-media/*.lock "$build"/test-media/part-*
