@@ -8,7 +8,6 @@
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
-#include "player/MediaLibs.h"
 
 #include <QApplication>
 #include <QBrush>
@@ -236,8 +235,6 @@ int Run(QApplication& app)
 
 void Finish(int code)
 {
-    // Ours, and joined by a static destructor otherwise.
-    MediaLibs::Join();
     std::fflush(nullptr);
 #ifdef VARNIO_LEAK_CHECK
     __lsan_do_leak_check();

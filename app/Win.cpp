@@ -23,7 +23,6 @@
 #include "player/CacheFile.h"
 #include "player/Captions.h"
 #include "player/Decoder.h"
-#include "player/MediaLibs.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
@@ -123,9 +122,6 @@ Win::Win()
     show();
     setCursor(Qt::WaitCursor);
     ShowAtOnce(this);
-    // The course list is on screen; the engine's libraries load beside the rest of the window.
-    MediaLibs::LoadSoon();
-
     Shell::FillIcons();
     side_->Init();
     main_->Init();

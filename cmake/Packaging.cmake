@@ -30,13 +30,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # the SQLite driver, the audio back ends and the SVG icon engine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt5sql5-sqlite, libqt5multimedia5-plugins, libqt5svg5")
-# Where the program loads FFmpeg itself, no link names it for shlibdeps: its libraries are named
-# here, by the major versions built against (the package names carry them).
-if(VARNIO_LATE_MEDIA_LIBS)
-  foreach(lib libavutil libswscale libavcodec libavformat libavfilter)
-    string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${lib}_VERSION}")
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${lib}${major}")
-  endforeach()
-endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)
