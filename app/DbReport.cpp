@@ -12,7 +12,15 @@ QString DbReportText(const QSqlError& error)
 {
     return QStringLiteral("<div>") +
            QCoreApplication::translate("Win", "DB %1 Error.").arg(int(error.type())) +
-           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>") + DbKeptNote();
+           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div><div dir='ltr'>") +
+           Database::File().toHtmlEscaped() + QStringLiteral("</div>") + DbKeptNote();
+}
+
+QString DbInUseText()
+{
+    return QStringLiteral("<div>") +
+           QCoreApplication::translate("QObject", "DbBusy %1.").arg(Database::File().toHtmlEscaped()) +
+           QStringLiteral("</div>");
 }
 
 QString DbKeptNote()
@@ -51,6 +59,12 @@ WDialog* DbReport(QWidget* window, const QSqlError& error)
     if (error.type() == QSqlError::NoError)
         return nullptr;
     auto* dialog = new WDialog(window);
+    if (Database::Busy(error)) {
+        // The lock goes with the other program; the learner's next step tries again.
+        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->SetText(DbInUseText(), true);
+        return dialog;
+    }
     dialog->AddButton(QCoreApplication::translate("Win", "Reset APP"), [] { Database::Reset(); });
     dialog->SetText(DbReportText(error), true);
     return dialog;
