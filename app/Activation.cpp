@@ -2,6 +2,7 @@
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/ServiceReply.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -103,10 +104,8 @@ void Win::Activate(const QString& codeOrLink)
         const QByteArray cid = QByteArray::fromHex(cidHex.toLatin1());
 
         QSqlQuery existing;
-        existing.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
-        existing.addBindValue(lid);
-        existing.addBindValue(cid);
-        if (!existing.exec()) {
+        if (!DbRun(existing, QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"),
+                   {lid, cid})) {
             Unbusy(side_);
             DbError(existing.lastError());
             return;

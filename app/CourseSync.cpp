@@ -5,6 +5,7 @@
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -87,13 +88,8 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 
     // The row is read once; the reply handler works on what was read here.
     QSqlQuery query;
-    // exec after a failed prepare would replace SQLite's reason with "No query".
-    if (query.prepare(
-            QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"))) {
-        query.addBindValue(lid);
-        query.addBindValue(cid);
-        query.exec();
-    }
+    DbRun(query, QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"),
+          {lid, cid});
     if (DbError(query.lastError()) || !query.next()) {
         courseOpen_ = false;
         CourseDone(0);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 QString DbReportText(const QSqlError& error)
 {
@@ -48,10 +49,15 @@ WDialog* DbWriteNotice(QWidget* window, const QSqlError& error)
     return dialog;
 }
 
-bool DbRun(QSqlQuery& query, const QString& statement)
+bool DbRun(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
-    // exec after a failed prepare would replace SQLite's reason with "No query".
-    return query.prepare(statement) && query.exec();
+    // exec after a failed prepare would replace SQLite's reason with "No query", or with
+    // "Parameter count mismatch" when values are bound.
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
 }
 
 WDialog* DbReport(QWidget* window, const QSqlError& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 class QSqlError;
 class QSqlQuery;
@@ -18,9 +19,9 @@ QString DbInUseText();
 // The line every reset question ends with: the old database is kept in the data folder.
 QString DbKeptNote();
 
-// Prepares and runs a statement without bound values; on failure the query's last error is the
-// failing step's own, prepare's included.
-bool DbRun(QSqlQuery& query, const QString& statement);
+// Prepares and runs a statement with these bound values; on failure the query's last error is
+// the failing step's own, prepare's included.
+bool DbRun(QSqlQuery& query, const QString& statement, const QVariantList& values = {});
 
 // Opens the report on the window without blocking; none when the error is "no error". A file
 // another program holds locked is no damaged one: that report offers no reset.
