@@ -96,7 +96,7 @@ void Win::Activate(const QString& codeOrLink)
         const QString lidHex = object.value(QStringLiteral("lid")).toString();
         const QString cidHex = object.value(QStringLiteral("cid")).toString();
         const QString access = object.value(QStringLiteral("access")).toString();
-        if (!Hex(lidHex, 24) || !Hex(cidHex, 24) || !Hex(access, 32)) {
+        if (!Hex(lidHex, 24) || !Hex(cidHex, 24) || !CourseStore::ValidAccess(access)) {
             tell(tr("Code Failed %1.").arg(status));
             return;
         }
@@ -133,7 +133,8 @@ void Win::Activate(const QString& codeOrLink)
         existing.finish();
         CourseStore::SetAccess(lid, cid, access);
         if (object.value(QStringLiteral("learner")).isObject())
-            CourseStore::SetLearner(lid, cid, object.value(QStringLiteral("learner")).toObject());
+            CourseStore::SetLearner(
+                lid, cid, WithQueuedPasses(lid, cid, object.value(QStringLiteral("learner")).toObject()));
         Unbusy(side_);
         side_->Welcome()->SetMessage(QString());
         side_->Courses()->CloseCode();

@@ -212,10 +212,16 @@ void Win::TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray*
         update.addBindValue(cid_);
         Database::Write(update);
     }
-    learner_ = parsed.learner;
-    if (parsed.hasLearner)
+    if (parsed.hasLearner) {
+        learner_ = WithQueuedPasses(lid_, cid_, parsed.learner);
         CourseStore::SetLearner(lid_, cid_, learner_);
-    if (!parsed.access.isEmpty())
+    } else {
+        // A reply without a record of the learner (a proxy's page, a record of another type)
+        // says nothing of what they passed.
+        learner_ = CourseStore::Learner(lid_, cid_);
+    }
+    // A segment that is not one would stop every media path of the course.
+    if (CourseStore::ValidAccess(parsed.access))
         CourseStore::SetAccess(lid_, cid_, parsed.access);
 }
 

@@ -3,6 +3,8 @@
 // sends.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/GatedCourse.h"
+#include "support/Learner.h"
 #include "support/Pictures.h"
 #include "support/ScriptedService.h"
 #include "support/TempStorage.h"
@@ -103,6 +105,8 @@ private slots:
     void badReplies();
     void examCheckHeader_data();
     void examCheckHeader();
+    void untrustedRefreshKeepsRecord_data();
+    void untrustedRefreshKeepsRecord();
 };
 
 void TestSync::refreshWithoutCrs()
@@ -460,6 +464,58 @@ void TestSync::examCheckHeader()
     QTRY_VERIFY_WITH_TIMEOUT(error >= 0, 20000);
     QCOMPARE(error, 0);
     QCOMPARE(waited, wait);
+}
+
+void TestSync::untrustedRefreshKeepsRecord_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body"); // "ACCESS" stands for the course's own segment
+    QTest::newRow("a proxy's page") << QByteArray("text/html")
+                                    << QByteArray(
+                                           "<html><body><h1>Sign in to the network</h1></body></html>");
+    QTest::newRow("learner a text") << QByteArray("application/json")
+                                    << QByteArray(R"({"learner":"passed","access":"ACCESS"})");
+    QTest::newRow("learner a list") << QByteArray("application/json")
+                                    << QByteArray(R"({"learner":[{"exams":[]}],"access":"ACCESS"})");
+    QTest::newRow("access a path") << QByteArray("application/json")
+                                   << QByteArray(R"({"learner":"x","access":"../../../etc/passwd?x=#"})");
+    QTest::newRow("access of capitals")
+        << QByteArray("application/json") << QByteArray(R"({"access":"0123456789ABCDEF0123456789ABCDEF"})");
+}
+
+// A 200 refresh reply that is no answer of the course server keeps what is stored: the page
+// behind a passed exam still opens on the window, and the access segment of the media paths
+// is the one activation stored.
+void TestSync::untrustedRefreshKeepsRecord()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    const GatedCourse gated = GatedCourse::Make();
+    const DevServer::Course& c = gated.course;
+    body.replace("ACCESS", c.access.toLatin1());
+    ScriptedService service([body, contentType](HttpConnection* connection, const HttpRequest& request) {
+        if (request.body.startsWith('\x0b'))
+            connection->Reply(200, body, {{"Content-Type", contentType}});
+        else
+            connection->Reply(404, QByteArray());
+    });
+    QVERIFY(service.Ok());
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    CourseStore::SetAccess(c.lid, c.cid, c.access);
+    CourseStore::SetLearner(c.lid, c.cid, gated.Passed());
+    const QString prefix = CourseStore::MediaPrefix(c.lid, c.cid);
+    QVERIFY(!prefix.isEmpty());
+
+    std::unique_ptr<Win> win;
+    QVERIFY(Learner::NewWindow(&win));
+    Learner::OpenCourse(*win, c.cid);
+    QVERIFY(win->IsCourseOpen());
+    QVERIFY(GatedPage::Opens(*win, gated.page));
+    QCOMPARE(win->Learner(), gated.Passed());
+    QCOMPARE(CourseStore::Learner(c.lid, c.cid), gated.Passed());
+    QCOMPARE(CourseStore::MediaPrefix(c.lid, c.cid), prefix);
 }
 
 VARNIO_TEST_MAIN(TestSync)
