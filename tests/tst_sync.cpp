@@ -469,7 +469,8 @@ void TestSync::examCheckHeader()
 void TestSync::untrustedRefreshKeepsRecord_data()
 {
     QTest::addColumn<QByteArray>("contentType");
-    QTest::addColumn<QByteArray>("body"); // "ACCESS" stands for the course's own segment
+    // "ACCESS" stands for the course's own segment, "LEARNER" for the record with the pass.
+    QTest::addColumn<QByteArray>("body");
     QTest::newRow("a proxy's page") << QByteArray("text/html")
                                     << QByteArray(
                                            "<html><body><h1>Sign in to the network</h1></body></html>");
@@ -478,9 +479,10 @@ void TestSync::untrustedRefreshKeepsRecord_data()
     QTest::newRow("learner a list") << QByteArray("application/json")
                                     << QByteArray(R"({"learner":[{"exams":[]}],"access":"ACCESS"})");
     QTest::newRow("access a path") << QByteArray("application/json")
-                                   << QByteArray(R"({"learner":"x","access":"../../../etc/passwd?x=#"})");
+                                   << QByteArray(R"({"learner":LEARNER,"access":"../../../etc/passwd?x=#"})");
     QTest::newRow("access of capitals")
-        << QByteArray("application/json") << QByteArray(R"({"access":"0123456789ABCDEF0123456789ABCDEF"})");
+        << QByteArray("application/json")
+        << QByteArray(R"({"learner":LEARNER,"access":"0123456789ABCDEF0123456789ABCDEF"})");
 }
 
 // A 200 refresh reply that is no answer of the course server keeps what is stored: the page
@@ -494,7 +496,7 @@ void TestSync::untrustedRefreshKeepsRecord()
     QVERIFY(storage.OpenDatabase());
     const GatedCourse gated = GatedCourse::Make();
     const DevServer::Course& c = gated.course;
-    body.replace("ACCESS", c.access.toLatin1());
+    body.replace("ACCESS", c.access.toLatin1()).replace("LEARNER", Json(gated.Passed()));
     ScriptedService service([body, contentType](HttpConnection* connection, const HttpRequest& request) {
         if (request.body.startsWith('\x0b'))
             connection->Reply(200, body, {{"Content-Type", contentType}});
