@@ -495,6 +495,16 @@ void TestDbWrite::damagedAtStart()
     if (damage == QLatin1String("configs") || damage == QLatin1String("uploads"))
         QVERIFY(win.Side()->Courses()->findChild<WCourse*>());
     QVERIFY(Holds([] { return Dialogs::Visible().size() == 1; }, 300));
+    if (damage == QLatin1String("garbage")) {
+        // A course link handed over meanwhile: its lookup in the library says the same.
+        Dialogs::CloseAll();
+        QTRY_VERIFY(Dialogs::Visible().isEmpty());
+        win.Activate(course_.code);
+        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::Visible().size(), 1, 20000);
+        const QString again = Text(Dialogs::Visible().first());
+        QVERIFY2(again.contains(reason) && !again.contains(QStringLiteral("Parameter count mismatch")),
+                 qPrintable(again));
+    }
 
     bool restarted = false;
     Database::SetRestart([&restarted] { restarted = true; });
