@@ -492,30 +492,27 @@ void TestSync::untrustedRefreshKeepsRecord()
 {
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
+    Setup s;
+    QVERIFY(s.Start());
     const GatedCourse gated = GatedCourse::Make();
     const DevServer::Course& c = gated.course;
+    s.fx->Server().AddCourse(c);
     body.replace("ACCESS", c.access.toLatin1()).replace("LEARNER", Json(gated.Passed()));
-    ScriptedService service([body, contentType](HttpConnection* connection, const HttpRequest& request) {
-        if (request.body.startsWith('\x0b'))
-            connection->Reply(200, body, {{"Content-Type", contentType}});
-        else
-            connection->Reply(404, QByteArray());
-    });
-    QVERIFY(service.Ok());
+    DevServer::Fault reply = DevServer::Fault::Body(body, contentType);
+    reply.times = -1;
+    s.fx->Server().ScriptService(DevServer::Service::Refresh, {reply});
     CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
     CourseStore::SetAccess(c.lid, c.cid, c.access);
     CourseStore::SetLearner(c.lid, c.cid, gated.Passed());
     const QString prefix = CourseStore::MediaPrefix(c.lid, c.cid);
     QVERIFY(!prefix.isEmpty());
 
-    std::unique_ptr<Win> win;
-    QVERIFY(Learner::NewWindow(&win));
-    Learner::OpenCourse(*win, c.cid);
-    QVERIFY(win->IsCourseOpen());
-    QVERIFY(GatedPage::Opens(*win, gated.page));
-    QCOMPARE(win->Learner(), gated.Passed());
+    QVERIFY(Learner::NewWindow(&s.win));
+    Learner::OpenCourse(*s.win, c.cid);
+    QVERIFY(s.win->IsCourseOpen());
+    QCOMPARE(s.fx->Server().Refreshes().size(), 1);
+    QVERIFY(GatedPage::Opens(*s.win, gated.page));
+    QCOMPARE(s.win->Learner(), gated.Passed());
     QCOMPARE(CourseStore::Learner(c.lid, c.cid), gated.Passed());
     QCOMPARE(CourseStore::MediaPrefix(c.lid, c.cid), prefix);
 }
