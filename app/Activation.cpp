@@ -2,6 +2,7 @@
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/ServiceReply.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -95,7 +96,7 @@ void Win::Activate(const QString& codeOrLink)
         const QString lidHex = object.value(QStringLiteral("lid")).toString();
         const QString cidHex = object.value(QStringLiteral("cid")).toString();
         const QString access = object.value(QStringLiteral("access")).toString();
-        if (!Hex(lidHex, 24) || !Hex(cidHex, 24) || !Hex(access, 32)) {
+        if (!Hex(lidHex, 24) || !Hex(cidHex, 24) || !CourseStore::ValidAccess(access)) {
             tell(tr("Code Failed %1.").arg(status));
             return;
         }
@@ -103,10 +104,8 @@ void Win::Activate(const QString& codeOrLink)
         const QByteArray cid = QByteArray::fromHex(cidHex.toLatin1());
 
         QSqlQuery existing;
-        existing.prepare(QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"));
-        existing.addBindValue(lid);
-        existing.addBindValue(cid);
-        if (!existing.exec()) {
+        if (!DbRun(existing, QStringLiteral("SELECT path FROM courses WHERE lid = ? AND cid = ?"),
+                   {lid, cid})) {
             Unbusy(side_);
             DbError(existing.lastError());
             return;
@@ -134,7 +133,8 @@ void Win::Activate(const QString& codeOrLink)
         existing.finish();
         CourseStore::SetAccess(lid, cid, access);
         if (object.value(QStringLiteral("learner")).isObject())
-            CourseStore::SetLearner(lid, cid, object.value(QStringLiteral("learner")).toObject());
+            CourseStore::SetLearner(
+                lid, cid, WithQueuedPasses(lid, cid, object.value(QStringLiteral("learner")).toObject()));
         Unbusy(side_);
         side_->Welcome()->SetMessage(QString());
         side_->Courses()->CloseCode();

@@ -44,12 +44,16 @@ QJsonObject Learner(const QByteArray& lid, const QByteArray& cid)
     return Read(lid, cid).value(QStringLiteral("learner")).toObject();
 }
 
+bool ValidAccess(const QString& access)
+{
+    static const QRegularExpression valid(QStringLiteral("^[0-9a-f]{32}$"));
+    return valid.match(access).hasMatch();
+}
+
 QString Access(const QByteArray& lid, const QByteArray& cid)
 {
     const QString access = Read(lid, cid).value(QStringLiteral("access")).toString();
-    // The segment becomes part of a URL path: accept only what the server format allows.
-    static const QRegularExpression valid(QStringLiteral("^[0-9a-f]{32}$"));
-    return valid.match(access).hasMatch() ? access : QString();
+    return ValidAccess(access) ? access : QString();
 }
 
 void SetLearner(const QByteArray& lid, const QByteArray& cid, const QJsonObject& learner)
@@ -61,6 +65,8 @@ void SetLearner(const QByteArray& lid, const QByteArray& cid, const QJsonObject&
 
 void SetAccess(const QByteArray& lid, const QByteArray& cid, const QString& access)
 {
+    if (!ValidAccess(access))
+        return;
     QJsonObject record = Read(lid, cid);
     record.insert(QStringLiteral("access"), access);
     Write(lid, cid, record);

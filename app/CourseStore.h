@@ -13,8 +13,12 @@
 namespace CourseStore {
 
 QJsonObject Learner(const QByteArray& lid, const QByteArray& cid);
+// Whether the text is an access segment as the course server makes them (32 lower-case hex
+// digits): it becomes part of every media URL path of the course.
+bool ValidAccess(const QString& access);
 QString Access(const QByteArray& lid, const QByteArray& cid);
 void SetLearner(const QByteArray& lid, const QByteArray& cid, const QJsonObject& learner);
+// Stores only a valid segment; any other leaves the stored one.
 void SetAccess(const QByteArray& lid, const QByteArray& cid, const QString& access);
 // The media path prefix handed to the engine; empty when the access segment is unknown.
 QString MediaPrefix(const QByteArray& lid, const QByteArray& cid);

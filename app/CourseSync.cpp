@@ -5,6 +5,7 @@
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -87,13 +88,8 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
 
     // The row is read once; the reply handler works on what was read here.
     QSqlQuery query;
-    // exec after a failed prepare would replace SQLite's reason with "No query".
-    if (query.prepare(
-            QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"))) {
-        query.addBindValue(lid);
-        query.addBindValue(cid);
-        query.exec();
-    }
+    DbRun(query, QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"),
+          {lid, cid});
     if (DbError(query.lastError()) || !query.next()) {
         courseOpen_ = false;
         CourseDone(0);
@@ -216,10 +212,16 @@ void Win::TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray*
         update.addBindValue(cid_);
         Database::Write(update);
     }
-    learner_ = parsed.learner;
-    if (parsed.hasLearner)
+    if (parsed.hasLearner) {
+        learner_ = WithQueuedPasses(lid_, cid_, parsed.learner);
         CourseStore::SetLearner(lid_, cid_, learner_);
-    if (!parsed.access.isEmpty())
+    } else {
+        // A reply without a record of the learner (a proxy's page, a record of another type)
+        // says nothing of what they passed.
+        learner_ = CourseStore::Learner(lid_, cid_);
+    }
+    // A segment that is not one would stop every media path of the course.
+    if (CourseStore::ValidAccess(parsed.access))
         CourseStore::SetAccess(lid_, cid_, parsed.access);
 }
 

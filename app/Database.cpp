@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,21 +37,53 @@ QSqlError g_failure;
 
 std::function<void()> g_restart = Instance::Restart;
 
+// The file the default connection opened; a write checks that it is still there.
+QString g_path;
+
 std::function<void(const QSqlError&)> g_writeNotice;
 // The first failed write of the run, while no notice can show it yet.
 QSqlError g_unwritten;
 bool g_writeTold = false;
 
-// SQLite's primary result code, also when the driver reports an extended one.
+// SQLite's primary result codes, also when the driver reports an extended one.
+constexpr int kBusy = 5;
+constexpr int kLocked = 6;
+constexpr int kCorrupt = 11;
 constexpr int kConstraint = 19;
+
+// How long a statement waits for another program's lock before it fails: a backup tool or a
+// second reader lets go within moments, a database browser left open does not.
+constexpr int kBusyWaitMs = 2000;
+
+int PrimaryCode(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric ? code & 0xff : -1;
+}
 
 // A constraint the statement counts on (a second row of a unique key), not a file that takes no
 // writes.
 bool Constraint(const QSqlError& error)
 {
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    return numeric && (code & 0xff) == kConstraint;
+    return PrimaryCode(error) == kConstraint;
+}
+
+// SQLite's own check of every page of the file (without the slower index cross-checks): damaged
+// data pages under an intact schema read as an empty table or a missing version row, which would
+// otherwise be taken for a first run. No error when the file is sound.
+QSqlError Check()
+{
+    QSqlQuery check;
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")))
+        return check.lastError();
+    if (!check.next())
+        return check.lastError();
+    const QString verdict = check.value(0).toString();
+    if (verdict == QLatin1String("ok"))
+        return QSqlError();
+    return QSqlError(verdict.simplified(), QStringLiteral("database disk image is malformed"),
+                     QSqlError::StatementError, QString::number(kCorrupt));
 }
 
 // "kl4@2024-03-01-09-30.db" beside the file it was made from; a name already taken gets a
@@ -133,10 +166,18 @@ bool Open()
     const QString folder = StorageFolder();
     QDir().mkpath(folder);
     db.setDatabaseName(folder + QStringLiteral("kl5.db"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     if (!db.open()) {
         g_failure = db.lastError();
         return false;
     }
+    g_path = db.databaseName();
+    // SQLite opens any file and finds out on the first read that it holds no database, a
+    // damaged one, or one another program holds locked. That is no first run: nothing is
+    // created over it, and the learner is told with SQLite's own reason.
+    g_failure = Check();
+    if (g_failure.type() != QSqlError::NoError)
+        return true;
 
     int version = 0;
     {
@@ -145,9 +186,6 @@ bool Open()
             if (query.next())
                 version = QString::fromUtf8(query.value(0).toByteArray()).toInt();
         } else if (!query.lastError().databaseText().startsWith(QLatin1String("no such table"))) {
-            // SQLite opens any file and finds out on the first read that it holds no database
-            // (or a damaged one). That is no first run: nothing is created over it, and the
-            // course list reports the failure with SQLite's own text.
             g_failure = query.lastError();
             return true;
         }
@@ -187,11 +225,28 @@ void Close()
             db.close();
     }
     QSqlDatabase::removeDatabase(QSqlDatabase::defaultConnection);
+    g_path.clear();
 }
 
 bool Broken()
 {
-    return g_failure.type() != QSqlError::NoError && QSqlDatabase::database().isOpen();
+    return g_failure.type() != QSqlError::NoError && !InUse() && QSqlDatabase::database().isOpen();
+}
+
+bool InUse()
+{
+    return Busy(g_failure);
+}
+
+bool Busy(const QSqlError& error)
+{
+    const int code = PrimaryCode(error);
+    return code == kBusy || code == kLocked;
+}
+
+QSqlError Failure()
+{
+    return g_failure;
 }
 
 QString FailureText()
@@ -206,10 +261,15 @@ QString File()
 
 bool Write(QSqlQuery& query)
 {
+    // A file deleted under the running program still takes writes through the open descriptor,
+    // and all of them are lost with it.
+    const bool deleted = !g_path.isEmpty() && !QFileInfo::exists(g_path);
     // A failed prepare leaves its own reason; exec would replace it with "No query".
-    if (query.lastError().type() == QSqlError::NoError && query.exec())
+    if (!deleted && query.lastError().type() == QSqlError::NoError && query.exec())
         return true;
-    const QSqlError error = query.lastError();
+    const QSqlError error = deleted ? QSqlError(QString(), QStringLiteral("No such file or directory"),
+                                                QSqlError::ConnectionError)
+                                    : query.lastError();
     if (Constraint(error))
         return false;
     if (g_writeTold)

@@ -23,9 +23,20 @@ bool Open();
 // Closes the default connection (used by tests and before a reset).
 void Close();
 
-// The file opened but holds no usable database ("file is not a database"); the program runs
-// on so that the learner sees the report and may reset.
+// The file opened but holds no usable database ("file is not a database", or a damaged one that
+// fails SQLite's quick check); the program runs on so that the learner sees the report and may
+// reset.
 bool Broken();
+
+// Another program holds the file's lock (SQLite's "database is locked", after the busy wait):
+// the learner closes it and tries again. Such a file is never reset.
+bool InUse();
+
+// Whether a failed statement met the lock of another program rather than a damaged file.
+bool Busy(const QSqlError& error);
+
+// Why the last Open found the database unusable (SQLite's reason); no error when it did not.
+QSqlError Failure();
 
 // SQLite's reason for the last failure of Open, empty when there was none.
 QString FailureText();
@@ -35,8 +46,9 @@ QString File();
 
 // Runs a prepared statement that changes the database; true when the change was stored. A
 // failure other than a constraint the statement counts on (a second row of a unique key) means
-// the file takes no writes (a full disk, a read-only, locked or damaged file): it goes to the
-// write notice, once a run, so the learner knows that what they do is not kept.
+// the file takes no writes (a full disk, a read-only, locked or damaged file, or one deleted
+// since Open): it goes to the write notice, once a run, so the learner knows that what they do
+// is not kept.
 bool Write(QSqlQuery& query);
 
 // What tells the learner of a failed write; the main window sets it for its life. A failure

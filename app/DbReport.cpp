@@ -7,12 +7,21 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 QString DbReportText(const QSqlError& error)
 {
     return QStringLiteral("<div>") +
            QCoreApplication::translate("Win", "DB %1 Error.").arg(int(error.type())) +
-           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div>") + DbKeptNote();
+           QStringLiteral("</div></div>") + error.text() + QStringLiteral("</div><div dir='ltr'>") +
+           Database::File().toHtmlEscaped() + QStringLiteral("</div>") + DbKeptNote();
+}
+
+QString DbInUseText()
+{
+    return QStringLiteral("<div>") +
+           QCoreApplication::translate("QObject", "DbBusy %1.").arg(Database::File().toHtmlEscaped()) +
+           QStringLiteral("</div>");
 }
 
 QString DbKeptNote()
@@ -40,10 +49,15 @@ WDialog* DbWriteNotice(QWidget* window, const QSqlError& error)
     return dialog;
 }
 
-bool DbRun(QSqlQuery& query, const QString& statement)
+bool DbRun(QSqlQuery& query, const QString& statement, const QVariantList& values)
 {
-    // exec after a failed prepare would replace SQLite's reason with "No query".
-    return query.prepare(statement) && query.exec();
+    // exec after a failed prepare would replace SQLite's reason with "No query", or with
+    // "Parameter count mismatch" when values are bound.
+    if (!query.prepare(statement))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
 }
 
 WDialog* DbReport(QWidget* window, const QSqlError& error)
@@ -51,6 +65,12 @@ WDialog* DbReport(QWidget* window, const QSqlError& error)
     if (error.type() == QSqlError::NoError)
         return nullptr;
     auto* dialog = new WDialog(window);
+    if (Database::Busy(error)) {
+        // The lock goes with the other program; the learner's next step tries again.
+        dialog->AddButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->SetText(DbInUseText(), true);
+        return dialog;
+    }
     dialog->AddButton(QCoreApplication::translate("Win", "Reset APP"), [] { Database::Reset(); });
     dialog->SetText(DbReportText(error), true);
     return dialog;

@@ -4,6 +4,7 @@
 #include "app/Build.h"
 #include "app/Config.h"
 #include "app/Database.h"
+#include "app/DbReport.h"
 #include "app/Instance.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #ifndef Q_OS_WIN
 #include <unistd.h>
@@ -135,7 +137,11 @@ void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& rea
     dialog->SetText(text);
 }
 
-int DbFailure()
+namespace {
+
+// Shows a dialog of the start, before any language is read from the database, modally; the
+// dialog's result.
+int ShowBeforeLanguage(const std::function<void(WDialog*)>& compose)
 {
     // No language is stored where nothing can be read; the one the first run would offer
     // first makes the dialog readable.
@@ -147,13 +153,39 @@ int DbFailure()
     if (translated)
         dialog->setLayoutDirection(QObject::tr("direction") == QLatin1String("ltr") ? Qt::LeftToRight
                                                                                     : Qt::RightToLeft);
-    ComposeDbFailure(dialog, QDir::toNativeSeparators(Database::StorageFolder()), Database::FailureText());
+    compose(dialog);
     const int result = dialog->exec();
     delete dialog.data();
     if (translated)
         QCoreApplication::removeTranslator(&translator);
+    return result;
+}
+
+} // namespace
+
+int DbFailure()
+{
+    const int result = ShowBeforeLanguage([](WDialog* dialog) {
+        ComposeDbFailure(dialog, QDir::toNativeSeparators(Database::StorageFolder()),
+                         Database::FailureText());
+    });
     // Every way of closing the dialog rejects it; the process still failed.
     return result != 0 ? result : EXIT_FAILURE;
+}
+
+void ComposeDbInUse(WDialog* dialog, bool* retry)
+{
+    // Retry first: it has the focus, so Enter retries once the other program is closed.
+    dialog->AddButton(QCoreApplication::translate("MError", "Retry"), [retry] { *retry = true; });
+    dialog->AddButton(QObject::tr("Close APP"));
+    dialog->SetText(DbInUseText());
+}
+
+bool DbInUse()
+{
+    bool retry = false;
+    ShowBeforeLanguage([&retry](WDialog* dialog) { ComposeDbInUse(dialog, &retry); });
+    return retry;
 }
 
 void Prepare()
@@ -194,7 +226,16 @@ int Run(QApplication& app)
     QApplication::setPalette(palette);
     app.setStyleSheet(Shell::StyleSheet());
 
-    if (!Database::Open())
+    bool opened = Database::Open();
+    // A file another program holds is no damaged one: the learner closes that program and the
+    // same file opens, untouched.
+    while (opened && Database::InUse()) {
+        if (!DbInUse())
+            return EXIT_FAILURE;
+        Database::Close();
+        opened = Database::Open();
+    }
+    if (!opened)
         return DbFailure();
     Config::Load();
     // Before the first window: the integration is chosen when one is made.

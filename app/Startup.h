@@ -48,6 +48,13 @@ void ComposeDbFailure(WDialog* dialog, const QString& folder, const QString& rea
 // Shows the fatal dialog modally, in the preferred language, and returns the process exit code.
 int DbFailure();
 
+// Fills the dialog shown when another program holds the database file locked: the message
+// naming the file, Retry and Close; retry is set when the learner picks Retry.
+void ComposeDbInUse(WDialog* dialog, bool* retry);
+
+// Shows that dialog modally, in the preferred language; true when the learner retries.
+bool DbInUse();
+
 // What main does before the application object exists: the thread's priority and the
 // attributes Qt reads when it starts.
 void Prepare();

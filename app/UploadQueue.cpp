@@ -5,9 +5,11 @@
 #include "app/Win.h"
 
 #include "app/Backoff.h"
+#include "app/CourseStore.h"
 #include "app/Database.h"
 #include "app/ServiceReply.h"
 
+#include <QJsonArray>
 #include <QNetworkReply>
 #include <QSqlQuery>
 #include <QVariant>
@@ -74,4 +76,31 @@ void Win::Reached()
         offlineRetry_->Succeeded();
         QuietRefresh();
     }
+}
+
+QJsonObject Win::WithQueuedPasses(const QByteArray& lid, const QByteArray& cid, const QJsonObject& learner)
+{
+    // A pass is in the stored record from the moment it was queued (a failed result never is);
+    // its record waits in the table until the server took it.
+    const QJsonArray passed = CourseStore::Learner(lid, cid).value(QStringLiteral("exams")).toArray();
+    QJsonArray exams = learner.value(QStringLiteral("exams")).toArray();
+    QSqlQuery rows;
+    if (passed.isEmpty() || !rows.exec(QStringLiteral("SELECT body FROM uploads")))
+        return learner;
+    const int before = exams.size();
+    while (rows.next()) {
+        const QByteArray record = rows.value(0).toByteArray();
+        // Kind 111, format, lid, cid, then the exam id.
+        if (record.size() < 38 || record[0] != char(111) || record.mid(2, 12) != lid ||
+            record.mid(14, 12) != cid)
+            continue;
+        const QString id = QString::fromLatin1(record.mid(26, 12).toHex());
+        if (passed.contains(id) && !exams.contains(id))
+            exams.append(id);
+    }
+    if (exams.size() == before)
+        return learner;
+    QJsonObject merged = learner;
+    merged.insert(QStringLiteral("exams"), exams);
+    return merged;
 }

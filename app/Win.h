@@ -104,6 +104,11 @@ private:
     void SetVolume(int value);
     // Keeps what a refresh brought: a newer document, the learner record, the access key.
     void TakeRefresh(const RefreshReply& parsed, QJsonObject* info, QJsonArray* data);
+    // The course server's learner record of this course with the passes whose results are still
+    // queued here: the server counts a result only once it has it, and until then a pass must
+    // not lock the content behind it again.
+    static QJsonObject WithQueuedPasses(const QByteArray& lid, const QByteArray& cid,
+                                        const QJsonObject& learner);
     // Asks again, without a word to the learner, for the course that opened offline.
     void QuietRefresh();
     // A request to the course server worked: what waits for it goes now.

@@ -1,5 +1,6 @@
 #include "library/SCourses.h"
 
+#include "app/Database.h"
 #include "app/DbReport.h"
 #include "app/Win.h"
 #include "course/BButton.h"
@@ -75,6 +76,10 @@ bool SCourses::Load(Rows rows)
     const QSqlError error = query.lastError();
     if (win_ ? win_->DbError(error) : error.type() != QSqlError::NoError)
         return false;
+    // A file that failed SQLite's check at start is reported with that reason also when the list
+    // still reads (what is damaged may be another table); the rows that read are shown.
+    if (win_ && Database::Broken())
+        win_->DbError(Database::Failure());
     QVector<QSqlRecord> records;
     while (query.next())
         records.push_back(query.record());

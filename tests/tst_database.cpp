@@ -1,5 +1,6 @@
 // The local database: creation, version row, the one-time import of "kl.db", and the report of
 // failed statements.
+#include "support/DbLock.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
@@ -106,6 +107,7 @@ private slots:
     void reportText_data();
     void reportText();
     void reportDialog();
+    void reportLockedFile();
 };
 
 void TestDatabase::firstStart()
@@ -325,9 +327,10 @@ void TestDatabase::reportText()
     QFETCH(QString, text);
     const QSqlError error(QStringLiteral("driver says"), QStringLiteral("db says"),
                           QSqlError::ErrorType(type));
-    // Then where the old database is kept when the learner resets.
-    QCOMPARE(DbReportText(error), text + QStringLiteral("<div>DB Kept %1.</div>")
-                                             .arg(QDir::toNativeSeparators(Database::StorageFolder())));
+    // Then the file and where the old database is kept when the learner resets.
+    QCOMPARE(DbReportText(error),
+             text + QStringLiteral("<div dir='ltr'>%1</div><div>DB Kept %2.</div>")
+                        .arg(Database::File(), QDir::toNativeSeparators(Database::StorageFolder())));
 }
 
 void TestDatabase::reportDialog()
@@ -360,6 +363,36 @@ void TestDatabase::reportDialog()
     dialog->reject();
     delete dialog.data();
     QVERIFY(QFile::exists(Database::StorageFolder() + QStringLiteral("kl5.db")));
+}
+
+// A read that meets another program's lock during a session (past the busy wait) tells the
+// learner which file is in use and offers no reset: the file is sound, only held.
+void TestDatabase::reportLockedFile()
+{
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DbLock other(Database::StorageFolder() + QStringLiteral("kl5.db"));
+    QVERIFY(other.Held());
+    QSqlQuery query;
+    QVERIFY(!query.exec(QStringLiteral("SELECT * FROM courses")));
+    QVERIFY(Database::Busy(query.lastError()));
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<WDialog> dialog = DbReport(&window, query.lastError());
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    auto* label = qobject_cast<QLabel*>(dialog->Body());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("<div><div>DbBusy %1.</div></div>").arg(Database::File()));
+    const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.first()->text(), QStringLiteral("Close"));
+    buttons.first()->click();
+    QTRY_VERIFY(!dialog);
+    other.Release();
+    QVERIFY(QFile::exists(Database::StorageFolder() + QStringLiteral("kl5.db")));
+    QVERIFY(QDir(Database::StorageFolder()).entryList({QStringLiteral("kl5@*")}, QDir::Files).isEmpty());
 }
 
 VARNIO_TEST_MAIN(TestDatabase)

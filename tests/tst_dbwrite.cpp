@@ -46,7 +46,7 @@
 
 namespace {
 
-enum class Cause { Full, Locked, Damaged, ReadOnly };
+enum class Cause { Full, Locked, Damaged, ReadOnly, Deleted };
 
 QString DbFile()
 {
@@ -80,6 +80,11 @@ public:
                 skip_ = QStringLiteral("the file could not be overwritten");
             break;
         }
+        case Cause::Deleted:
+            // The open connection keeps its descriptor, so the file lives on unseen by anyone.
+            if (!QFile::remove(DbFile()))
+                skip_ = QStringLiteral("the file could not be deleted");
+            break;
         case Cause::ReadOnly:
             // The open connection keeps its descriptor; the folder refuses the journal.
             QFile::setPermissions(DbFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -98,7 +103,7 @@ public:
     // Why the cause cannot be made here; empty when it was.
     QString Skip() const { return skip_; }
     // Whether what the file holds can be read back after Undo.
-    bool Readable() const { return cause_ != Cause::Damaged; }
+    bool Readable() const { return cause_ != Cause::Damaged && cause_ != Cause::Deleted; }
 
     void Undo()
     {
@@ -158,6 +163,19 @@ void CheckNotice(const QString& reason)
     QVERIFY2(!text.contains(path + QStringLiteral("</div>")), qPrintable(text));
 }
 
+// The number of the first page of the table and the file's page size.
+std::pair<qint64, qint64> RootPage(const QString& table)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name=?"));
+    query.addBindValue(table);
+    if (!query.exec() || !query.next())
+        return {0, 0};
+    const qint64 page = query.value(0).toLongLong();
+    QSqlQuery size(QStringLiteral("PRAGMA page_size"));
+    return {page, size.next() ? size.value(0).toLongLong() : 0};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Cause)
@@ -175,6 +193,8 @@ private slots:
     void nothingShownAsKept();
     void repeatedAddSaysNothing();
     void refusedMoveKeepsTheFiles();
+    void damagedAtStart_data();
+    void damagedAtStart();
 
 private:
     // A click on the first check box of the settings; true when it changed.
@@ -235,6 +255,7 @@ void TestDbWrite::noticeOnceNamingTheFile_data()
     QTest::newRow("locked by another program") << Cause::Locked << "database is locked";
     QTest::newRow("damaged under the program") << Cause::Damaged << "file is not a database";
     QTest::newRow("read-only") << Cause::ReadOnly << "";
+    QTest::newRow("deleted under the program") << Cause::Deleted << "No such file or directory";
 }
 
 void TestDbWrite::noticeOnceNamingTheFile()
@@ -402,6 +423,100 @@ void TestDbWrite::refusedMoveKeepsTheFiles()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), bytes);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestDbWrite::damagedAtStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    // Its data pages, the schema intact; the course list itself still reads.
+    QTest::newRow("settings page") << "configs"
+                                   << "database disk image is malformed";
+    QTest::newRow("upload records page") << "uploads"
+                                         << "database disk image is malformed";
+    QTest::newRow("truncated") << "truncated"
+                               << "database disk image is malformed";
+    QTest::newRow("garbage") << "garbage"
+                             << "file is not a database";
+}
+
+// A library damaged before the start is reported at once on the window with SQLite's reason
+// and the file, over the courses that still read, and never taken as a first run: nothing is
+// created over it, and the reset keeps the damaged file aside.
+void TestDbWrite::damagedAtStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    {
+        // Enough rows for the courses to fill pages past the tables' first ones.
+        QSqlQuery insert;
+        insert.prepare(QStringLiteral("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < 40; ++i) {
+            insert.addBindValue(QByteArray(12, char('a' + i % 20)) + QByteArray::number(i));
+            insert.addBindValue(QByteArray(12, 'c'));
+            insert.addBindValue(QByteArray(600, 'i'));
+            insert.addBindValue(QStringLiteral("/nowhere"));
+            QVERIFY(insert.exec());
+        }
+        QSqlQuery upload;
+        QVERIFY(upload.exec(QStringLiteral("INSERT INTO uploads (body) VALUES (x'6f01')")));
+    }
+    const auto [page, pageSize] = RootPage(damage);
+    storage_->CloseDatabase();
+    {
+        QFile file(DbFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (damage == QLatin1String("truncated")) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (damage == QLatin1String("garbage")) {
+            QVERIFY(file.resize(0));
+            file.write(QByteArray("<html>not a database</html>\n").repeated(300));
+        } else {
+            QVERIFY(page > 1 && pageSize > 0);
+            QVERIFY(file.seek((page - 1) * pageSize));
+            QCOMPARE(file.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+        }
+    }
+    QFile file(DbFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    QVERIFY(storage_->OpenDatabase());
+    Win win;
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    QTRY_COMPARE(Dialogs::Visible().size(), 1);
+    const QString text = Text(Dialogs::Visible().first());
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(DbFile()).toHtmlEscaped()), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Parameter count mismatch")), qPrintable(text));
+    // What still reads is shown behind the report.
+    if (damage == QLatin1String("configs") || damage == QLatin1String("uploads"))
+        QVERIFY(win.Side()->Courses()->findChild<WCourse*>());
+    QVERIFY(Holds([] { return Dialogs::Visible().size() == 1; }, 300));
+    if (damage == QLatin1String("garbage")) {
+        // A course link handed over meanwhile: its lookup in the library says the same.
+        Dialogs::CloseAll();
+        QTRY_VERIFY(Dialogs::Visible().isEmpty());
+        win.Activate(course_.code);
+        QTRY_COMPARE_WITH_TIMEOUT(Dialogs::Visible().size(), 1, 20000);
+        const QString again = Text(Dialogs::Visible().first());
+        QVERIFY2(again.contains(reason) && !again.contains(QStringLiteral("Parameter count mismatch")),
+                 qPrintable(again));
+    }
+
+    bool restarted = false;
+    Database::SetRestart([&restarted] { restarted = true; });
+    QVERIFY(Dialogs::Click(QStringLiteral("Reset APP")));
+    QTRY_VERIFY(restarted);
+    Database::SetRestart({});
+    const QStringList kept =
+        QDir(Database::StorageFolder()).entryList({QStringLiteral("kl5@*.db")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(Database::StorageFolder() + kept.first());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QVERIFY(copy.readAll() == damaged);
 }
 
 VARNIO_TEST_MAIN(TestDbWrite)

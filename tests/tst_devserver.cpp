@@ -142,6 +142,7 @@ private slots:
     void refresh_data();
     void refresh();
     void refreshStatus();
+    void refreshBodyFault();
     void refusedIdentities_data();
     void refusedIdentities();
     void activation_data();
@@ -274,6 +275,21 @@ void TestDevServer::refreshStatus()
     QCOMPARE(a.status, 550);
     QVERIFY(a.error != QNetworkReply::NoError);
     QCOMPARE(Post(Refresh(course_.lid, course_.cid, 0)).status, 200);
+}
+
+// A scripted body in place of the refresh answer (a proxy's page), once; then the normal one.
+void TestDevServer::refreshBodyFault()
+{
+    const QByteArray page("<html><body>Sign in</body></html>");
+    Server().ScriptService(DevServer::Service::Refresh, {DevServer::Fault::Body(page, "text/html")});
+    const int refreshes = Server().Refreshes().size();
+    const Answer a = Post(Refresh(course_.lid, course_.cid, 0));
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.body, page);
+    QCOMPARE(Server().Refreshes().size(), refreshes + 1);
+    const Answer b = Post(Refresh(course_.lid, course_.cid, 0));
+    QCOMPARE(b.status, 200);
+    QVERIFY(QJsonDocument::fromJson(b.body).object().contains(QStringLiteral("learner")));
 }
 
 void TestDevServer::refusedIdentities_data()

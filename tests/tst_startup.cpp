@@ -5,6 +5,7 @@
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/CourseRows.h"
+#include "support/DbLock.h"
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -86,6 +88,8 @@ private slots:
     void language();
     void dbFailureDialog();
     void programWithUnopenableDatabase();
+    void dbInUseDialog();
+    void programWithLockedDatabase();
     void linksWhileChoosingLanguage_data();
     void linksWhileChoosingLanguage();
     void openGlOnlyForItsView_data();
@@ -329,6 +333,79 @@ void TestStartup::programWithUnopenableDatabase()
     XWindows::Xdotool({QStringLiteral("keyup"), QStringLiteral("Escape")});
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), EXIT_FAILURE);
+}
+
+// Another program holding the file's lock: the learner is told which file and may retry, in the
+// language the first run would offer.
+void TestStartup::dbInUseDialog()
+{
+    TempStorage storage;
+    EnvVar language("VARNIO_DEFAULT_LANGUAGE", "English");
+    for (const bool retry : {true, false}) {
+        QString shownText;
+        QStringList captions;
+        WhenModal([&](WDialog* shown) {
+            if (auto* label = qobject_cast<QLabel*>(shown->Body()))
+                shownText = label->text();
+            for (const QPushButton* button : shown->findChildren<QPushButton*>())
+                captions << button->text();
+            if (QPushButton* button = Dialogs::Button(shown, retry ? QStringLiteral("Retry")
+                                                                   : QStringLiteral("Close the Program")))
+                button->click();
+            else
+                shown->reject();
+        });
+        QCOMPARE(Startup::DbInUse(), retry);
+        QCOMPARE(shownText, QStringLiteral("<div><div>Another program is using your library (%1); close it "
+                                           "and try again.</div></div>")
+                                .arg(Database::File().toHtmlEscaped()));
+        QCOMPARE(captions, (QStringList{QStringLiteral("Retry"), QStringLiteral("Close the Program")}));
+    }
+    WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
+    QVERIFY(!Startup::DbInUse());
+}
+
+// The whole program on the X server with its library held by another program: after its own
+// short wait it shows the small dialog instead of the main window; once the other program lets
+// go, Enter retries and the main window opens on the same library, nothing set aside.
+void TestStartup::programWithLockedDatabase()
+{
+    VARNIO_SKIP_WITHOUT_HOST_TOOL("xdotool");
+    const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
+    QVERIFY2(QFile::exists(program), "build the varnio target first");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    const QByteArray lid(12, 'l'), cid(12, 'c');
+    CourseRows::Add(lid, cid, QJsonObject{{QStringLiteral("name"), QStringLiteral("Kept")}}, nullptr, 0);
+    storage.CloseDatabase();
+    DbLock other(Database::StorageFolder() + QStringLiteral("kl5.db"));
+    QVERIFY(other.Held());
+
+    QProcess varnio;
+    varnio.setProcessEnvironment(BuiltProgram::OnScreen());
+    varnio.start(program, QStringList());
+    QVERIFY(varnio.waitForStarted(30000));
+    ChildGuard::Watch(varnio);
+    QString seen;
+    const QString dialog = XWindows::Find(varnio.processId(), QStringLiteral("Geometry: 330x"), 60000, &seen);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(QStringLiteral("no dialog; windows: ") + seen));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(dialog), 30000);
+    // The dialog alone: no main window behind it with a reset offered.
+    QVERIFY(XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 0).isEmpty());
+
+    other.Release();
+    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
+    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
+    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    QCOMPARE(varnio.state(), QProcess::Running);
+    QVERIFY(QDir(Database::StorageFolder()).entryList({QStringLiteral("kl5@*")}, QDir::Files).isEmpty());
+    QVERIFY(storage.OpenDatabase());
+    QVERIFY(CourseRows::Read(lid, cid).found);
+    storage.CloseDatabase();
+    varnio.terminate();
+    QVERIFY(varnio.waitForFinished(30000));
 }
 
 void TestStartup::linksWhileChoosingLanguage_data()

@@ -3,6 +3,8 @@
 // sends.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/GatedCourse.h"
+#include "support/Learner.h"
 #include "support/Pictures.h"
 #include "support/ScriptedService.h"
 #include "support/TempStorage.h"
@@ -103,6 +105,8 @@ private slots:
     void badReplies();
     void examCheckHeader_data();
     void examCheckHeader();
+    void untrustedRefreshKeepsRecord_data();
+    void untrustedRefreshKeepsRecord();
 };
 
 void TestSync::refreshWithoutCrs()
@@ -460,6 +464,57 @@ void TestSync::examCheckHeader()
     QTRY_VERIFY_WITH_TIMEOUT(error >= 0, 20000);
     QCOMPARE(error, 0);
     QCOMPARE(waited, wait);
+}
+
+void TestSync::untrustedRefreshKeepsRecord_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    // "ACCESS" stands for the course's own segment, "LEARNER" for the record with the pass.
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("a proxy's page") << QByteArray("text/html")
+                                    << QByteArray(
+                                           "<html><body><h1>Sign in to the network</h1></body></html>");
+    QTest::newRow("learner a text") << QByteArray("application/json")
+                                    << QByteArray(R"({"learner":"passed","access":"ACCESS"})");
+    QTest::newRow("learner a list") << QByteArray("application/json")
+                                    << QByteArray(R"({"learner":[{"exams":[]}],"access":"ACCESS"})");
+    QTest::newRow("access a path") << QByteArray("application/json")
+                                   << QByteArray(R"({"learner":LEARNER,"access":"../../../etc/passwd?x=#"})");
+    QTest::newRow("access of capitals")
+        << QByteArray("application/json")
+        << QByteArray(R"({"learner":LEARNER,"access":"0123456789ABCDEF0123456789ABCDEF"})");
+}
+
+// A 200 refresh reply that is no answer of the course server keeps what is stored: the page
+// behind a passed exam still opens on the window, and the access segment of the media paths
+// is the one activation stored.
+void TestSync::untrustedRefreshKeepsRecord()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    Setup s;
+    QVERIFY(s.Start());
+    const GatedCourse gated = GatedCourse::Make();
+    const DevServer::Course& c = gated.course;
+    s.fx->Server().AddCourse(c);
+    body.replace("ACCESS", c.access.toLatin1()).replace("LEARNER", Json(gated.Passed()));
+    DevServer::Fault reply = DevServer::Fault::Body(body, contentType);
+    reply.times = -1;
+    s.fx->Server().ScriptService(DevServer::Service::Refresh, {reply});
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    CourseStore::SetAccess(c.lid, c.cid, c.access);
+    CourseStore::SetLearner(c.lid, c.cid, gated.Passed());
+    const QString prefix = CourseStore::MediaPrefix(c.lid, c.cid);
+    QVERIFY(!prefix.isEmpty());
+
+    QVERIFY(Learner::NewWindow(&s.win));
+    Learner::OpenCourse(*s.win, c.cid);
+    QVERIFY(s.win->IsCourseOpen());
+    QCOMPARE(s.fx->Server().Refreshes().size(), 1);
+    QVERIFY(GatedPage::Opens(*s.win, gated.page));
+    QCOMPARE(s.win->Learner(), gated.Passed());
+    QCOMPARE(CourseStore::Learner(c.lid, c.cid), gated.Passed());
+    QCOMPARE(CourseStore::MediaPrefix(c.lid, c.cid), prefix);
 }
 
 VARNIO_TEST_MAIN(TestSync)

@@ -3,11 +3,22 @@
 // any exchange with the server that worked, and at the next start.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/GatedCourse.h"
+#include "support/Learner.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 
 #include "app/Backoff.h"
+#include "app/CourseStore.h"
 #include "app/Win.h"
+#include "course/BLoad.h"
+#include "course/MExam.h"
+#include "course/WQuestion.h"
+#include "player/WMain.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLabel>
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -75,6 +86,7 @@ private slots:
     void retriedAfterExchange();
     void delays_data();
     void delays();
+    void queuedPassKeepsPageOpen();
 
 private:
     // The stand-in server with the sample course; inLibrary: the library holds the course
@@ -312,6 +324,60 @@ void TestUploads::delays()
     }
     Backoff::SetDelays(30000, 600000);
     QCOMPARE(scheduled, waits);
+}
+
+// The learner passes the exam while the server does not take its result yet: the refreshes of
+// later openings bring a learner record without the pass, and the page behind the exam stays
+// open, also at the next start, until the server has the result.
+void TestUploads::queuedPassKeepsPageOpen()
+{
+    fx_ = std::make_unique<DevServerFixture>();
+    QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));
+    const GatedCourse gated = GatedCourse::Make();
+    const DevServer::Course& c = gated.course;
+    Server().AddCourse(c);
+    CourseRows::Add(c.lid, c.cid, c.info, &c.data, c.sync);
+    CourseStore::SetAccess(c.lid, c.cid, c.access);
+    Server().SetUploadFailure(503);
+
+    std::unique_ptr<Win> win;
+    QVERIFY(Learner::NewWindow(&win));
+    Learner::OpenCourse(*win, c.cid);
+    QVERIFY(!GatedPage::Opens(*win, gated.page));
+    Learner::ClickRow(*win, gated.exam);
+    MExam* exam = win->Main()->Exam();
+    QTRY_VERIFY_WITH_TIMEOUT(exam->isVisible() && exam->StartButton() && exam->StartButton()->isVisible(),
+                             10000);
+    Learner::Click(exam->StartButton());
+    QTRY_VERIFY_WITH_TIMEOUT(exam->Questions().size() == 2 && exam->QuestionsBox()->isVisible(), 10000);
+    for (WQuestion* question : exam->Questions())
+        Learner::Click(question->Group()->button(0));
+    Learner::Click(exam->EndButton());
+    QTRY_VERIFY_WITH_TIMEOUT(exam->ResultLabel() && exam->ResultLabel()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Server().UploadAttempts().isEmpty(), 20000);
+    QCOMPARE(Stored().size(), 1);
+    QVERIFY(GatedPage::Opens(*win, gated.page));
+
+    for (int start = 0; start < 2; ++start) {
+        if (start == 1)
+            QVERIFY(Learner::NewWindow(&win));
+        const int refreshes = Server().Refreshes().size();
+        Learner::OpenCourse(*win, c.cid);
+        QCOMPARE(Server().Refreshes().size(), refreshes + 1);
+        QVERIFY2(GatedPage::Opens(*win, gated.page), start == 0 ? "reopened" : "next start");
+        QCOMPARE(CourseStore::Learner(c.lid, c.cid), gated.Passed());
+    }
+    DevServer::Course held;
+    QVERIFY(Server().FindCourse(c.lid, c.cid, &held));
+    QCOMPARE(held.learner.value(QStringLiteral("exams")).toArray(), QJsonArray());
+
+    // Once the server has the result, its own record lists the pass.
+    Server().SetUploadFailure(0);
+    win->SendStored();
+    QTRY_VERIFY_WITH_TIMEOUT(Stored().isEmpty(), 20000);
+    Learner::OpenCourse(*win, c.cid);
+    QTRY_COMPARE_WITH_TIMEOUT(CourseStore::Learner(c.lid, c.cid), gated.Passed(), 20000);
+    QVERIFY(GatedPage::Opens(*win, gated.page));
 }
 
 VARNIO_TEST_MAIN(TestUploads)

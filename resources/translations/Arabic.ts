@@ -15,6 +15,10 @@
         <source>DbErr.</source>
         <translation>تعذّر فتح قاعدة بيانات البرنامج. تأكد من أن البرنامج يستطيع الكتابة في مجلد بياناته، ثم شغّله مرة أخرى.</translation>
     </message>
+    <message>
+        <source>DbBusy %1.</source>
+        <translation>برنامج آخر يستخدم مكتبتك (%1)؛ أغلقه ثم حاول مرة أخرى.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

@@ -15,6 +15,10 @@
         <source>DbErr.</source>
         <translation>The program's database could not be opened. Make sure the program may write to its data folder, then start it again.</translation>
     </message>
+    <message>
+        <source>DbBusy %1.</source>
+        <translation>Another program is using your library (%1); close it and try again.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

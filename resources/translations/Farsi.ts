@@ -15,6 +15,10 @@
         <source>DbErr.</source>
         <translation>پایگاه داده برنامه باز نشد. مطمئن شوید برنامه اجازه نوشتن در پوشه داده‌های خود را دارد و سپس دوباره آن را اجرا کنید.</translation>
     </message>
+    <message>
+        <source>DbBusy %1.</source>
+        <translation>برنامه دیگری از کتابخانه شما (%1) استفاده می‌کند؛ آن را ببندید و دوباره تلاش کنید.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

@@ -15,6 +15,10 @@
         <source>DbErr.</source>
         <translation>بنکەدراوەی بەرنامەکە نەکرایەوە. دڵنیابە کە بەرنامەکە دەتوانێت لە بوخچەی داتاکانیدا بنووسێت، پاشان دووبارە بیکەرەوە.</translation>
     </message>
+    <message>
+        <source>DbBusy %1.</source>
+        <translation>بەرنامەیەکی تر کتێبخانەکەت (%1) بەکاردەهێنێت؛ دایبخە و دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

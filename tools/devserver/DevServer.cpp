@@ -275,16 +275,18 @@ bool DevServerCore::ApplyServiceFault(HttpConnection* connection, const HttpRequ
                                       const DevServer::ServiceRequest& record, DevServer::Service service)
 {
     DevServer::Fault fault;
+    bool answers = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!TakeServiceFault(service, &fault))
             return false;
-        if (fault.status != 0 && service == DevServer::Service::Upload)
+        answers = fault.status != 0 || !fault.body.isNull();
+        if (answers && service == DevServer::Service::Upload)
             uploadAttempts.append(request.body);
-        if (fault.status != 0 && service == DevServer::Service::Refresh)
+        if (answers && service == DevServer::Service::Refresh)
             refreshes.append(request.body);
     }
-    if (fault.status == 0) {
+    if (!answers) {
         if (!armed.contains(connection))
             connect(connection, &QObject::destroyed, this, [this, connection] { armed.remove(connection); });
         armed.insert(connection, fault);
@@ -295,7 +297,9 @@ bool DevServerCore::ApplyServiceFault(HttpConnection* connection, const HttpRequ
         const QByteArray host = request.headers.value("host");
         headers.append({"Location", "https://" + host + request.target});
     }
-    Answer(connection, record, fault.status, QByteArray(), headers);
+    if (!fault.contentType.isEmpty())
+        headers.append({"Content-Type", fault.contentType});
+    Answer(connection, record, fault.status != 0 ? fault.status : 200, fault.body, headers);
     if (service == DevServer::Service::Upload)
         emit UploadArrived();
     if (service == DevServer::Service::Refresh)
@@ -769,6 +773,13 @@ DevServer::Fault DevServer::Fault::Status(int status, int onHost)
 DevServer::Fault DevServer::Fault::Drop(qint64 afterBytes)
 {
     return Only(&Fault::dropAfter, afterBytes);
+}
+
+DevServer::Fault DevServer::Fault::Body(const QByteArray& body, const QByteArray& contentType)
+{
+    Fault f = Only(&Fault::body, body.isNull() ? QByteArray("") : body);
+    f.contentType = contentType;
+    return f;
 }
 
 DevServer::Fault DevServer::Fault::Stall(int ms)

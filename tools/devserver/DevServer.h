@@ -73,6 +73,10 @@ public:
         // Effects (any combination).
         int status = 0; // answer with this status and an empty body (3xx: the host to
                         // move to is status - 300)
+        // A course server request only: answer with this body (and Content-Type) instead of the
+        // normal answer, with the status above or 200: a proxy's page, a record of the wrong type.
+        QByteArray body;
+        QByteArray contentType;
         // Close the connection after this many body bytes of the reply, or when the file
         // offset reaches dropAt. Qt 5.15's client reports such a cut mostly as
         // RemoteHostClosedError, but now and then as a short successful reply, and now and
@@ -99,6 +103,7 @@ public:
 
         static Fault Status(int status, int onHost = -1);
         static Fault Drop(qint64 afterBytes);
+        static Fault Body(const QByteArray& body, const QByteArray& contentType = "application/json");
         static Fault Stall(int ms);
         static Fault Slow(int bytesPerSecond);
         static Fault Trickle(int msPerByte);

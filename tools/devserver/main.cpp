@@ -89,8 +89,18 @@ int main(int argc, char** argv)
                                        QStringLiteral("seconds"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log every request on stderr."));
+    const QCommandLineOption refreshReply(
+        QStringLiteral("refresh-reply"),
+        QStringLiteral("Answer every course refresh with status 200 and the bytes of this file instead (a "
+                       "proxy's page when it starts with '<', else as JSON: a learner record of the wrong "
+                       "type, a bad access segment)."),
+        QStringLiteral("file"));
+    const QCommandLineOption uploadStatus(QStringLiteral("upload-status"),
+                                          QStringLiteral("Answer every upload with this status (100 to 999), "
+                                                         "so that no result is stored."),
+                                          QStringLiteral("status"));
     parser.addOptions({demo, servicePort, cdnPort, hosts, certDir, mediaDir, printEnv, envFile, pidFile,
-                       parentDies, exitAfter, verbose});
+                       parentDies, exitAfter, verbose, refreshReply, uploadStatus});
     parser.process(app);
 
     if (parser.isSet(parentDies) && !ProcessEnd::QuitWhenParentEnds(app))
@@ -142,6 +152,28 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "varnio-devserver: demo course: %s\n", qPrintable(error));
             return 1;
         }
+    }
+
+    if (parser.isSet(refreshReply)) {
+        QFile file(parser.value(refreshReply));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "varnio-devserver: cannot read %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        const QByteArray body = file.readAll();
+        DevServer::Fault fault =
+            DevServer::Fault::Body(body, body.trimmed().startsWith('<') ? "text/html" : "application/json");
+        fault.times = -1;
+        server.ScriptService(DevServer::Service::Refresh, {fault});
+    }
+    if (parser.isSet(uploadStatus)) {
+        bool ok = false;
+        const int status = parser.value(uploadStatus).toInt(&ok);
+        if (!ok || status < 100 || status > 999) {
+            std::fprintf(stderr, "varnio-devserver: bad upload status\n");
+            return 2;
+        }
+        server.SetUploadFailure(status);
     }
 
     QFile pid(parser.value(pidFile));
