@@ -156,7 +156,20 @@ bool WSegment::Search(const QString& text)
     const auto children = container->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch* child : children)
         any = child->Search(text) || any;
-    const bool keep = text.isEmpty() || any || name.contains(text) || desc.contains(text);
+    // The text comes lower-cased; the segment's own name and description keep their capitals.
+    const bool keep = text.isEmpty() || any || name.contains(text, Qt::CaseInsensitive) ||
+                      desc.contains(text, Qt::CaseInsensitive);
     setVisible(keep);
+    // A hit inside a closed segment would stay out of sight: the segment opens while the search
+    // lasts and closes again after it, unless the learner opened an item in it meanwhile.
+    const bool hits = !text.isEmpty() && any;
+    if (hits && !expanded) {
+        openedBySearch = true;
+        SetExpanded(true);
+    } else if (!hits && openedBySearch) {
+        openedBySearch = false;
+        if (!holdsCurrent)
+            SetExpanded(false);
+    }
     return keep;
 }
