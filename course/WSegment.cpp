@@ -27,9 +27,11 @@ WSegHead::WSegHead(WSegment* segment_, const QString& name) : QWidget(segment_),
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
-    nameLabel = new QLabel(Shell::TitleMetrics().elidedText(name, Qt::ElideRight, 2300), this);
+    nameLabel = new QLabel(this);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setText(Shell::TitleMetrics().elidedText(name, Qt::ElideRight, 2300));
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(WContent::PlainTip(name));
     arrow = new QLabel(this);
     opacity = new QGraphicsOpacityEffect(arrow);
     opacity->setOpacity(1.0);

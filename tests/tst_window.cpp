@@ -19,8 +19,10 @@
 #include "course/BLoad.h"
 #include "course/MError.h"
 #include "course/MExam.h"
+#include "course/MText.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
+#include "course/WSegment.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
 #include "player/CacheFile.h"
@@ -85,6 +87,8 @@ struct Setup {
     QByteArray text = DevServer::RandomId();
     QByteArray exam = DevServer::RandomId();
     QByteArray locked = DevServer::RandomId();
+    const char* partName = "Part";
+    const char* pageName = "Page";
 
     // With payload the video's media is served by the content network.
     bool Start(const QByteArray& payload = QByteArray())
@@ -107,9 +111,9 @@ struct Setup {
                         {QStringLiteral("_id"), Hex(DevServer::RandomId())},
                         {QStringLiteral("desc"), QStringLiteral("One?")},
                         {QStringLiteral("opts"), QJsonArray{QStringLiteral("a"), QStringLiteral("b")}}}});
-        QJsonObject page = Item("txt", "Page", text);
+        QJsonObject page = Item("txt", pageName, text);
         page.insert(QStringLiteral("text"), QStringLiteral("<p>Hello</p>"));
-        course.data = QJsonArray{Item("seg", "Part", DevServer::RandomId()),
+        course.data = QJsonArray{Item("seg", partName, DevServer::RandomId()),
                                  Media("vid", "Video", video, 120, payload.size()),
                                  Media("aud", "Audio", audio, 12, 1000),
                                  page,
@@ -243,6 +247,7 @@ private slots:
     void deleteCache();
     void deleteFileOpenItem_data();
     void deleteFileOpenItem();
+    void titlesAreText();
 };
 
 void TestWindow::placement_data()
@@ -624,6 +629,46 @@ void TestWindow::deleteFileOpenItem()
         QVERIFY(win.Main()->Exam()->QuestionsBox()->isVisible());
         QVERIFY(win.Main()->Exam()->EndButton()->isVisible());
     }
+}
+
+// Titles that look like markup show as written, and a click on their text does what a click on
+// the row does: the segment head folds, the row opens.
+void TestWindow::titlesAreText()
+{
+    const QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Setup s;
+    s.partName = "<b>Part</b> & more";
+    s.pageName = "<div> and <span>";
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    WContent* page = s.Row(s.text);
+    QVERIFY(page && page->segment);
+    WSegHead* head = page->segment->head;
+    QTRY_VERIFY(head->isVisible());
+    const auto asText = [](QLabel* label, const QString& ending) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(label->text().endsWith(ending), qPrintable(label->text()));
+        // Drawn as text: as wide as the text in its font.
+        QVERIFY2(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->text()));
+    };
+    asText(head->nameLabel, QStringLiteral("<b>Part</b> & more"));
+
+    // A click on the head's text (the labels are as wide as their text) unfolds the segment.
+    QVERIFY(!page->segment->expanded);
+    QVERIFY(XInput::Click(head->nameLabel));
+    QTRY_VERIFY(page->segment->expanded);
+    QTRY_VERIFY(page->nameLabel && page->nameLabel->isVisible());
+    asText(page->nameLabel, QStringLiteral(". <div> and <span>"));
+
+    // A click on the row's text opens it, and the text view's heading shows the title as written.
+    QVERIFY(XInput::Click(page->nameLabel));
+    QTRY_COMPARE(win.CurrentItem(), page);
+    QTRY_VERIFY(win.Main()->Text()->isVisible());
+    QVERIFY(win.Main()->Text()->toPlainText().startsWith(QStringLiteral("<div> and <span>")));
 }
 
 void TestWindow::pendingOpens()
