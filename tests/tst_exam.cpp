@@ -2,6 +2,7 @@
 // timer, scoring, the wait before a retake and the result record. The clock and the timers are
 // driven by the test; nothing sleeps. The learner's clicks go through the X server.
 // ctest: platform=xcb
+#include "app/Config.h"
 #include "app/Shell.h"
 #include "course/BLoad.h"
 #include "course/MExam.h"
@@ -26,7 +27,9 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -207,6 +210,8 @@ private slots:
     void direction();
     void questionPicture();
     void questionHtml();
+    void pageLanguage_data();
+    void pageLanguage();
     void screens();
 
 private:
@@ -214,10 +219,15 @@ private:
 
     TempStorage storage_;
     QTemporaryDir course_;
+    QTranslator farsi_;
 };
 
 void TestExam::initTestCase()
 {
+    // The page's texts in the product's own wording, the Farsi one; tests of other languages
+    // install theirs over it.
+    QVERIFY(farsi_.load(QStringLiteral(":/qm/Farsi")));
+    qApp->installTranslator(&farsi_);
     QVERIFY(storage_.OpenDatabase());
     QVERIFY(QDir(course_.path()).mkpath(QStringLiteral("data")));
     QImage picture(200, 100, QImage::Format_RGB32);
@@ -271,8 +281,8 @@ void TestExam::page()
     QCOMPARE(view->Questions().at(0)->objectName(), QString());
     QCOMPARE(view->Questions().at(1)->objectName(), QStringLiteral("question"));
     QVERIFY(view->QuestionsBox()->isHidden());
-    QCOMPARE(view->StartButton()->Caption(), QStringLiteral("Start Exam"));
-    QCOMPARE(view->EndButton()->Caption(), QStringLiteral("End Exam"));
+    QCOMPARE(view->StartButton()->Caption(), QStringLiteral("شروع آزمون"));
+    QCOMPARE(view->EndButton()->Caption(), QStringLiteral("پایان آزمون"));
     QVERIFY(view->StartButton()->isVisible());
     QVERIFY(view->EndButton()->isHidden());
     for (QLabel* label :
@@ -1110,6 +1120,71 @@ void TestExam::questionHtml()
     QVERIFY(!server.waitForNewConnection(0));
 }
 
+void TestExam::pageLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("failed"); // 1 of 2 correct
+    QTest::addColumn<QString>("retake"); // the countdown's caption
+    QTest::newRow("English") << "English"
+                             << QStringList{"Required for the next lessons", "Pass mark: 60% correct",
+                                            "Time limit: 15 min", "Retake after: 2 h"}
+                             << "1 of 2 answers correct: below the pass mark."
+                             << "You can take the exam again in: 1:30:0";
+    QTest::newRow("Farsi") << "Farsi"
+                           << QStringList{"پیش نیاز مطالب بعدی", "حداقل درصد صحیح: 60", "مدت آزمون: 15 دقیقه",
+                                          "شرکت مجدد: 2 ساعت"}
+                           << "پاسخ صحیح به 1 از 2 سوال، حداقل نمره کسب نشد."
+                           << "شرکت مجدد در آزمون پس از: 1:30:0";
+    QTest::newRow("Arabic") << "Arabic"
+                            << QStringList{"مطلوب للدروس التالية", "الحد الأدنى للإجابات الصحيحة: 60٪",
+                                           "مدة الاختبار: 15 دقيقة", "إعادة الاختبار بعد: 2 ساعة"}
+                            << "أجبت إجابة صحيحة عن 1 من 2 سؤالًا، ولم تحصل على الحد الأدنى من الدرجة."
+                            << "يمكنك إعادة الاختبار بعد: 1:30:0";
+    QTest::newRow("Kurdi") << "Kurdi"
+                           << QStringList{"پێویستە بۆ وانەکانی دواتر", "کەمترین ڕێژەی وەڵامی دروست: 60٪",
+                                          "ماوەی تاقیکردنەوە: 15 خولەک", "دووبارەکردنەوە دوای: 2 کاتژمێر"}
+                           << "وەڵامی دروستت دایەوە بۆ 1 لە 2 پرسیار، کەمترین نمرەت بەدەست نەهێنا."
+                           << "دەتوانیت دوای ئەم ماوەیە دووبارە تاقیکردنەوە بکەیتەوە: 1:30:0";
+}
+
+// The page's fixed texts read in the learner's language, and the page in its direction: the
+// rules, the result and the wait before a retake.
+void TestExam::pageLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, rules);
+    QFETCH(QString, failed);
+    QFETCH(QString, retake);
+    const Screens::Language translation(language);
+    const bool ltr = Config::Get().ltr;
+    Config::Get().ltr = translation.English();
+    Env env(Data());
+    Config::Get().ltr = ltr;
+    QCOMPARE(env.view->layoutDirection(), translation.English() ? Qt::LeftToRight : Qt::RightToLeft);
+    Rules r;
+    r.mark = 60;
+    r.minutes = 15;
+    r.wait = 90;
+    r.preq = 1;
+    auto exam = env.Row(ExamElement(2, r));
+    env.view->Show(exam.get());
+    QVERIFY(QTest::qWaitForWindowExposed(&env.host));
+    QTextDocument shown;
+    shown.setHtml(env.view->RulesLabel()->text());
+    const QString line = shown.toPlainText();
+    for (const QString& rule : rules)
+        QVERIFY2(line.contains(rule), qPrintable(line));
+    env.Click(env.view->StartButton());
+    env.Answer({0, 1});
+    env.Click(env.view->EndButton());
+    QTRY_VERIFY(env.view->ResultLabel()->isVisible());
+    shown.setHtml(env.view->ResultLabel()->text());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("› ") + failed);
+    QVERIFY(env.view->WaitLabel()->isVisible());
+    QCOMPARE(env.view->WaitLabel()->text(), QStringLiteral("› ") + retake);
+}
+
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.
 void TestExam::screens()
 {
@@ -1121,6 +1196,7 @@ void TestExam::screens()
         const Screens::Language language(name);
         const bool english = language.English();
         const QString suffix = language.Suffix();
+        Config::Get().ltr = english;
 
         Env env(Data());
         env.host.resize(560, 760);
@@ -1160,6 +1236,7 @@ void TestExam::screens()
         Settle();
         QVERIFY(env.host.grab().save(folder + "/exam-passed-" + suffix + ".png"));
     }
+    Config::Get().ltr = false;
 }
 
 VARNIO_TEST_MAIN(TestExam)
