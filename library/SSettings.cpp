@@ -204,11 +204,16 @@ void SSettings::FromChanged(const QString& text)
         return;
     }
     const QSignalBlocker blocker(tillBox_);
-    const int till = std::max(config.dltill, from + 1);
-    tillBox_->clear();
-    for (int hour = from + 1; hour <= 24; ++hour)
-        tillBox_->addItem(QString::number(hour));
-    Store(&Config::dltill, QStringLiteral("dltill"), till);
+    // Every hour: an end at or before the start wraps past midnight (From 22 Till 6 is the
+    // night). A stored end that is no hour at all becomes the hour after the start.
+    const int till = config.dltill >= 1 && config.dltill <= 24 ? config.dltill : std::min(from + 1, 24);
+    if (tillBox_->count() != 24) {
+        tillBox_->clear();
+        for (int hour = 1; hour <= 24; ++hour)
+            tillBox_->addItem(QString::number(hour));
+    }
+    if (till != config.dltill)
+        Store(&Config::dltill, QStringLiteral("dltill"), till);
     tillBox_->setCurrentText(QString::number(till));
     from_ = from;
     downloads_->SetWindow(from, till);

@@ -93,7 +93,8 @@ private slots:
     void nightWindowAtStart();
     void buildingWritesNothing();
     void fromOffKeepsTill();
-    void fromKeepsLaterTill();
+    void fromKeepsTill();
+    void nightOverMidnight();
     void tillStoresAndSetsWindow();
     void bufferStoredOnRelease();
     void wheelScrollsPane_data();
@@ -176,12 +177,20 @@ void TestSettings::nightWindowAtStart_data()
     QTest::addColumn<int>("windowFrom");
     QTest::addColumn<int>("windowTill");
 
-    QTest::newRow("22/6") << QByteArray("22") << QByteArray("6") << "22" << QStringList{"23", "24"} << "23"
-                          << QByteArray("23") << 22 << 23;
-    QTest::newRow("5/20") << QByteArray("5") << QByteArray("20") << "5" << Hours(6, 24) << "20"
+    // An end at or before the start wraps past midnight: the stored night is kept as it is.
+    QTest::newRow("22/6") << QByteArray("22") << QByteArray("6") << "22" << Hours(1, 24) << "6"
+                          << QByteArray("6") << 22 << 6;
+    QTest::newRow("5/20") << QByteArray("5") << QByteArray("20") << "5" << Hours(1, 24) << "20"
                           << QByteArray("20") << 5 << 20;
     QTest::newRow("0/24") << QByteArray("0") << QByteArray("24") << "0" << Hours(1, 24) << "24"
                           << QByteArray("24") << 0 << 24;
+    QTest::newRow("23/23") << QByteArray("23") << QByteArray("23") << "23" << Hours(1, 24) << "23"
+                           << QByteArray("23") << 23 << 23;
+    // An end that is no hour becomes the hour after the start.
+    QTest::newRow("7/0") << QByteArray("7") << QByteArray("0") << "7" << Hours(1, 24) << "8"
+                         << QByteArray("8") << 7 << 8;
+    QTest::newRow("23/30") << QByteArray("23") << QByteArray("30") << "23" << Hours(1, 24) << "24"
+                           << QByteArray("24") << 23 << 24;
     QTest::newRow("off") << QByteArray("-1") << QByteArray("7") << "Off" << QStringList{"Off"} << "Off"
                          << QByteArray("7") << -1 << 0;
     // An hour no item matches hands no window over.
@@ -246,13 +255,13 @@ void TestSettings::fromOffKeepsTill()
     QVERIFY(downloads_->PauseButton()->isHidden());
 }
 
-void TestSettings::fromKeepsLaterTill()
+void TestSettings::fromKeepsTill()
 {
     Build({{"dltill", "20"}});
     QVERIFY(!settings_->Till()->isEnabled());
     settings_->From()->setCurrentText(QStringLiteral("5"));
     QVERIFY(settings_->Till()->isEnabled());
-    QCOMPARE(Items(settings_->Till()), Hours(6, 24));
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
     QCOMPARE(settings_->Till()->currentText(), QStringLiteral("20"));
     QCOMPARE(Value("dlfrom"), QByteArray("5"));
     QCOMPARE(Value("dltill"), QByteArray("20"));
@@ -260,12 +269,50 @@ void TestSettings::fromKeepsLaterTill()
     QCOMPARE(downloads_->WindowTill(), 20);
     QVERIFY(downloads_->InWindow());
 
-    // A start past the stored end moves the end along.
+    // A start past the stored end keeps the end: the window now runs over midnight.
     settings_->From()->setCurrentText(QStringLiteral("21"));
-    QCOMPARE(Items(settings_->Till()), Hours(22, 24));
-    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("22"));
-    QCOMPARE(Value("dltill"), QByteArray("22"));
-    QCOMPARE(downloads_->WindowTill(), 22);
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
+    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("20"));
+    QCOMPARE(Value("dltill"), QByteArray("20"));
+    QCOMPARE(downloads_->WindowFrom(), 21);
+    QCOMPARE(downloads_->WindowTill(), 20);
+}
+
+// The learner picks the usual night with the mouse and the keyboard: From 22, Till 6. Both are
+// stored as picked, and the download list is open from ten at night until six in the morning.
+void TestSettings::nightOverMidnight()
+{
+    Build();
+    Show();
+    if (QTest::currentTestFailed())
+        return;
+    const auto pick = [this](QComboBox* box, const QString& hour) {
+        settings_->ScrollArea()->ensureWidgetVisible(box);
+        QVERIFY(XInput::Click(box));
+        QTRY_VERIFY(box->view()->isVisible());
+        XInput::Keys(QStringLiteral("Escape"));
+        QTRY_VERIFY(!box->view()->isVisible() && box->hasFocus());
+        XInput::Type(hour);
+        QTRY_COMPARE(box->currentText(), hour);
+    };
+    pick(settings_->From(), QStringLiteral("22"));
+    QVERIFY(settings_->Till()->isEnabled());
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
+    pick(settings_->Till(), QStringLiteral("6"));
+    QCOMPARE(Value("dlfrom"), QByteArray("22"));
+    QCOMPARE(Value("dltill"), QByteArray("6"));
+    QCOMPARE(downloads_->WindowFrom(), 22);
+    QCOMPARE(downloads_->WindowTill(), 6);
+
+    for (const auto& [time, open] : {std::pair<QTime, bool>{QTime(21, 59), false},
+                                     {QTime(22, 1), true},
+                                     {QTime(3, 0), true},
+                                     {QTime(6, 1), false},
+                                     {QTime(12, 0), false}}) {
+        downloads_->SetClock([time = time] { return QDateTime(QDate(2026, 3, 10), time); });
+        downloads_->CheckWindow();
+        QVERIFY2(downloads_->InWindow() == open, qPrintable(time.toString()));
+    }
 }
 
 void TestSettings::tillStoresAndSetsWindow()
