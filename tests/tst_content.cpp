@@ -366,17 +366,17 @@ private slots:
         const Screens::Look look;
         const Screens::Language language(QStringLiteral("English"));
         const QJsonArray data{
-            Element(QStringLiteral("seg"), QStringLiteral("Part 1: Basics"), 1),
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 1: Basics"), 1),
             Element(QStringLiteral("vid"), QStringLiteral("Welcome"), 2, {{QStringLiteral("time"), 95000}}),
             Element(QStringLiteral("vid"), QStringLiteral("Paragraphs and headings"), 3,
                     {{QStringLiteral("time"), 421000}}),
             Element(QStringLiteral("txt"), QStringLiteral("Notes on headings"), 4),
-            Element(QStringLiteral("seg"), QStringLiteral("Part 2: Further"), 5),
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 2: Further"), 5),
             Element(QStringLiteral("vid"), QStringLiteral("Lists"), 6, {{QStringLiteral("time"), 302000}}),
             Element(QStringLiteral("aud"), QStringLiteral("Headings read aloud"), 7,
                     {{QStringLiteral("time"), 188000}}),
-            Element(QStringLiteral("exm"), QStringLiteral("Part 2 exam"), 8),
-            Element(QStringLiteral("seg"), QStringLiteral("Part 3: Tables"), 9),
+            Element(QStringLiteral("exm"), QStringLiteral("Chapter 2 exam"), 8),
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 3: Tables"), 9),
             Element(QStringLiteral("vid"), QStringLiteral("Rows and cells"), 10,
                     {{QStringLiteral("time"), 377000}}),
         };
