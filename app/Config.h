@@ -57,7 +57,7 @@ public:
     int vquality = 1;
     int pcache = 2;
     int dlfrom = -1;
-    int dltill = 0;
+    int dltill = 0; // 1 to 24; at or before dlfrom the night window wraps past midnight
     int arate = 0;
     int amono = 0;
     int aamp = 0;

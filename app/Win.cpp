@@ -661,7 +661,9 @@ void Win::DeleteCache(WMedia* media)
 {
     if (!media)
         return;
-    if (media == currentMedia_)
+    // Only the file's own item is closed: the last media played may be open no more, and the
+    // item open now (a running exam among them) has nothing to do with this file.
+    if (media == current_)
         CloseItem(false, false);
     // Without a proper id the names would be ".kelo" and "L.kelo", files of no item.
     if (media->WContent::id.size() != 12)

@@ -142,8 +142,20 @@ int Seconds(const QJsonObject& element)
 
 QString ReplaceImg(const QString& body, const QDir& dataFolder)
 {
-    QString out = body;
-    return out.replace(QLatin1String("/img"), dataFolder.absolutePath());
+    // The src attribute of an img tag, quoted or not, up to the "/img/" it begins with.
+    static const QRegularExpression source(QStringLiteral("(<img\\b[^>]*?\\ssrc\\s*=\\s*[\"']?)/img/"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString folder = dataFolder.absolutePath() + QLatin1Char('/');
+    QString out;
+    int done = 0;
+    for (auto it = source.globalMatch(body); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += body.midRef(done, match.capturedStart() - done);
+        out += match.captured(1);
+        out += folder;
+        done = match.capturedEnd();
+    }
+    return out + body.midRef(done);
 }
 
 bool SafeImageName(const QString& name)

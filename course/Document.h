@@ -54,8 +54,9 @@ inline constexpr int MaxSeconds = 99 * 3600 + 59 * 60 + 59;
 // and the exam rules' "time" count minutes.
 int Seconds(const QJsonObject& element);
 
-// Every "/img" of a text body becomes the absolute path of the course's data folder (a plain
-// substring replacement).
+// The picture sources of a text body that begin with the folder "/img/" are pointed at the
+// course's data folder (its absolute path); links, text and other paths ("/imgs") stay as
+// written, so the learner's folder never shows in a link or in the text.
 QString ReplaceImg(const QString& body, const QDir& dataFolder);
 
 // The picture names an item array refers to ("img" and "imgs" of every object, descending into

@@ -1,6 +1,8 @@
 #include "course/MExam.h"
 
+#include "app/Config.h"
 #include "app/Database.h"
+#include "app/Shell.h"
 #include "app/Win.h"
 #include "course/BLoad.h"
 #include "course/WContent.h"
@@ -19,7 +21,8 @@
 #include <algorithm>
 
 namespace {
-// The learner's texts of this view are fixed; U+E000..U+E004 are glyphs of the app's fonts.
+// The page's fixed texts come from the catalogues (the Farsi ones are the product's own wording);
+// U+E000..U+E004 are glyphs of the app's fonts.
 const QString PageStyle = QStringLiteral(
     "QLabel {color: #333; font-size: 15px;}QRadioButton {color: #555; font-size: "
     "13px;}QRadioButton::indicator::unchecked {border: 2px solid #AAA}QRadioButton::indicator::checked "
@@ -31,29 +34,17 @@ const QString PageStyle = QStringLiteral(
 const QString TitleOpen =
     QStringLiteral("<div style='font-size: 18px; font-weight: bold; text-align: center'>");
 const QString TitleClose = QStringLiteral("</div>");
-const QString RulePassed =
-    QStringLiteral("<span style='white-space: nowrap; color: #098;'>\uE004 گذرانده شده</span>");
-const QString RulePreq =
-    QStringLiteral("<span style='white-space: nowrap; color: #B05;'>\uE001 پیش نیاز مطالب بعدی</span>");
-const QString RuleMark =
-    QStringLiteral("<span style='white-space: nowrap'>\uE002 حداقل درصد صحیح: %1</span>");
-const QString RuleMinutes =
-    QStringLiteral("<span style='white-space: nowrap'>\uE000 مدت آزمون: %1 دقیقه</span>");
-const QString RuleWait = QStringLiteral("<span style='white-space: nowrap'>\uE003 شرکت مجدد: %1</span>");
-const QString WaitMinutes = QStringLiteral("%1 دقیقه");
-const QString WaitHours = QStringLiteral("%1 ساعت");
-const QString WaitDays = QStringLiteral("%1 روز");
+// A rule of the page's head: its glyph and text on one line, in its colour.
+QString Rule(const QString& style, QChar glyph, const QString& text)
+{
+    return QStringLiteral("<span style='white-space: nowrap") + style + QStringLiteral("'>") + glyph +
+           QLatin1Char(' ') + text.toHtmlEscaped() + QStringLiteral("</span>");
+}
 const QString RulesOpen =
-    QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>\u200F");
+    QStringLiteral("<div style='white-space: pre-wrap; line-height: 1.3; text-align: center'>");
 const QString RulesClose = QStringLiteral("</div>");
-const QString NetError = QStringLiteral("› ارتباط با سرور برقرار نشد.");
-const QString TimeOver = QStringLiteral("› زمان آزمون پایان یافت.");
-const QString WaitCountdown = QStringLiteral("› شرکت مجدد در آزمون پس از: %1");
+const QString Pointer = QStringLiteral("› ");
 const QString DayPart = QStringLiteral("%1d/");
-const QString ResultPassed =
-    QStringLiteral("<div style='color:#098'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.</div>");
-const QString ResultFailed =
-    QStringLiteral("<div style='color:#B05'>› پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب نشد.</div>");
 const QString AnswerStyle = QStringLiteral("#answer {color: #098}");
 
 QLabel* MessageLabel(const QString& name, const QString& text, QWidget* parent)
@@ -78,7 +69,7 @@ MExam::MExam(QWidget* parent) : QScrollArea(parent), timerLabel_(new QLabel(QStr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    setLayoutDirection(Qt::RightToLeft);
+    setLayoutDirection(Config::Get().ltr ? Qt::LeftToRight : Qt::RightToLeft);
     QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
 
     timerLabel_->setObjectName(QStringLiteral("timer"));
@@ -146,18 +137,19 @@ void MExam::Build()
 
     QStringList rules;
     if (exam->passed)
-        rules << RulePassed;
+        rules << Rule(QStringLiteral("; color: #098;"), QChar(0xE004), tr("Exam Passed"));
     if (exam->prerequisite)
-        rules << RulePreq;
+        rules << Rule(QStringLiteral("; color: #B05;"), QChar(0xE001), tr("Exam Preq"));
     if (exam->mark != 0)
-        rules << RuleMark.arg(exam->mark);
+        rules << Rule(QString(), QChar(0xE002), tr("Exam Mark %1").arg(exam->mark));
     if (exam->minutes != 0)
-        rules << RuleMinutes.arg(exam->minutes);
+        rules << Rule(QString(), QChar(0xE000), tr("Exam Minutes %1").arg(exam->minutes));
     if (exam->wait != 0)
-        rules << RuleWait.arg(WaitText(exam->wait));
+        rules << Rule(QString(), QChar(0xE003), tr("Exam Retake %1").arg(WaitText(exam->wait)));
     rules_ = nullptr;
     if (!rules.isEmpty()) {
-        rules_ = new QLabel(RulesOpen + rules.join(QStringLiteral("     ")) + RulesClose, head);
+        rules_ = new QLabel(
+            RulesOpen + Shell::DirectionMark() + rules.join(QStringLiteral("     ")) + RulesClose, head);
         rules_->setObjectName(QStringLiteral("feature"));
         rules_->setWordWrap(true);
         headLayout->addWidget(rules_);
@@ -186,8 +178,8 @@ void MExam::Build()
     layout->addWidget(end_);
     layout->addWidget(start_);
     layout->addSpacing(5);
-    netError_ = MessageLabel(QStringLiteral("error"), NetError, page_);
-    timeOver_ = MessageLabel(QStringLiteral("error"), TimeOver, page_);
+    netError_ = MessageLabel(QStringLiteral("error"), Pointer + tr("Exam Net."), page_);
+    timeOver_ = MessageLabel(QStringLiteral("error"), Pointer + tr("Exam Time Over."), page_);
     result_ = MessageLabel(QStringLiteral("result"), QString(), page_);
     waitLabel_ = MessageLabel(QStringLiteral("error"), QString(), page_);
     layout->addWidget(netError_);
@@ -297,8 +289,12 @@ void MExam::End()
     const int count = int(questions_.size());
     const bool failed = Percent(correct, count) < exam->mark;
     const bool before = exam->passed;
+    const auto result = [](const char* colour, const QString& text) {
+        return QStringLiteral("<div style='color:") + QLatin1String(colour) + QStringLiteral("'>") + Pointer +
+               text.toHtmlEscaped() + QStringLiteral("</div>");
+    };
     if (failed) {
-        result_->setText(ResultFailed.arg(correct).arg(count));
+        result_->setText(result("#B05", tr("Exam Failed %1 %2.").arg(correct).arg(count)));
         if (!before && exam->wait > 0) {
             StoreAttempt(Now());
             Countdown(qint64(exam->wait) * 60);
@@ -306,7 +302,7 @@ void MExam::End()
             start_->show();
         }
     } else {
-        result_->setText(ResultPassed.arg(correct).arg(count));
+        result_->setText(result("#098", tr("Exam Passed %1 %2.").arg(correct).arg(count)));
         box_->setStyleSheet(AnswerStyle);
         box_->show();
     }
@@ -332,7 +328,7 @@ void MExam::Countdown(qint64 seconds)
 
 void MExam::WaitTick()
 {
-    waitLabel_->setText(WaitCountdown.arg(CountdownText(waitCount_)));
+    waitLabel_->setText(Pointer + tr("Exam Retake In %1").arg(CountdownText(waitCount_)));
     if (waitCount_-- <= 1) {
         waitTimer_->stop();
         waitTimer_->disconnect();
@@ -369,10 +365,10 @@ QString MExam::WaitText(int minutes)
     // Rounded in 64 bits: a wait near the largest int would wrap.
     const qint64 m = std::max(0, minutes);
     if (m < 61)
-        return WaitMinutes.arg(m);
+        return tr("Wait Minutes %1").arg(m);
     if (m < 1441)
-        return WaitHours.arg((m + 30) / 60);
-    return WaitDays.arg((m + 720) / 1440);
+        return tr("Wait Hours %1").arg((m + 30) / 60);
+    return tr("Wait Days %1").arg((m + 720) / 1440);
 }
 
 QString MExam::CountdownText(qint64 s)

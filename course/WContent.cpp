@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -62,6 +63,13 @@ bool WContent::HasText(const QString& html)
     return !QTextDocumentFragment::fromHtml(html).toPlainText().remove(space).isEmpty();
 }
 
+QString WContent::PlainTip(const QString& title)
+{
+    if (!Qt::mightBeRichText(title))
+        return title;
+    return QStringLiteral("<p style='white-space: pre'>") + title.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void WContent::Build(int number, const QJsonObject& element)
 {
     number_ = number;
@@ -101,10 +109,13 @@ void WContent::BuildRow()
 
     nameLabel = new QLabel(titleRow);
     nameLabel->setObjectName(QStringLiteral("name"));
+    // A title is text ("<div> and <span>" is a lesson about tags); as markup it was drawn as
+    // markup, and the label took the clicks meant for the row.
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(Shell::DirectionMark() +
                        Shell::TitleMetrics().elidedText(
                            QString::number(number_) + QStringLiteral(". ") + name_, Qt::ElideRight, 2300));
-    nameLabel->setToolTip(name_);
+    nameLabel->setToolTip(PlainTip(name_));
     row->addWidget(nameLabel);
     row->addStretch();
     if (duration != 0) {

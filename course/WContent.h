@@ -40,6 +40,9 @@ public:
     static QString FormatTime(int seconds);
     // Whether an HTML text still holds a visible character once tags and white space are gone.
     static bool HasText(const QString& html);
+    // A title as a tool tip that shows it as written: Qt takes any tip that looks like markup
+    // for markup.
+    static QString PlainTip(const QString& title);
 
     QString searchName; // "name" in lower case; also the heading of the text and exam views
     QString searchDesc; // "desc" in lower case

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QJsonArray>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTextDocumentFragment>
@@ -14,10 +15,11 @@
 
 namespace {
 const QChar Rlm(0x200F);
+const QChar Lrm(0x200E);
 
-QLabel* RichLabel(const QString& html, QWidget* parent)
+QLabel* RichLabel(const QString& html, QChar mark, QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("<div>") + Rlm + html + QStringLiteral("</div>"), parent);
+    auto* label = new QLabel(QStringLiteral("<div>") + mark + html + QStringLiteral("</div>"), parent);
     // Course texts may carry markup; links in them stay inert.
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(false);
@@ -25,6 +27,22 @@ QLabel* RichLabel(const QString& html, QWidget* parent)
     label->setWordWrap(true);
     label->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
     return label;
+}
+// The direction of the first letter that has one; right to left, as the page, without any.
+bool RightToLeft(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            return true;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -50,7 +68,7 @@ void LImage::resizeEvent(QResizeEvent* e)
 }
 
 WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFolder, QWidget* parent)
-    : QWidget(parent), group_(new QButtonGroup(this)), positions_(Shuffle(*QRandomGenerator::global()))
+    : QWidget(parent), group_(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("question"));
     // The page's style sheet draws a rule above each question; a plain widget subclass draws
@@ -59,12 +77,17 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
     id_ = Doc::Id(question); // empty unless 24 hex digits
     group_->setExclusive(true);
 
+    // An English question in a Persian course reads left to right, its number and punctuation
+    // on the proper side; the direction of its first strong letter decides, as in a browser.
+    const QString desc = question.value(QStringLiteral("desc")).toString();
+    const bool rightToLeft = RightToLeft(QTextDocumentFragment::fromHtml(desc).toPlainText());
+    setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const QChar mark = rightToLeft ? Rlm : Lrm;
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
-    layout->addWidget(RichLabel(QString::number(number) + QStringLiteral(". ") +
-                                    question.value(QStringLiteral("desc")).toString(),
-                                this));
+    layout->addWidget(RichLabel(QString::number(number) + QStringLiteral(". ") + desc, mark, this));
 
     const QJsonValue img = question.value(QStringLiteral("img"));
     if (!img.isUndefined())
@@ -80,9 +103,10 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
     grid->setColumnStretch(1, 1);
     layout->addWidget(answers);
 
-    // The grid has four places; further options have nowhere to go and are left out.
+    // As many places as options, two to a row: every option is kept, and none leaves a hole.
     const QJsonArray opts = question.value(QStringLiteral("opts")).toArray();
-    const int shown = std::min<int>(opts.size(), MaxOptions);
+    const int shown = int(std::min<qsizetype>(opts.size(), 255)); // the record keeps the choice in a byte
+    positions_ = Shuffle(*QRandomGenerator::global(), shown);
     for (int k = 0; k < shown; ++k) {
         auto* row = new QWidget(answers);
         auto* rowLayout = new QHBoxLayout(row);
@@ -92,23 +116,41 @@ WQuestion::WQuestion(int number, const QJsonObject& question, const QDir& dataFo
         radio->setFixedWidth(20);
         group_->addButton(radio, k);
         rowLayout->addWidget(radio);
-        QLabel* label = RichLabel(opts.at(k).toString(), row);
+        QLabel* label = RichLabel(opts.at(k).toString(), mark, row);
         // The radio button has no text of its own: it is read out as its option.
         radio->setAccessibleName(label->accessibleName());
+        label->setProperty("option", k);
+        label->installEventFilter(this);
         if (k == 0)
             label->setObjectName(QStringLiteral("answer"));
         rowLayout->addWidget(label);
-        const int p = positions_[size_t(k)];
+        const int p = positions_.at(k);
         grid->addWidget(row, p / 2, p % 2);
     }
 }
 
-std::array<int, WQuestion::MaxOptions> WQuestion::Shuffle(QRandomGenerator& random)
+bool WQuestion::eventFilter(QObject* watched, QEvent* event)
 {
-    std::array<int, MaxOptions> p{0, 1, 2, 3};
-    for (int i = MaxOptions - 1; i > 0; --i) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        auto* label = static_cast<QLabel*>(watched);
+        if (label->rect().contains(static_cast<QMouseEvent*>(event)->pos())) {
+            if (QAbstractButton* radio = group_->button(label->property("option").toInt()))
+                radio->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QVector<int> WQuestion::Shuffle(QRandomGenerator& random, int count)
+{
+    QVector<int> p(std::max(count, 0));
+    for (int i = 0; i < p.size(); ++i)
+        p[i] = i;
+    for (int i = p.size() - 1; i > 0; --i) {
         const int j = int((quint64(i) + 1) * random.generate() >> 32);
-        std::swap(p[size_t(i)], p[size_t(j)]);
+        std::swap(p[i], p[j]);
     }
     return p;
 }

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include <array>
+#include <QVector>
 
 class QButtonGroup;
 class QRandomGenerator;
@@ -24,18 +24,17 @@ private:
     QSize size_; // of the picture; empty when it could not be loaded
 };
 
-// One multiple-choice question of the exam page: its text, an optional picture and up to four
-// options in shuffled positions. Option 0 is the correct one.
+// One multiple-choice question of the exam page: its text, an optional picture and its options
+// in shuffled positions of a grid of two columns, filled from the first place without holes.
+// Option 0 is the correct one. The question reads in the direction of its own text.
 class WQuestion : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int MaxOptions = 4;
-
     // number is 1-based; pictures are looked up in dataFolder.
     WQuestion(int number, const QJsonObject& question, const QDir& dataFolder, QWidget* parent = nullptr);
 
-    // Fisher-Yates over the four grid positions, one fresh 32-bit value per step.
-    static std::array<int, MaxOptions> Shuffle(QRandomGenerator& random);
+    // Fisher-Yates over the grid positions 0 to count - 1, one fresh 32-bit value per step.
+    static QVector<int> Shuffle(QRandomGenerator& random, int count);
 
     void Clear();
     // The index in "opts" of the chosen option, or -1 when none is chosen.
@@ -43,10 +42,14 @@ public:
     QByteArray Id() const { return id_; }
     QButtonGroup* Group() const { return group_; }
     // The grid position (row * 2 + column) of option k.
-    int Position(int k) const { return positions_[size_t(k)]; }
+    int Position(int k) const { return positions_.value(k, -1); }
+
+protected:
+    // A click on an option's text chooses it, as one on its circle does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QByteArray id_;
     QButtonGroup* group_;
-    std::array<int, MaxOptions> positions_;
+    QVector<int> positions_;
 };

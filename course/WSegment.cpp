@@ -27,9 +27,11 @@ WSegHead::WSegHead(WSegment* segment_, const QString& name) : QWidget(segment_),
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(15, 15, 15, 0);
     layout->setSpacing(0);
-    nameLabel = new QLabel(Shell::TitleMetrics().elidedText(name, Qt::ElideRight, 2300), this);
+    nameLabel = new QLabel(this);
+    nameLabel->setTextFormat(Qt::PlainText);
+    nameLabel->setText(Shell::TitleMetrics().elidedText(name, Qt::ElideRight, 2300));
     nameLabel->setObjectName(QStringLiteral("name"));
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(WContent::PlainTip(name));
     arrow = new QLabel(this);
     opacity = new QGraphicsOpacityEffect(arrow);
     opacity->setOpacity(1.0);
@@ -156,7 +158,20 @@ bool WSegment::Search(const QString& text)
     const auto children = container->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch* child : children)
         any = child->Search(text) || any;
-    const bool keep = text.isEmpty() || any || name.contains(text) || desc.contains(text);
+    // The text comes lower-cased; the segment's own name and description keep their capitals.
+    const bool keep = text.isEmpty() || any || name.contains(text, Qt::CaseInsensitive) ||
+                      desc.contains(text, Qt::CaseInsensitive);
     setVisible(keep);
+    // A hit inside a closed segment would stay out of sight: the segment opens while the search
+    // lasts and closes again after it, unless the learner opened an item in it meanwhile.
+    const bool hits = !text.isEmpty() && any;
+    if (hits && !expanded) {
+        openedBySearch = true;
+        SetExpanded(true);
+    } else if (!hits && openedBySearch) {
+        openedBySearch = false;
+        if (!holdsCurrent)
+            SetExpanded(false);
+    }
     return keep;
 }

@@ -46,6 +46,7 @@ public:
     QString desc;
     bool expanded = false;
     bool holdsCurrent = false;
+    bool openedBySearch = false; // closed again when the search no longer finds anything in it
     WSegHead* head = nullptr;
     QWidget* container = nullptr;
     QVBoxLayout* containerLayout = nullptr;

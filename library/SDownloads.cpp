@@ -56,10 +56,16 @@ QDateTime Edge(const QDate& day, int hour)
 DownloadWindow DownloadWindow::At(const QDateTime& now, int from, int till)
 {
     const QDate today = now.date();
+    // A window that wraps ends on the day after it began: the one begun yesterday may still be
+    // open this morning.
+    const int endDay = till > from ? 0 : 1;
+    for (const QDate& day : {today.addDays(-1), today}) {
+        const qint64 toStart = now.msecsTo(Edge(day, from));
+        const qint64 toEnd = now.msecsTo(Edge(day.addDays(endDay), till));
+        if (toStart < 0 && toEnd > 0)
+            return {true, toEnd};
+    }
     const qint64 toStart = now.msecsTo(Edge(today, from));
-    const qint64 toEnd = now.msecsTo(Edge(today, till));
-    if (toStart < 0 && toEnd > 0)
-        return {true, toEnd};
     return {false, toStart >= 0 ? toStart : now.msecsTo(Edge(today.addDays(1), from))};
 }
 

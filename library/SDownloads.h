@@ -20,7 +20,9 @@ class SDownloader;
 class WDownload;
 
 // Whether the daily window from:00 to till:00 (24: the next midnight) is open at now, and how
-// many milliseconds remain until the boundary that changes that.
+// many milliseconds remain until the boundary that changes that. A till at or before from
+// wraps past midnight: From 22 Till 6 is the night from 22:00 to 06:00 the next morning, and a
+// till equal to from keeps the window open all day.
 struct DownloadWindow {
     bool open = false;
     qint64 wait = 0;

@@ -12,6 +12,7 @@
 #include "library/SDownloads.h"
 #include "player/WSlider.h"
 
+#include <QAbstractSlider>
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -86,6 +87,26 @@ SSettings::SSettings(SDownloads* downloads, QWidget* parent)
     InitAudio();
     InitActions();
     form_->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    // A control takes the wheel only once the learner picked it (a click or Tab, never the wheel
+    // itself): a notch passing over "Language" on the way down the pane changed the language.
+    for (QWidget* control : content_->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSlider*>(control)) {
+            control->setFocusPolicy(Qt::StrongFocus);
+            control->installEventFilter(this);
+        }
+    }
+}
+
+bool SSettings::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        // Ignored, it goes on to the scroll area around it.
+        event->ignore();
+        return true;
+    }
+    return WPane::eventFilter(watched, event);
 }
 
 void SSettings::Section(const QString& title)
@@ -183,11 +204,16 @@ void SSettings::FromChanged(const QString& text)
         return;
     }
     const QSignalBlocker blocker(tillBox_);
-    const int till = std::max(config.dltill, from + 1);
-    tillBox_->clear();
-    for (int hour = from + 1; hour <= 24; ++hour)
-        tillBox_->addItem(QString::number(hour));
-    Store(&Config::dltill, QStringLiteral("dltill"), till);
+    // Every hour: an end at or before the start wraps past midnight (From 22 Till 6 is the
+    // night). A stored end that is no hour at all becomes the hour after the start.
+    const int till = config.dltill >= 1 && config.dltill <= 24 ? config.dltill : std::min(from + 1, 24);
+    if (tillBox_->count() != 24) {
+        tillBox_->clear();
+        for (int hour = 1; hour <= 24; ++hour)
+            tillBox_->addItem(QString::number(hour));
+    }
+    if (till != config.dltill)
+        Store(&Config::dltill, QStringLiteral("dltill"), till);
     tillBox_->setCurrentText(QString::number(till));
     from_ = from;
     downloads_->SetWindow(from, till);
@@ -214,12 +240,15 @@ void SSettings::InitNetwork()
     bufferLabel_->setFixedWidth(std::max(70, widest + margins.left() + margins.right() + 2));
     buffer_ = new WSlider(1, 99, config.pcache, content_);
     buffer_->setOrientation(Qt::Horizontal);
-    connect(buffer_, &QSlider::valueChanged, this, [this, buffer](int value) {
+    // What the label shows is what is used and stored: a drag is stored once when the handle is
+    // let go, a key or wheel step at once.
+    const auto store = [this] { Store(&Config::pcache, QStringLiteral("pcache"), buffer_->value()); };
+    connect(buffer_, &QSlider::valueChanged, this, [this, buffer, store](int value) {
         bufferLabel_->setText(buffer + QString::number(value) + QStringLiteral("MB"));
+        if (!buffer_->isSliderDown())
+            store();
     });
-    // Stored once when the handle is let go, not on every step of a drag.
-    connect(buffer_, &QSlider::sliderReleased, this,
-            [this] { Store(&Config::pcache, QStringLiteral("pcache"), buffer_->value()); });
+    connect(buffer_, &QSlider::sliderReleased, this, store);
     form_->addRow(bufferLabel_, buffer_);
     low_ = Check(tr("Download Low Complexity File"), &Config::vlow, QStringLiteral("vlow"));
 }

@@ -44,6 +44,9 @@ public:
     QCheckBox* Amplify() const { return amplify_; }
     QPushButton* ResetButton() const { return resetButton_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void InitGeneral();
     void InitNight();

@@ -9,6 +9,7 @@
 #include "course/MediaItem.h"
 #include "course/RowPointer.h"
 #include "course/WAction.h"
+#include "course/WContent.h"
 #include "course/WSide.h"
 #include "library/CourseFiles.h"
 #include "library/CourseMove.h"
@@ -74,8 +75,9 @@ WCourse::WCourse(Win* win_, const QSqlRecord& record, QWidget* parent) : QWidget
     nameLabel = new QLabel(this);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setCursor(Qt::PointingHandCursor);
+    nameLabel->setTextFormat(Qt::PlainText); // a title is text, as in the course's rows
     nameLabel->setText(mark + Shell::TitleMetrics().elidedText(courseName, Qt::ElideRight, 2300));
-    nameLabel->setToolTip(courseName.toLower());
+    nameLabel->setToolTip(WContent::PlainTip(courseName.toLower()));
     layout->addWidget(nameLabel);
 
     auto* descLabel = new QLabel(QStringLiteral("<div style='line-height: 1.1;'>") + mark + courseDesc +

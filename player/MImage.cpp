@@ -78,12 +78,17 @@ QImage MImage::Blur(const QImage& source, int radius)
     return image;
 }
 
-MImage::Geometry MImage::Layout(const QSize& size)
+MImage::Geometry MImage::Layout(const QSize& size, const QSize& picture)
 {
     const int w = size.width(), h = size.height();
-    const int e = std::max(w, h), f = e / 60;
-    const int g = std::min(w, h), s = g - g / 3;
-    return {QRect((w - e) / 2 - f, (h - e) / 2, e + f, e + 2 * f), QRect((w - s) / 2, (h - s) / 2, s, s)};
+    if (picture.isEmpty() || size.isEmpty())
+        return {};
+    // The blurred copy reaches a little past the edges, so that its faded rim stays outside.
+    const int f = std::max(w, h) / 60;
+    const QSize back = picture.scaled(QSize(w + 2 * f, h + 2 * f), Qt::KeepAspectRatioByExpanding);
+    const QSize front = picture.scaled(QSize(w - w / 3, h - h / 3), Qt::KeepAspectRatio);
+    return {QRect(QPoint((w - back.width()) / 2, (h - back.height()) / 2), back),
+            QRect(QPoint((w - front.width()) / 2, (h - front.height()) / 2), front)};
 }
 
 void MImage::paintEvent(QPaintEvent*)
@@ -92,7 +97,7 @@ void MImage::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const Geometry geometry = Layout(size());
+    const Geometry geometry = Layout(size(), picture_.size());
     painter.setOpacity(0.8);
     painter.drawPixmap(geometry.background, background_);
     painter.setOpacity(1.0);

@@ -15,12 +15,14 @@ public:
     void SetDir(const QDir& folder);
     void Load(const QString& name);
 
-    // Where the background and the picture go in a widget of this size.
+    // Where the background and a picture of this size go in a widget of this size: the picture
+    // in the middle two thirds, the blurred copy over the whole widget, both in their own
+    // proportions.
     struct Geometry {
         QRect background;
         QRect picture;
     };
-    static Geometry Layout(const QSize& size);
+    static Geometry Layout(const QSize& size, const QSize& picture);
 
     // A box blur run three times (close to a Gaussian), edges extended.
     static QImage Blur(const QImage& image, int radius);

@@ -1,19 +1,27 @@
 // The course content pane: rows, numbering, segments, the current row, search and the media menu.
+// ctest: platform=xcb
 #include "app/Config.h"
 #include "app/Shell.h"
+#include "course/BButton.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
+#include "course/WSPane.h"
 #include "course/WSegment.h"
+#include "course/WSide.h"
 #include "support/Menus.h"
+#include "support/Screens.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
+#include "support/XInput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +94,42 @@ QStringList PopupEntries(const std::function<void()>& run)
     if (!seen)
         entries << QStringLiteral("<none>");
     return entries;
+}
+
+// A course of a loose row and a segment of two rows, on the display; its segment.
+WSegment* SearchCourse(SCourse& pane, const QDir& folder)
+{
+    const QJsonArray data{
+        Element(QStringLiteral("txt"), QStringLiteral("Loose One"), 1),
+        Element(QStringLiteral("seg"), QStringLiteral("Alpha Part"), 2,
+                {{QStringLiteral("desc"), QStringLiteral("intro words")}}),
+        Element(QStringLiteral("vid"), QStringLiteral("First Video"), 3),
+        Element(QStringLiteral("txt"), QStringLiteral("Second Text"), 4,
+                {{QStringLiteral("desc"), QStringLiteral("<b>Bold</b>")}}),
+    };
+    pane.Load(folder, {}, data, {});
+    pane.resize(350, 500);
+    pane.show();
+    pane.activateWindow();
+    if (!QTest::qWaitForWindowActive(&pane))
+        return nullptr;
+    return Direct<WSegment>(pane.Content()).value(0);
+}
+
+// A click on the search button (once: the field stays open), the text typed into the field, and
+// the wait until the search ran.
+void SearchAsLearner(WSPane& pane, const QString& text)
+{
+    const QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    if (!pane.SearchField()->isVisible()) {
+        QVERIFY(XInput::Click(pane.SearchButton()));
+        QTRY_VERIFY(pane.SearchField()->hasFocus());
+    }
+    XInput::Keys(QStringLiteral("ctrl+a BackSpace"));
+    XInput::Type(text);
+    QTRY_COMPARE(pane.SearchField()->text(), text);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.Timer().isActive() && pane.ScrollArea()->isVisible(), 10000);
 }
 
 } // namespace
@@ -241,46 +285,118 @@ private slots:
     void search_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("alpha"); // segment "Alpha Part", desc "intro words"
+        QTest::addColumn<bool>("alpha"); // segment "Alpha Part", desc "intro words", shown
+        QTest::addColumn<bool>("open");  // and opened while the search lasts
         QTest::addColumn<QStringList>("rows");
         const QStringList all{QStringLiteral("loose one"), QStringLiteral("first video"),
                               QStringLiteral("second text")};
-        QTest::newRow("empty") << QString() << true << all;
-        QTest::newRow("segment description only") << QStringLiteral("intro") << true << QStringList{};
-        QTest::newRow("capitalised segment name") << QStringLiteral("alpha") << false << QStringList{};
-        QTest::newRow("row name") << QStringLiteral("video") << true
-                                  << QStringList{QStringLiteral("first video")};
+        QTest::newRow("segment description only") << "intro" << true << false << QStringList{};
+        QTest::newRow("segment name in capitals") << "Alpha" << true << false << QStringList{};
+        QTest::newRow("segment name, other capitals") << "ALPHA part" << true << false << QStringList{};
+        QTest::newRow("row name") << "video" << true << true << QStringList{QStringLiteral("first video")};
         QTest::newRow("row description markup")
-            << QStringLiteral("<b>") << true << QStringList{QStringLiteral("second text")};
-        QTest::newRow("loose row") << QStringLiteral("loose") << false
-                                   << QStringList{QStringLiteral("loose one")};
+            << "<b>" << true << true << QStringList{QStringLiteral("second text")};
+        QTest::newRow("loose row") << "loose" << false << false << QStringList{QStringLiteral("loose one")};
     }
+    // The learner opens the search, types, and sees the hits: a segment holding one opens while
+    // the search lasts; closing the search closes it again and shows every row.
     void search()
     {
         QFETCH(QString, text);
         QFETCH(bool, alpha);
+        QFETCH(bool, open);
         QFETCH(QStringList, rows);
-        const QJsonArray data{
-            Element(QStringLiteral("txt"), QStringLiteral("Loose One"), 1),
-            Element(QStringLiteral("seg"), QStringLiteral("Alpha Part"), 2,
-                    {{QStringLiteral("desc"), QStringLiteral("intro words")}}),
-            Element(QStringLiteral("vid"), QStringLiteral("First Video"), 3),
-            Element(QStringLiteral("txt"), QStringLiteral("Second Text"), 4,
-                    {{QStringLiteral("desc"), QStringLiteral("<b>Bold</b>")}}),
-        };
         SCourse pane;
-        pane.Load(QDir(folder_.path()), {}, data, {});
-        pane.Search(text);
-        auto* segment = Direct<WSegment>(pane.Content()).value(0);
-        QCOMPARE(!segment->isHidden(), alpha);
-        QVERIFY(!segment->expanded); // searching never expands
+        auto* segment = SearchCourse(pane, QDir(folder_.path()));
+        QVERIFY(segment);
+        QVERIFY(!segment->expanded);
+        SearchAsLearner(pane, text);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(segment->isVisible(), alpha);
+        QCOMPARE(segment->expanded, open);
         QStringList shown;
-        const auto all = Rows(pane);
-        for (WContent* row : all) {
-            if (!row->isHidden())
+        for (WContent* row : Rows(pane)) {
+            if (row->isVisible())
                 shown << row->searchName;
         }
         QCOMPARE(shown, rows);
+
+        QVERIFY(XInput::Click(pane.CloseButton()));
+        QTRY_VERIFY(pane.TitleRow()->isVisible());
+        QVERIFY(segment->isVisible());
+        QVERIFY(!segment->expanded);
+        QVERIFY(!segment->container->isVisible());
+        for (WContent* row : Rows(pane))
+            QVERIFY(!row->isHidden());
+    }
+
+    // A segment the learner had open stays open after the search; one that holds the open item
+    // stays open whatever the search finds.
+    void searchKeepsOpenSegments()
+    {
+        SCourse pane;
+        auto* segment = SearchCourse(pane, QDir(folder_.path()));
+        QVERIFY(segment);
+        segment->SetExpanded(true);
+        SearchAsLearner(pane, QStringLiteral("video"));
+        if (QTest::currentTestFailed())
+            return;
+        SearchAsLearner(pane, QStringLiteral("loose"));
+        QVERIFY(segment->expanded);
+        QVERIFY(XInput::Click(pane.CloseButton()));
+        QTRY_VERIFY(pane.TitleRow()->isVisible());
+        QVERIFY(segment->expanded);
+
+        segment->SetExpanded(false);
+        SearchAsLearner(pane, QStringLiteral("video"));
+        QVERIFY(segment->expanded);
+        RowNamed(pane, QStringLiteral("first video"))->SetCurrent(true);
+        SearchAsLearner(pane, QStringLiteral("loose"));
+        QVERIFY(segment->expanded);
+    }
+
+    // A picture for the documentation, made only when VARNIO_SCREENS names a folder: a search
+    // with its hits open.
+    void screens()
+    {
+        const QString folder = Screens::Folder();
+        if (folder.isEmpty())
+            QSKIP("VARNIO_SCREENS is not set");
+        const Screens::Look look;
+        const Screens::Language language(QStringLiteral("English"));
+        const QJsonArray data{
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 1: Basics"), 1),
+            Element(QStringLiteral("vid"), QStringLiteral("Welcome"), 2, {{QStringLiteral("time"), 95000}}),
+            Element(QStringLiteral("vid"), QStringLiteral("Paragraphs and headings"), 3,
+                    {{QStringLiteral("time"), 421000}}),
+            Element(QStringLiteral("txt"), QStringLiteral("Notes on headings"), 4),
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 2: Further"), 5),
+            Element(QStringLiteral("vid"), QStringLiteral("Lists"), 6, {{QStringLiteral("time"), 302000}}),
+            Element(QStringLiteral("aud"), QStringLiteral("Headings read aloud"), 7,
+                    {{QStringLiteral("time"), 188000}}),
+            Element(QStringLiteral("exm"), QStringLiteral("Chapter 2 exam"), 8),
+            Element(QStringLiteral("seg"), QStringLiteral("Chapter 3: Tables"), 9),
+            Element(QStringLiteral("vid"), QStringLiteral("Rows and cells"), 10,
+                    {{QStringLiteral("time"), 377000}}),
+        };
+        // In the sidebar, as the window shows it.
+        WSide side(nullptr);
+        side.Init();
+        side.resize(350, 560);
+        side.ShowCourse(QDir(folder_.path()),
+                        {{QStringLiteral("name"), QStringLiteral("HTML for Beginners")}}, data, {});
+        side.show();
+        side.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&side));
+        SCourse& pane = *side.Content();
+        SearchAsLearner(pane, QStringLiteral("heading"));
+        if (QTest::currentTestFailed())
+            return;
+        const auto segments = Direct<WSegment>(pane.Content());
+        QVERIFY(segments.value(0)->expanded && segments.value(1)->expanded);
+        QVERIFY(segments.value(2)->isHidden());
+        QVERIFY(side.grab().save(folder + QStringLiteral("/content-search-en.png")));
     }
 
     void searchWithoutSegments()

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -129,6 +130,22 @@ private slots:
         open(1, 300);
         QVERIFY(pane.Load());
         QCOMPARE(Names(pane), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    }
+
+    // A title that looks like markup shows as written, in the row and in its tool tip.
+    void titleIsText()
+    {
+        AddCourse(1, Info(QStringLiteral("<div> and <span>")), QString(), 0);
+        SCourses pane(nullptr);
+        QVERIFY(pane.Load());
+        WCourse* row = Rows(pane).value(0);
+        QVERIFY(row);
+        QCOMPARE(row->nameLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(row->nameLabel->text(), QChar(0x200E) + QStringLiteral("<div> and <span>"));
+        QVERIFY(Qt::mightBeRichText(row->nameLabel->toolTip()));
+        QTextDocument tip;
+        tip.setHtml(row->nameLabel->toolTip());
+        QCOMPARE(tip.toPlainText(), QStringLiteral("<div> and <span>"));
     }
 
     void rowContent()

@@ -158,12 +158,35 @@ private slots:
         QCOMPARE(Doc::Seconds(QJsonDocument::fromJson(element.toUtf8()).object()), seconds);
     }
 
+    void replaceImg_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("replaced"); // DATA: the data folder's absolute path
+        QTest::newRow("picture") << R"(<img src="/img/a.png">)"
+                                 << R"(<img src="DATA/a.png">)";
+        QTest::newRow("single quotes, capitals, attributes") << R"(<IMG alt='x' SRC = '/img/b.png' width=3>)"
+                                                             << R"(<IMG alt='x' SRC = 'DATA/b.png' width=3>)";
+        QTest::newRow("unquoted") << R"(<img src=/img/c.png>)"
+                                  << R"(<img src=DATA/c.png>)";
+        QTest::newRow("two pictures") << R"(<img src="/img/a.png"><p>and</p><img src="/img/b.png">)"
+                                      << R"(<img src="DATA/a.png"><p>and</p><img src="DATA/b.png">)";
+        QTest::newRow("other folder") << R"(<img src="/imgs/a.png">)"
+                                      << R"(<img src="/imgs/a.png">)";
+        QTest::newRow("folder further in") << R"(<img src="/x/img/a.png">)"
+                                           << R"(<img src="/x/img/a.png">)";
+        QTest::newRow("other attribute") << R"(<img data-src="/img/a.png" src="b.png">)"
+                                         << R"(<img data-src="/img/a.png" src="b.png">)";
+        QTest::newRow("link") << R"(<a href="/img/a.png">/img/a.png</a>)"
+                              << R"(<a href="/img/a.png">/img/a.png</a>)";
+        QTest::newRow("text") << "see /img and /imgs"
+                              << "see /img and /imgs";
+    }
     void replaceImg()
     {
+        QFETCH(QString, body);
+        QFETCH(QString, replaced);
         const QDir data(QStringLiteral("/tmp/course/data"));
-        const QString out = Doc::ReplaceImg(R"(<img src="/img/a.png"> see /imgs)", data);
-        QCOMPARE(out, QString(R"(<img src=")" + data.absolutePath() + R"(/a.png"> see )" +
-                              data.absolutePath() + "s"));
+        QCOMPARE(Doc::ReplaceImg(body, data), replaced.replace(QStringLiteral("DATA"), data.absolutePath()));
     }
 
     void images()

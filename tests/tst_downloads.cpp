@@ -104,6 +104,7 @@ private slots:
     void offShowsMessageAndDownloadsNothing();
     void allDayWindowReArmsAfterMidnight();
     void windowClosedAndOpenedByTimer();
+    void windowOverMidnight();
     void addTwiceLeavesOneRow();
     void downloadsWholeFile();
     void pauseForPlayerFileAndResume();
@@ -228,6 +229,15 @@ void TestDownloads::windowTimes_data()
     QTest::newRow("after, till midnight") << QTime(1, 0) << 22 << 24 << false << 21 * h;
     QTest::newRow("inside, till midnight") << QTime(23, 30) << 22 << 24 << true << h / 2;
     QTest::newRow("morning") << QTime(20, 0) << 5 << 20 << false << 9 * h;
+    // An end at or before the start wraps past midnight.
+    QTest::newRow("night, evening before") << QTime(21, 0) << 22 << 6 << false << h;
+    QTest::newRow("night, late evening") << QTime(23, 0) << 22 << 6 << true << 7 * h;
+    QTest::newRow("night, small hours") << QTime(3, 30) << 22 << 6 << true << 5 * h / 2;
+    QTest::newRow("night, at its end") << QTime(6, 0) << 22 << 6 << false << 16 * h;
+    QTest::newRow("night, noon") << QTime(12, 0) << 22 << 6 << false << 10 * h;
+    QTest::newRow("one hour over midnight") << QTime(0, 30) << 23 << 1 << true << h / 2;
+    QTest::newRow("end equal to start, inside") << QTime(9, 0) << 5 << 5 << true << 20 * h;
+    QTest::newRow("end equal to start, at the start") << QTime(5, 0) << 5 << 5 << false << qint64(0);
 }
 
 void TestDownloads::windowTimes()
@@ -298,6 +308,27 @@ void TestDownloads::windowClosedAndOpenedByTimer()
     QVERIFY(pane->InWindow());
     QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
     QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+}
+
+// From 22 Till 6: the list downloads through the night, across midnight, and stops at six.
+void TestDownloads::windowOverMidnight()
+{
+    now_ = QDateTime(QDate(2026, 3, 10), QTime(23, 59));
+    SDownloads pane;
+    pane.SetClock([this] { return now_; });
+    pane.SetWindow(22, 6);
+    QVERIFY(pane.InWindow());
+    QCOMPARE(pane.Timer().interval(), (6 * 3600 + 60) * 1000 + 1000);
+
+    now_ = QDateTime(QDate(2026, 3, 11), QTime(0, 0, 1));
+    pane.CheckWindow();
+    QVERIFY(pane.InWindow());
+    QCOMPARE(pane.Timer().interval(), (6 * 3600 - 1) * 1000 + 1000);
+
+    now_ = QDateTime(QDate(2026, 3, 11), QTime(6, 0, 1));
+    pane.CheckWindow();
+    QVERIFY(!pane.InWindow());
+    QCOMPARE(pane.Timer().interval(), (16 * 3600 - 1) * 1000 + 1000);
 }
 
 void TestDownloads::addTwiceLeavesOneRow()

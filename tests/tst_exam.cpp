@@ -1,6 +1,8 @@
 // The exam view: its page, starting (with the server's check for online exams), the exam
 // timer, scoring, the wait before a retake and the result record. The clock and the timers are
-// driven by the test; nothing sleeps.
+// driven by the test; nothing sleeps. The learner's clicks go through the X server.
+// ctest: platform=xcb
+#include "app/Config.h"
 #include "app/Shell.h"
 #include "course/BLoad.h"
 #include "course/MExam.h"
@@ -10,6 +12,7 @@
 #include "support/Screens.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
+#include "support/XInput.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -24,7 +27,9 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTextDocument>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <memory>
@@ -196,11 +201,17 @@ private slots:
     void againstServer();
     void networkRequestHook();
     void questionWithoutOptions();
-    void optionsBeyondFour();
+    void optionPlaces_data();
     void optionPlaces();
+    void shuffleCoversAll_data();
     void shuffleCoversAll();
+    void answerByText();
+    void direction_data();
+    void direction();
     void questionPicture();
     void questionHtml();
+    void pageLanguage_data();
+    void pageLanguage();
     void screens();
 
 private:
@@ -208,10 +219,15 @@ private:
 
     TempStorage storage_;
     QTemporaryDir course_;
+    QTranslator farsi_;
 };
 
 void TestExam::initTestCase()
 {
+    // The page's texts in the product's own wording, the Farsi one; tests of other languages
+    // install theirs over it.
+    QVERIFY(farsi_.load(QStringLiteral(":/qm/Farsi")));
+    qApp->installTranslator(&farsi_);
     QVERIFY(storage_.OpenDatabase());
     QVERIFY(QDir(course_.path()).mkpath(QStringLiteral("data")));
     QImage picture(200, 100, QImage::Format_RGB32);
@@ -265,8 +281,8 @@ void TestExam::page()
     QCOMPARE(view->Questions().at(0)->objectName(), QString());
     QCOMPARE(view->Questions().at(1)->objectName(), QStringLiteral("question"));
     QVERIFY(view->QuestionsBox()->isHidden());
-    QCOMPARE(view->StartButton()->Caption(), QStringLiteral("Start Exam"));
-    QCOMPARE(view->EndButton()->Caption(), QStringLiteral("End Exam"));
+    QCOMPARE(view->StartButton()->Caption(), QStringLiteral("شروع آزمون"));
+    QCOMPARE(view->EndButton()->Caption(), QStringLiteral("پایان آزمون"));
     QVERIFY(view->StartButton()->isVisible());
     QVERIFY(view->EndButton()->isHidden());
     for (QLabel* label :
@@ -878,33 +894,38 @@ void TestExam::questionWithoutOptions()
     QVERIFY(!q.findChild<QLabel*>(QStringLiteral("image")));
 }
 
-void TestExam::optionsBeyondFour()
+void TestExam::optionPlaces_data()
 {
-    const QJsonObject question = Question(1, QJsonArray{"a", "b", "c", "d", "e", "f"});
-    WQuestion q(1, question, Data());
-    QCOMPARE(q.Group()->buttons().size(), 4);
-    for (QAbstractButton* b : q.Group()->buttons())
-        QVERIFY(q.Group()->id(b) >= 0 && q.Group()->id(b) < 4);
-    const auto labels = q.findChild<QWidget*>(QStringLiteral("answers"))->findChildren<QLabel*>();
-    QCOMPARE(labels.size(), 4);
+    QTest::addColumn<int>("count");
+    for (int count : {1, 2, 3, 4, 5, 7})
+        QTest::newRow(qPrintable(QStringLiteral("%1 options").arg(count))) << count;
 }
 
+// Every option is kept, each in a place of its own, and the places taken are the first ones:
+// no hole in the grid of two columns.
 void TestExam::optionPlaces()
 {
-    const QJsonObject question = Question(7, QJsonArray{"right", "b", "c", "d"});
+    QFETCH(int, count);
+    QJsonArray opts{"right"};
+    for (int k = 1; k < count; ++k)
+        opts.append(QStringLiteral("wrong %1").arg(k));
+    const QJsonObject question = Question(7, opts);
     WQuestion q(7, question, Data());
     QCOMPARE(q.objectName(), QStringLiteral("question"));
     const auto labels = q.findChildren<QLabel*>();
-    QCOMPARE(labels.first()->text(), QStringLiteral("<div>\u200F7. Question 7?</div>"));
+    QCOMPARE(labels.first()->text(), QStringLiteral("<div>\u200E7. Question 7?</div>"));
     auto* answer = q.findChild<QLabel*>(QStringLiteral("answer"));
     QVERIFY(answer);
-    QCOMPARE(answer->text(), QStringLiteral("<div>\u200Fright</div>"));
+    QCOMPARE(answer->text(), QStringLiteral("<div>\u200Eright</div>"));
     QCOMPARE(q.Group()->button(0)->parentWidget(), answer->parentWidget());
+    QCOMPARE(q.Group()->buttons().size(), count);
+    QCOMPARE(q.findChild<QWidget*>(QStringLiteral("answers"))->findChildren<QLabel*>().size(), count);
 
     auto* grid = qobject_cast<QGridLayout*>(q.findChild<QWidget*>(QStringLiteral("answers"))->layout());
     QVERIFY(grid);
     QSet<int> places;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < count; ++k) {
+        QVERIFY(q.Group()->button(k));
         QWidget* row = q.Group()->button(k)->parentWidget();
         int r = -1, c = -1, rs = 0, cs = 0;
         grid->getItemPosition(grid->indexOf(row), &r, &c, &rs, &cs);
@@ -912,22 +933,119 @@ void TestExam::optionPlaces()
         QCOMPARE(q.Group()->button(k)->width(), 20);
         places.insert(q.Position(k));
     }
-    QCOMPARE(places.size(), 4);
+    QSet<int> first;
+    for (int p = 0; p < count; ++p)
+        first.insert(p);
+    QCOMPARE(places, first);
+    QCOMPARE(grid->rowCount(), (count + 1) / 2);
+}
+
+void TestExam::shuffleCoversAll_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("orders");
+    QTest::newRow("2") << 2 << 2;
+    QTest::newRow("3") << 3 << 6;
+    QTest::newRow("4") << 4 << 24;
 }
 
 void TestExam::shuffleCoversAll()
 {
-    // Every order of the four places comes up about equally often.
+    // Every order of the places comes up about equally often.
+    QFETCH(int, count);
+    QFETCH(int, orders);
     QRandomGenerator random(20261220);
     QHash<QString, int> seen;
-    const int runs = 24000;
-    for (int i = 0; i < runs; ++i) {
-        const auto p = WQuestion::Shuffle(random);
-        seen[QStringLiteral("%1%2%3%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3])]++;
+    const int each = 1000;
+    for (int i = 0; i < each * orders; ++i) {
+        QString order;
+        for (int p : WQuestion::Shuffle(random, count))
+            order += QString::number(p);
+        seen[order]++;
     }
-    QCOMPARE(seen.size(), 24);
+    QCOMPARE(seen.size(), orders);
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
-        QVERIFY2(it.value() > 800 && it.value() < 1200, qPrintable(it.key()));
+        QVERIFY2(it.value() > each * 8 / 10 && it.value() < each * 12 / 10, qPrintable(it.key()));
+}
+
+// The learner chooses an answer with a click on its text as well as on its circle.
+void TestExam::answerByText()
+{
+    const QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Env env(Data());
+    auto exam = env.Row(ExamElement(1, Rules()));
+    env.view->Show(exam.get());
+    QVERIFY(QTest::qWaitForWindowExposed(&env.host));
+    QVERIFY(XInput::Click(env.view->StartButton()));
+    QTRY_VERIFY(env.view->QuestionsBox()->isVisible());
+    WQuestion* q = env.view->Questions().first();
+    for (int k : {2, 0, 3, 1}) {
+        QAbstractButton* radio = q->Group()->button(k);
+        auto* label = radio->parentWidget()->findChild<QLabel*>();
+        QVERIFY(label);
+        // On the text itself: a few letters in from where it starts.
+        const int start =
+            q->layoutDirection() == Qt::LeftToRight ? 0 : label->width() - label->sizeHint().width();
+        QVERIFY(XInput::Click(label, QPoint(std::max(start, 0) + 8, label->height() / 2)));
+        QTRY_COMPARE(q->Answer(), k);
+        QVERIFY(radio->isChecked());
+    }
+    QVERIFY(XInput::Click(q->Group()->button(2)));
+    QTRY_COMPARE(q->Answer(), 2);
+    QVERIFY(XInput::Click(env.view->EndButton()));
+    QTRY_VERIFY(env.view->ResultLabel()->isVisible());
+    QCOMPARE(env.reports.size(), 1);
+    QCOMPARE(env.reports.first().right(1), QByteArray(1, char(2)));
+}
+
+void TestExam::direction_data()
+{
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("English") << "Which tag starts a paragraph?" << false;
+    QTest::newRow("English in markup") << "<b>Which</b> tag?" << false;
+    QTest::newRow("Persian") << "کدام برچسب یک بند را آغاز می‌کند؟" << true;
+    QTest::newRow("Persian after a number") << "2 + 2 = ? چند" << true;
+    QTest::newRow("no letters") << "2 + 2 = ?" << true;
+}
+
+// Each question reads in the direction of its own text: an English question starts on the left,
+// its question mark on the right; a Persian one the other way round, on the same page.
+void TestExam::direction()
+{
+    QFETCH(QString, desc);
+    QFETCH(bool, rightToLeft);
+    Env env(Data());
+    QJsonObject element = ExamElement(0, Rules());
+    element.insert(QStringLiteral("items"),
+                   QJsonArray{QJsonObject{{QStringLiteral("_id"), Hex(NewId())},
+                                          {QStringLiteral("desc"), desc},
+                                          {QStringLiteral("opts"), QJsonArray{"a", "b"}}}});
+    auto exam = env.Row(element);
+    env.view->Show(exam.get());
+    env.Click(env.view->StartButton());
+    QVERIFY(QTest::qWaitForWindowExposed(&env.host));
+    WQuestion* q = env.view->Questions().first();
+    QTRY_VERIFY(q->isVisible());
+    QCOMPARE(q->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* text = q->findChildren<QLabel*>().first();
+    QVERIFY(text->text().startsWith(QStringLiteral("<div>") + QChar(rightToLeft ? 0x200F : 0x200E)));
+    // Where its ink lies: against the left edge, or against the right.
+    const QImage shot = text->grab().toImage();
+    int left = shot.width(), right = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY(right >= 0);
+    const QString ink = QStringLiteral("%1..%2 of %3").arg(left).arg(right).arg(shot.width());
+    if (rightToLeft)
+        QVERIFY2(right > shot.width() - 20 && left > 20, qPrintable(ink));
+    else
+        QVERIFY2(left < 20 && right < shot.width() - 20, qPrintable(ink));
 }
 
 void TestExam::questionPicture()
@@ -1002,6 +1120,71 @@ void TestExam::questionHtml()
     QVERIFY(!server.waitForNewConnection(0));
 }
 
+void TestExam::pageLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<QString>("failed"); // 1 of 2 correct
+    QTest::addColumn<QString>("retake"); // the countdown's caption
+    QTest::newRow("English") << "English"
+                             << QStringList{"Required for the next lessons", "Pass mark: 60% correct",
+                                            "Time limit: 15 min", "Retake after: 2 h"}
+                             << "1 of 2 answers correct: below the pass mark."
+                             << "You can take the exam again in: 1:30:0";
+    QTest::newRow("Farsi") << "Farsi"
+                           << QStringList{"پیش نیاز مطالب بعدی", "حداقل درصد صحیح: 60", "مدت آزمون: 15 دقیقه",
+                                          "شرکت مجدد: 2 ساعت"}
+                           << "پاسخ صحیح به 1 از 2 سوال، حداقل نمره کسب نشد."
+                           << "شرکت مجدد در آزمون پس از: 1:30:0";
+    QTest::newRow("Arabic") << "Arabic"
+                            << QStringList{"مطلوب للدروس التالية", "الحد الأدنى للإجابات الصحيحة: 60٪",
+                                           "مدة الاختبار: 15 دقيقة", "إعادة الاختبار بعد: 2 ساعة"}
+                            << "أجبت إجابة صحيحة عن 1 من 2 سؤالًا، ولم تحصل على الحد الأدنى من الدرجة."
+                            << "يمكنك إعادة الاختبار بعد: 1:30:0";
+    QTest::newRow("Kurdi") << "Kurdi"
+                           << QStringList{"پێویستە بۆ وانەکانی دواتر", "کەمترین ڕێژەی وەڵامی دروست: 60٪",
+                                          "ماوەی تاقیکردنەوە: 15 خولەک", "دووبارەکردنەوە دوای: 2 کاتژمێر"}
+                           << "وەڵامی دروستت دایەوە بۆ 1 لە 2 پرسیار، کەمترین نمرەت بەدەست نەهێنا."
+                           << "دەتوانیت دوای ئەم ماوەیە دووبارە تاقیکردنەوە بکەیتەوە: 1:30:0";
+}
+
+// The page's fixed texts read in the learner's language, and the page in its direction: the
+// rules, the result and the wait before a retake.
+void TestExam::pageLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, rules);
+    QFETCH(QString, failed);
+    QFETCH(QString, retake);
+    const Screens::Language translation(language);
+    const bool ltr = Config::Get().ltr;
+    Config::Get().ltr = translation.English();
+    Env env(Data());
+    Config::Get().ltr = ltr;
+    QCOMPARE(env.view->layoutDirection(), translation.English() ? Qt::LeftToRight : Qt::RightToLeft);
+    Rules r;
+    r.mark = 60;
+    r.minutes = 15;
+    r.wait = 90;
+    r.preq = 1;
+    auto exam = env.Row(ExamElement(2, r));
+    env.view->Show(exam.get());
+    QVERIFY(QTest::qWaitForWindowExposed(&env.host));
+    QTextDocument shown;
+    shown.setHtml(env.view->RulesLabel()->text());
+    const QString line = shown.toPlainText();
+    for (const QString& rule : rules)
+        QVERIFY2(line.contains(rule), qPrintable(line));
+    env.Click(env.view->StartButton());
+    env.Answer({0, 1});
+    env.Click(env.view->EndButton());
+    QTRY_VERIFY(env.view->ResultLabel()->isVisible());
+    shown.setHtml(env.view->ResultLabel()->text());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("› ") + failed);
+    QVERIFY(env.view->WaitLabel()->isVisible());
+    QCOMPARE(env.view->WaitLabel()->text(), QStringLiteral("› ") + retake);
+}
+
 // Pictures for the documentation, made only when VARNIO_SCREENS names a folder.
 void TestExam::screens()
 {
@@ -1013,6 +1196,7 @@ void TestExam::screens()
         const Screens::Language language(name);
         const bool english = language.English();
         const QString suffix = language.Suffix();
+        Config::Get().ltr = english;
 
         Env env(Data());
         env.host.resize(560, 760);
@@ -1052,6 +1236,7 @@ void TestExam::screens()
         Settle();
         QVERIFY(env.host.grab().save(folder + "/exam-passed-" + suffix + ".png"));
     }
+    Config::Get().ltr = false;
 }
 
 VARNIO_TEST_MAIN(TestExam)

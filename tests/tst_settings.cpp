@@ -1,3 +1,6 @@
+// The settings pane on a real X display: the learner's clicks, keys and wheel turns go through
+// the X server, and what each control shows is what is stored.
+// ctest: platform=xcb
 #include "app/Config.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
@@ -9,8 +12,10 @@
 #include "support/Screens.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
+#include "support/XInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAudioDeviceInfo>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,6 +23,8 @@
 #include <QLabel>
 #include <QMap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -86,9 +93,14 @@ private slots:
     void nightWindowAtStart();
     void buildingWritesNothing();
     void fromOffKeepsTill();
-    void fromKeepsLaterTill();
+    void fromKeepsTill();
+    void nightOverMidnight();
     void tillStoresAndSetsWindow();
     void bufferStoredOnRelease();
+    void wheelScrollsPane_data();
+    void wheelScrollsPane();
+    void bufferShownIsStored_data();
+    void bufferShownIsStored();
     void bufferLabelFits_data();
     void bufferLabelFits();
     void qualityStoresNumber();
@@ -105,6 +117,9 @@ private:
     // Stores the rows, reloads Config and builds the panes.
     void Build(const Stored& rows = {});
     void Store(const Stored& rows);
+    // Shows the pane on the display, with the keyboard focus.
+    void Show();
+    QWidget* Control(const QString& name) const;
 
     std::unique_ptr<TempStorage> storage_;
     std::unique_ptr<SDownloads> downloads_;
@@ -162,12 +177,20 @@ void TestSettings::nightWindowAtStart_data()
     QTest::addColumn<int>("windowFrom");
     QTest::addColumn<int>("windowTill");
 
-    QTest::newRow("22/6") << QByteArray("22") << QByteArray("6") << "22" << QStringList{"23", "24"} << "23"
-                          << QByteArray("23") << 22 << 23;
-    QTest::newRow("5/20") << QByteArray("5") << QByteArray("20") << "5" << Hours(6, 24) << "20"
+    // An end at or before the start wraps past midnight: the stored night is kept as it is.
+    QTest::newRow("22/6") << QByteArray("22") << QByteArray("6") << "22" << Hours(1, 24) << "6"
+                          << QByteArray("6") << 22 << 6;
+    QTest::newRow("5/20") << QByteArray("5") << QByteArray("20") << "5" << Hours(1, 24) << "20"
                           << QByteArray("20") << 5 << 20;
     QTest::newRow("0/24") << QByteArray("0") << QByteArray("24") << "0" << Hours(1, 24) << "24"
                           << QByteArray("24") << 0 << 24;
+    QTest::newRow("23/23") << QByteArray("23") << QByteArray("23") << "23" << Hours(1, 24) << "23"
+                           << QByteArray("23") << 23 << 23;
+    // An end that is no hour becomes the hour after the start.
+    QTest::newRow("7/0") << QByteArray("7") << QByteArray("0") << "7" << Hours(1, 24) << "8"
+                         << QByteArray("8") << 7 << 8;
+    QTest::newRow("23/30") << QByteArray("23") << QByteArray("30") << "23" << Hours(1, 24) << "24"
+                           << QByteArray("24") << 23 << 24;
     QTest::newRow("off") << QByteArray("-1") << QByteArray("7") << "Off" << QStringList{"Off"} << "Off"
                          << QByteArray("7") << -1 << 0;
     // An hour no item matches hands no window over.
@@ -232,13 +255,13 @@ void TestSettings::fromOffKeepsTill()
     QVERIFY(downloads_->PauseButton()->isHidden());
 }
 
-void TestSettings::fromKeepsLaterTill()
+void TestSettings::fromKeepsTill()
 {
     Build({{"dltill", "20"}});
     QVERIFY(!settings_->Till()->isEnabled());
     settings_->From()->setCurrentText(QStringLiteral("5"));
     QVERIFY(settings_->Till()->isEnabled());
-    QCOMPARE(Items(settings_->Till()), Hours(6, 24));
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
     QCOMPARE(settings_->Till()->currentText(), QStringLiteral("20"));
     QCOMPARE(Value("dlfrom"), QByteArray("5"));
     QCOMPARE(Value("dltill"), QByteArray("20"));
@@ -246,12 +269,50 @@ void TestSettings::fromKeepsLaterTill()
     QCOMPARE(downloads_->WindowTill(), 20);
     QVERIFY(downloads_->InWindow());
 
-    // A start past the stored end moves the end along.
+    // A start past the stored end keeps the end: the window now runs over midnight.
     settings_->From()->setCurrentText(QStringLiteral("21"));
-    QCOMPARE(Items(settings_->Till()), Hours(22, 24));
-    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("22"));
-    QCOMPARE(Value("dltill"), QByteArray("22"));
-    QCOMPARE(downloads_->WindowTill(), 22);
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
+    QCOMPARE(settings_->Till()->currentText(), QStringLiteral("20"));
+    QCOMPARE(Value("dltill"), QByteArray("20"));
+    QCOMPARE(downloads_->WindowFrom(), 21);
+    QCOMPARE(downloads_->WindowTill(), 20);
+}
+
+// The learner picks the usual night with the mouse and the keyboard: From 22, Till 6. Both are
+// stored as picked, and the download list is open from ten at night until six in the morning.
+void TestSettings::nightOverMidnight()
+{
+    Build();
+    Show();
+    if (QTest::currentTestFailed())
+        return;
+    const auto pick = [this](QComboBox* box, const QString& hour) {
+        settings_->ScrollArea()->ensureWidgetVisible(box);
+        QVERIFY(XInput::Click(box));
+        QTRY_VERIFY(box->view()->isVisible());
+        XInput::Keys(QStringLiteral("Escape"));
+        QTRY_VERIFY(!box->view()->isVisible() && box->hasFocus());
+        XInput::Type(hour);
+        QTRY_COMPARE(box->currentText(), hour);
+    };
+    pick(settings_->From(), QStringLiteral("22"));
+    QVERIFY(settings_->Till()->isEnabled());
+    QCOMPARE(Items(settings_->Till()), Hours(1, 24));
+    pick(settings_->Till(), QStringLiteral("6"));
+    QCOMPARE(Value("dlfrom"), QByteArray("22"));
+    QCOMPARE(Value("dltill"), QByteArray("6"));
+    QCOMPARE(downloads_->WindowFrom(), 22);
+    QCOMPARE(downloads_->WindowTill(), 6);
+
+    for (const auto& [time, open] : {std::pair<QTime, bool>{QTime(21, 59), false},
+                                     {QTime(22, 1), true},
+                                     {QTime(3, 0), true},
+                                     {QTime(6, 1), false},
+                                     {QTime(12, 0), false}}) {
+        downloads_->SetClock([time = time] { return QDateTime(QDate(2026, 3, 10), time); });
+        downloads_->CheckWindow();
+        QVERIFY2(downloads_->InWindow() == open, qPrintable(time.toString()));
+    }
 }
 
 void TestSettings::tillStoresAndSetsWindow()
@@ -285,10 +346,135 @@ void TestSettings::bufferStoredOnRelease()
     QCOMPARE(Value("pcache"), QByteArray("57"));
     QCOMPARE(Config::Get().pcache, 57);
 
-    // Any other change only moves the label.
+    // Any other change is stored at once.
     slider->setValue(80);
     QCOMPARE(settings_->BufferLabel()->text(), QStringLiteral("Buffer 80MB"));
-    QCOMPARE(Value("pcache"), QByteArray("57"));
+    QCOMPARE(Value("pcache"), QByteArray("80"));
+}
+
+void TestSettings::Show()
+{
+    QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    // Shorter than its content, so that it scrolls.
+    settings_->resize(350, 300);
+    settings_->show();
+    settings_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(settings_.get()));
+}
+
+QWidget* TestSettings::Control(const QString& name) const
+{
+    const QMap<QString, QWidget*> controls{
+        {"language", settings_->Language()}, {"from", settings_->From()},
+        {"till", settings_->Till()},         {"buffer", settings_->Buffer()},
+        {"device", settings_->Device()},     {"sample", settings_->SampleType()},
+        {"rate", settings_->SampleRate()}};
+    return controls.value(name);
+}
+
+void TestSettings::wheelScrollsPane_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QString>("key"); // what the combo box stores once picked; empty: not tried
+    QTest::addColumn<QByteArray>("picked");
+    QTest::newRow("language") << "language" << QByteArray() << QString() << QByteArray();
+    QTest::newRow("from") << "from" << QByteArray() << "dlfrom" << QByteArray("0");
+    QTest::newRow("till") << "till" << QByteArray("22") << "dltill" << QByteArray("24");
+    QTest::newRow("buffer") << "buffer" << QByteArray() << QString() << QByteArray();
+    QTest::newRow("device") << "device" << QByteArray() << QString() << QByteArray();
+    QTest::newRow("sample") << "sample" << QByteArray() << "asample" << QByteArray("Float");
+    QTest::newRow("rate") << "rate" << QByteArray() << "arate" << QByteArray("48000");
+}
+
+// One notch over a control the learner has not picked scrolls the pane and changes nothing; once
+// picked with a click, a combo box takes the wheel and stores what it shows.
+void TestSettings::wheelScrollsPane()
+{
+    QFETCH(QString, control);
+    QFETCH(QByteArray, from);
+    EnvVar languages("VARNIO_LANGUAGES", "English&Farsi&Arabic");
+    Build(from.isEmpty() ? Stored() : Stored{{"dlfrom", from}, {"dltill", "23"}});
+    Show();
+    if (QTest::currentTestFailed())
+        return;
+    QWidget* widget = Control(control);
+    QScrollArea* area = settings_->ScrollArea();
+    area->ensureWidgetVisible(widget, 0, area->viewport()->height() / 2 - widget->height());
+    QScrollBar* bar = area->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const int before = bar->value();
+    const auto shown = [widget] {
+        auto* box = qobject_cast<QComboBox*>(widget);
+        return box ? box->currentText() : QString::number(static_cast<QSlider*>(widget)->value());
+    };
+    const QString was = shown();
+    const Stored stored = Configs();
+
+    QVERIFY(XInput::Wheel(widget, before < bar->maximum() ? -1 : 1));
+    QTRY_VERIFY(bar->value() != before);
+    QCOMPARE(shown(), was);
+    QCOMPARE(Configs(), stored);
+    QVERIFY(!widget->hasFocus());
+    QVERIFY(settings_->findChildren<WDialog*>().isEmpty());
+
+    QFETCH(QString, key);
+    QFETCH(QByteArray, picked);
+    if (key.isEmpty())
+        return;
+    auto* box = static_cast<QComboBox*>(widget);
+    area->ensureWidgetVisible(box);
+    QVERIFY(XInput::Click(box));
+    QTRY_VERIFY(box->view()->isVisible());
+    XInput::Keys(QStringLiteral("Escape"));
+    QTRY_VERIFY(!box->view()->isVisible());
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(shown(), was);
+    QVERIFY(XInput::Wheel(box, -1));
+    QTRY_VERIFY(shown() != was);
+    QCOMPARE(Value(key), picked);
+}
+
+void TestSettings::bufferShownIsStored_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("step");
+    QTest::newRow("wheel up") << "wheel" << 1;
+    QTest::newRow("wheel down") << "wheel" << -1;
+    QTest::newRow("Right") << "Right" << 1;
+    QTest::newRow("Left") << "Left" << -1;
+    QTest::newRow("Page Up") << "Prior" << 1;
+}
+
+// The learner clicks the buffer slider, then moves it by a wheel turn or a key: the value the
+// label shows is the one in use and stored.
+void TestSettings::bufferShownIsStored()
+{
+    QFETCH(QString, input);
+    QFETCH(int, step);
+    Build({{"pcache", "4"}});
+    Show();
+    if (QTest::currentTestFailed())
+        return;
+    WSlider* slider = settings_->Buffer();
+    settings_->ScrollArea()->ensureWidgetVisible(slider);
+    QVERIFY(XInput::Click(slider));
+    QTRY_VERIFY(slider->hasFocus());
+    QTRY_VERIFY(Value("pcache") != "4");
+    const int clicked = slider->value();
+    QCOMPARE(Value("pcache"), QByteArray::number(clicked));
+
+    if (input == QLatin1String("wheel"))
+        QVERIFY(XInput::Wheel(slider, step));
+    else
+        XInput::Keys(input);
+    QTRY_VERIFY(slider->value() != clicked);
+    QCOMPARE(slider->value() > clicked, step > 0);
+    const QString label = settings_->BufferLabel()->text();
+    QCOMPARE(label, QStringLiteral("Buffer %1MB").arg(slider->value()));
+    QCOMPARE(Value("pcache"), QByteArray::number(slider->value()));
+    QCOMPARE(Config::Get().pcache, slider->value());
 }
 
 void TestSettings::bufferLabelFits_data()

@@ -82,6 +82,8 @@ private slots:
     void picturesOnlyFromData_data();
     void picturesOnlyFromData();
     void descriptionLinks();
+    void folderOnlyInPictures_data();
+    void folderOnlyInPictures();
     void screens();
 
 private:
@@ -126,8 +128,6 @@ std::unique_ptr<WText> TestTextView::Text(const QString& name, const QString& ht
                               {QStringLiteral("name"), name},
                               {QStringLiteral("text"), html}};
     auto text = std::make_unique<WText>(1, element, nullptr, nullptr, QDir(course_.path()));
-    text->body =
-        QString(html).replace(QStringLiteral("/img"), QDir(course_.path()).filePath(QStringLiteral("data")));
     text->searchName = name.toLower();
     return text;
 }
@@ -373,6 +373,59 @@ void TestTextView::picturesOnlyFromData()
         }
     }
     QCOMPARE(redPixels, 0);
+    QCOMPARE(greenPixels > 1000, shown);
+}
+
+void TestTextView::folderOnlyInPictures_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text"); // the page's text under its heading
+    QTest::addColumn<QString>("link"); // the one link's target, if any
+    QTest::addColumn<bool>("shown");   // the data folder's green picture painted
+    QTest::newRow("picture") << "<p>A</p><img src='/img/inside.png'>"
+                             << "A" << QString() << true;
+    QTest::newRow("text") << "<p>Pictures go in /img, not /imgs.</p>"
+                          << "Pictures go in /img, not /imgs." << QString() << false;
+    QTest::newRow("link") << "<p><a href='/img/inside.png'>the /img folder</a></p>"
+                          << "the /img folder"
+                          << "/img/inside.png" << false;
+    QTest::newRow("link and picture")
+        << "<p><a href='https://example.org/img/x'>web</a></p><img src='/img/inside.png'>"
+        << "web"
+        << "https://example.org/img/x" << true;
+}
+
+// The learner's own folder shows nowhere on the page: only picture sources point into it.
+void TestTextView::folderOnlyInPictures()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, link);
+    QFETCH(bool, shown);
+    QImage green(60, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QVERIFY(green.save(QDir(course_.path()).filePath(QStringLiteral("data/inside.png"))));
+    auto page = Text(QStringLiteral("Folders"), html);
+    view_->Show(page.get());
+    view_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host_));
+    QCOMPARE(view_->toPlainText()
+                 .section(QLatin1Char('\n'), 1)
+                 .remove(QChar::ObjectReplacementCharacter)
+                 .trimmed(),
+             text);
+    QStringList links;
+    const QTextDocument* doc = view_->document();
+    for (QTextBlock block = doc->begin(); block != doc->end(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor())
+                links << it.fragment().charFormat().anchorHref();
+    QCOMPARE(links, link.isEmpty() ? QStringList() : QStringList{link});
+    const QImage grab = view_->grab().toImage();
+    int greenPixels = 0;
+    for (int y = 0; y < grab.height(); ++y)
+        for (int x = 0; x < grab.width(); ++x)
+            greenPixels += grab.pixel(x, y) == qRgb(0, 255, 0);
     QCOMPARE(greenPixels > 1000, shown);
 }
 

@@ -277,6 +277,14 @@ void TestTranslations::samples_data()
                            << "MExam"
                            << "Start Exam"
                            << "Start exam";
+    QTest::newRow("MExam mark") << "English"
+                                << "MExam"
+                                << "Exam Mark %1"
+                                << "Pass mark: %1% correct";
+    QTest::newRow("Farsi MExam result") << "Farsi"
+                                        << "MExam"
+                                        << "Exam Passed %1 %2."
+                                        << "پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.";
     QTest::newRow("MError instal") << "English"
                                    << "MError"
                                    << "App UpReq."

@@ -327,21 +327,74 @@ private slots:
     void imageGeometry_data()
     {
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("image");
         QTest::addColumn<QRect>("background");
         QTest::addColumn<QRect>("picture");
-        QTest::newRow("wide") << QSize(1000, 500) << QRect(-16, -250, 1016, 1032) << QRect(333, 83, 334, 334);
-        QTest::newRow("tall") << QSize(500, 1000) << QRect(-266, 0, 1016, 1032) << QRect(83, 333, 334, 334);
-        QTest::newRow("empty") << QSize(0, 0) << QRect(0, 0, 0, 0) << QRect(0, 0, 0, 0);
+        QTest::newRow("square, wide area") << QSize(1000, 500) << QSize(200, 200)
+                                           << QRect(-16, -266, 1032, 1032) << QRect(333, 83, 334, 334);
+        QTest::newRow("square, tall area") << QSize(500, 1000) << QSize(200, 200)
+                                           << QRect(-266, -16, 1032, 1032) << QRect(83, 333, 334, 334);
+        QTest::newRow("wide cover") << QSize(1000, 500) << QSize(960, 400) << QRect(-138, -16, 1276, 532)
+                                    << QRect(166, 111, 667, 277);
+        QTest::newRow("tall picture")
+            << QSize(548, 600) << QSize(400, 960) << QRect(-10, -381, 568, 1363) << QRect(191, 100, 166, 400);
+        QTest::newRow("empty area") << QSize(0, 0) << QSize(200, 200) << QRect() << QRect();
+        QTest::newRow("no picture") << QSize(1000, 500) << QSize() << QRect() << QRect();
     }
 
     void imageGeometry()
     {
         QFETCH(QSize, size);
+        QFETCH(QSize, image);
         QFETCH(QRect, background);
         QFETCH(QRect, picture);
-        const MImage::Geometry geometry = MImage::Layout(size);
+        const MImage::Geometry geometry = MImage::Layout(size, image);
         QCOMPARE(geometry.background, background);
         QCOMPARE(geometry.picture, picture);
+    }
+
+    void imageKeepsShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("image");
+        QTest::newRow("wide cover") << QSize(548, 548) << QSize(960, 400);
+        QTest::newRow("wide cover, wide area") << QSize(900, 506) << QSize(960, 400);
+        QTest::newRow("tall picture") << QSize(900, 506) << QSize(300, 600);
+        QTest::newRow("square") << QSize(900, 506) << QSize(500, 500);
+    }
+
+    // A cover of any shape is shown in its own proportions, as large as the middle two thirds
+    // of the area allow.
+    void imageKeepsShape()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, image);
+        QTemporaryDir folder;
+        QImage picture(image, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 0));
+        QVERIFY(picture.save(folder.filePath(QStringLiteral("cover.png"))));
+        MImage view;
+        view.resize(size);
+        view.SetDir(QDir(folder.path()));
+        view.Load(QStringLiteral("cover.png"));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage shot = view.grab().toImage();
+        // The sharp picture is pure red; the blurred copy around it is dimmed.
+        const auto red = [&shot](int x, int y) { return shot.pixel(x, y) == qRgb(255, 0, 0); };
+        int width = 0, height = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            width += red(x, shot.height() / 2);
+        for (int y = 0; y < shot.height(); ++y)
+            height += red(shot.width() / 2, y);
+        const QString shown = QStringLiteral("%1x%2").arg(width).arg(height);
+        QVERIFY2(qAbs(double(width) / height - double(image.width()) / image.height()) < 0.02,
+                 qPrintable(shown));
+        QVERIFY2(width <= size.width() - size.width() / 3 && height <= size.height() - size.height() / 3,
+                 qPrintable(shown));
+        QVERIFY2(width >= size.width() - size.width() / 3 - 1 ||
+                     height >= size.height() - size.height() / 3 - 1,
+                 qPrintable(shown));
     }
 
     void imageLoad()

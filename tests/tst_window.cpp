@@ -1,20 +1,28 @@
 // The main window: sidebar placement, keys and mouse, items and their guards, watched runs
 // and their report, the rate notice; then the real engine against the stand-in server.
 // ctest: timeout=600
+// ctest: platform=xcb
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EngineProbe.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
+#include "support/XInput.h"
 
 #include "app/CallQueue.h"
 #include "app/Config.h"
+#include "app/WDialog.h"
 #include "app/Win.h"
+#include "course/BLoad.h"
 #include "course/MError.h"
+#include "course/MExam.h"
+#include "course/MText.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
+#include "course/WSegment.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
 #include "player/CacheFile.h"
@@ -36,6 +44,7 @@
 #include <QSizeGrip>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <condition_variable>
@@ -78,6 +87,8 @@ struct Setup {
     QByteArray text = DevServer::RandomId();
     QByteArray exam = DevServer::RandomId();
     QByteArray locked = DevServer::RandomId();
+    const char* partName = "Part";
+    const char* pageName = "Page";
 
     // With payload the video's media is served by the content network.
     bool Start(const QByteArray& payload = QByteArray())
@@ -100,9 +111,9 @@ struct Setup {
                         {QStringLiteral("_id"), Hex(DevServer::RandomId())},
                         {QStringLiteral("desc"), QStringLiteral("One?")},
                         {QStringLiteral("opts"), QJsonArray{QStringLiteral("a"), QStringLiteral("b")}}}});
-        QJsonObject page = Item("txt", "Page", text);
+        QJsonObject page = Item("txt", pageName, text);
         page.insert(QStringLiteral("text"), QStringLiteral("<p>Hello</p>"));
-        course.data = QJsonArray{Item("seg", "Part", DevServer::RandomId()),
+        course.data = QJsonArray{Item("seg", partName, DevServer::RandomId()),
                                  Media("vid", "Video", video, 120, payload.size()),
                                  Media("aud", "Audio", audio, 12, 1000),
                                  page,
@@ -234,6 +245,9 @@ private slots:
     void quickJumps_data();
     void quickJumps();
     void deleteCache();
+    void deleteFileOpenItem_data();
+    void deleteFileOpenItem();
+    void titlesAreText();
 };
 
 void TestWindow::placement_data()
@@ -541,6 +555,120 @@ void TestWindow::deleteCache()
     s.win->DeleteCache(&stray);
     QVERIFY(folder.exists(names[2]));
     QVERIFY(folder.exists(names[3]));
+}
+
+void TestWindow::deleteFileOpenItem_data()
+{
+    QTest::addColumn<QString>("open"); // what is open once the audio lecture was played
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("its own item") << "audio" << true;
+    QTest::newRow("a text") << "text" << false;
+    QTest::newRow("a running exam") << "exam" << false;
+}
+
+// "Delete File" from the audio row's menu, chosen with the mouse, removes its file and closes
+// the open item only when it is the audio itself: an exam under way goes on.
+void TestWindow::deleteFileOpenItem()
+{
+    QFETCH(QString, open);
+    QFETCH(bool, closed);
+    const QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    // The window closed by an earlier test quit the application, and until the main loop has
+    // run again every event loop returns at once: the menu's too.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    Setup s;
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    auto* audio = static_cast<WMedia*>(s.Row(s.audio));
+    QVERIFY(audio);
+    // Both variants: which one the menu offers depends on the settings earlier tests left.
+    QFile file(audio->folder.filePath(CacheFile::FileName(s.audio, false)));
+    QFile low(audio->folder.filePath(CacheFile::FileName(s.audio, true)));
+    for (QFile* cache : {&file, &low}) {
+        QVERIFY(cache->open(QIODevice::WriteOnly));
+        cache->write(QByteArray(1000, 'x'));
+        cache->close();
+    }
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    EngineHold hold(win.Engine());
+    win.OpenItem(audio);
+    QCOMPARE(win.CurrentItem(), audio);
+    WContent* item = audio;
+    if (open == QLatin1String("text")) {
+        item = s.Row(s.text);
+        win.OpenItem(item);
+    } else if (open == QLatin1String("exam")) {
+        item = s.Row(s.exam);
+        win.OpenItem(item);
+        MExam* view = win.Main()->Exam();
+        QTRY_VERIFY(view->StartButton()->isVisible());
+        QVERIFY(XInput::Click(view->StartButton()));
+        QTRY_VERIFY(static_cast<WExam*>(item)->running);
+    }
+    QCOMPARE(win.CurrentItem(), item);
+    QVERIFY(Menus::Choose(
+        [&] {
+            QVERIFY(XInput::Click(audio->nameLabel, QPoint(2, audio->nameLabel->height() / 2), 3));
+            (void)QTest::qWaitFor([] { return !Dialogs::Visible().isEmpty(); });
+        },
+        QStringLiteral("Delete File")));
+    QTRY_COMPARE(Dialogs::Visible().size(), 1);
+    QPushButton* confirm = Dialogs::Button(Dialogs::Visible().first(), QStringLiteral("Delete File"));
+    QVERIFY(confirm);
+    QVERIFY(XInput::Click(confirm));
+    QTRY_VERIFY(!file.exists());
+    QVERIFY(!low.exists());
+    QTRY_VERIFY(Dialogs::Visible().isEmpty());
+    QCOMPARE(win.CurrentItem(), closed ? nullptr : item);
+    if (open == QLatin1String("exam")) {
+        QVERIFY(static_cast<WExam*>(item)->running);
+        QVERIFY(win.Main()->Exam()->isVisible());
+        QVERIFY(win.Main()->Exam()->QuestionsBox()->isVisible());
+        QVERIFY(win.Main()->Exam()->EndButton()->isVisible());
+    }
+}
+
+// Titles that look like markup show as written, and a click on their text does what a click on
+// the row does: the segment head folds, the row opens.
+void TestWindow::titlesAreText()
+{
+    const QString why = XInput::Unavailable();
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    Setup s;
+    s.partName = "<b>Part</b> & more";
+    s.pageName = "<div> and <span>";
+    QVERIFY(s.Start());
+    Win& win = *s.win;
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    WContent* page = s.Row(s.text);
+    QVERIFY(page && page->segment);
+    WSegHead* head = page->segment->head;
+    QTRY_VERIFY(head->isVisible());
+    const auto asText = [](QLabel* label, const QString& ending) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY2(label->text().endsWith(ending), qPrintable(label->text()));
+        // Drawn as text: as wide as the text in its font.
+        QVERIFY2(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()),
+                 qPrintable(label->text()));
+    };
+    asText(head->nameLabel, QStringLiteral("<b>Part</b> & more"));
+
+    // A click on the head's text (the labels are as wide as their text) unfolds the segment.
+    QVERIFY(!page->segment->expanded);
+    QVERIFY(XInput::Click(head->nameLabel));
+    QTRY_VERIFY(page->segment->expanded);
+    QTRY_VERIFY(page->nameLabel && page->nameLabel->isVisible());
+    asText(page->nameLabel, QStringLiteral(". <div> and <span>"));
+
+    // A click on the row's text opens it, and the text view's heading shows the title as written.
+    QVERIFY(XInput::Click(page->nameLabel));
+    QTRY_COMPARE(win.CurrentItem(), page);
+    QTRY_VERIFY(win.Main()->Text()->isVisible());
+    QVERIFY(win.Main()->Text()->toPlainText().startsWith(QStringLiteral("<div> and <span>")));
 }
 
 void TestWindow::pendingOpens()

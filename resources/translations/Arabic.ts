@@ -344,6 +344,58 @@
         <source>End Exam</source>
         <translation>إنهاء الاختبار</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>تم اجتيازه</translation>
+    </message>
+    <message>
+        <source>Exam Preq</source>
+        <translation>مطلوب للدروس التالية</translation>
+    </message>
+    <message>
+        <source>Exam Mark %1</source>
+        <translation>الحد الأدنى للإجابات الصحيحة: %1٪</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>مدة الاختبار: %1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Wait Minutes %1</source>
+        <translation>%1 دقيقة</translation>
+    </message>
+    <message>
+        <source>Wait Hours %1</source>
+        <translation>%1 ساعة</translation>
+    </message>
+    <message>
+        <source>Wait Days %1</source>
+        <translation>%1 يوم</translation>
+    </message>
+    <message>
+        <source>Exam Net.</source>
+        <translation>تعذّر الاتصال بالخادم.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>انتهى وقت الاختبار.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>يمكنك إعادة الاختبار بعد: %1</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>أجبت إجابة صحيحة عن %1 من %2 سؤالًا، وحصلت على الحد الأدنى من الدرجة.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>أجبت إجابة صحيحة عن %1 من %2 سؤالًا، ولم تحصل على الحد الأدنى من الدرجة.</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>

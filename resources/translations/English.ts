@@ -344,6 +344,58 @@
         <source>End Exam</source>
         <translation>End exam</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <source>Exam Preq</source>
+        <translation>Required for the next lessons</translation>
+    </message>
+    <message>
+        <source>Exam Mark %1</source>
+        <translation>Pass mark: %1% correct</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>Time limit: %1 min</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>Retake after: %1</translation>
+    </message>
+    <message>
+        <source>Wait Minutes %1</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>Wait Hours %1</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>Wait Days %1</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>Exam Net.</source>
+        <translation>Could not reach the server.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>The time for this exam is over.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>You can take the exam again in: %1</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>%1 of %2 answers correct: you passed.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>%1 of %2 answers correct: below the pass mark.</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>

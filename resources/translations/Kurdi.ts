@@ -344,6 +344,58 @@
         <source>End Exam</source>
         <translation>کۆتاییهێنان بە تاقیکردنەوە</translation>
     </message>
+    <message>
+        <source>Exam Passed</source>
+        <translation>دەرچوو</translation>
+    </message>
+    <message>
+        <source>Exam Preq</source>
+        <translation>پێویستە بۆ وانەکانی دواتر</translation>
+    </message>
+    <message>
+        <source>Exam Mark %1</source>
+        <translation>کەمترین ڕێژەی وەڵامی دروست: %1٪</translation>
+    </message>
+    <message>
+        <source>Exam Minutes %1</source>
+        <translation>ماوەی تاقیکردنەوە: %1 خولەک</translation>
+    </message>
+    <message>
+        <source>Exam Retake %1</source>
+        <translation>دووبارەکردنەوە دوای: %1</translation>
+    </message>
+    <message>
+        <source>Wait Minutes %1</source>
+        <translation>%1 خولەک</translation>
+    </message>
+    <message>
+        <source>Wait Hours %1</source>
+        <translation>%1 کاتژمێر</translation>
+    </message>
+    <message>
+        <source>Wait Days %1</source>
+        <translation>%1 ڕۆژ</translation>
+    </message>
+    <message>
+        <source>Exam Net.</source>
+        <translation>پەیوەندی بە ڕاژەکارەوە نەکرا.</translation>
+    </message>
+    <message>
+        <source>Exam Time Over.</source>
+        <translation>کاتی تاقیکردنەوە تەواو بوو.</translation>
+    </message>
+    <message>
+        <source>Exam Retake In %1</source>
+        <translation>دەتوانیت دوای ئەم ماوەیە دووبارە تاقیکردنەوە بکەیتەوە: %1</translation>
+    </message>
+    <message>
+        <source>Exam Passed %1 %2.</source>
+        <translation>وەڵامی دروستت دایەوە بۆ %1 لە %2 پرسیار، کەمترین نمرەت بەدەست هێنا.</translation>
+    </message>
+    <message>
+        <source>Exam Failed %1 %2.</source>
+        <translation>وەڵامی دروستت دایەوە بۆ %1 لە %2 پرسیار، کەمترین نمرەت بەدەست نەهێنا.</translation>
+    </message>
 </context>
 <context>
     <name>SCourses</name>
