@@ -411,6 +411,8 @@ void SDownloads::Progress(double fraction, WDownload* row, int code, int fileErr
             row->SetError(code, fileError);
         if (code == 1)
             ShowShortfall(row);
+        if (code == CodeShort)
+            row->SetShort(fraction);
     }
     if (complete)
         Complete(row);

@@ -34,9 +34,11 @@ class SDownloads : public WPane {
     Q_OBJECT
 public:
     // Row codes of this program beyond those of the worker: the row's course (its folder or
-    // media path) is unknown or its ids are malformed; its file starts with an unknown version.
+    // media path) is unknown or its ids are malformed; its file starts with an unknown version;
+    // the host's whole file is shorter than the size the course names.
     static constexpr int CodeMissing = 4;
     static constexpr int CodeVersion = 5;
+    static constexpr int CodeShort = 6;
 
     explicit SDownloads(QWidget* parent = nullptr);
     ~SDownloads() override;

@@ -28,6 +28,8 @@ public:
     // A new transfer: the speed is measured afresh.
     void Restart();
     QString ProgressText() const { return progress_; }
+    // The host's whole file ended at this fraction of the size the course names.
+    void SetShort(double fraction);
     // The volume lacks more bytes for this file.
     void SetSpace(const QString& volume, qint64 more);
     void Menu(const QPoint& globalPos);

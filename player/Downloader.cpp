@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QStorageInfo>
-#include <QThread>
 
 #include <algorithm>
 
@@ -88,8 +87,10 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     attempt = 0;
     stop = false;
     headerReady = false;
+    end = -1;
     SetMessage(QString());
     payload_ = payload;
+    restarts_ = Restarts();
 
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
@@ -189,6 +190,8 @@ void Downloader::Fetch()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
     replyStart_ = bytes;
+    checked_ = false;
+    spliced_ = false;
     writer_.Begin(bytes, version, payload_);
     QNetworkReply* reply = network_->get(request);
     ReplyBuffer::Limit(reply, ReplyBuffer::Stream);
@@ -221,6 +224,15 @@ void Downloader::Received()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
+    if (!checked_) {
+        checked_ = true;
+        // Spliced onto the wrong offset or another file, the cache file would look complete.
+        spliced_ = !Restarts::Continues(*reply, replyStart_, Complete());
+        if (spliced_) {
+            reply->abort();
+            return;
+        }
+    }
     SetMessage(QString());
     const CacheWriter::Result result = writer_.Drain(*reply, file_, &fileMutex_);
     if (writer_.Stored()) {
@@ -261,12 +273,25 @@ void Downloader::Finished()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
 
-    if (stop || (net == QNetworkReply::NoError && status < 300)) {
+    if (bytes > replyStart_)
+        restarts_.Progress();
+    if (spliced_ && !stop) {
+        if (Restart(Restarts::Cause::NotContinued))
+            return;
+    } else if (stop || (net == QNetworkReply::NoError && status < 300)) {
         // A success that ended before the file is complete asks for the rest again at once when
         // it brought data, or after the usual pause when it brought none.
         const qint64 complete = Complete();
         if (stop || complete < 0 || bytes >= complete) {
             busy = false;
+            return;
+        }
+        if (Restarts::Whole(*reply, bytes - replyStart_)) {
+            // All the host has, short of the size the course names: asking again brings nothing.
+            end = bytes.load();
+            busy = false;
+            if (available_)
+                available_();
             return;
         }
         if (bytes > replyStart_) {
@@ -281,21 +306,10 @@ void Downloader::Finished()
         }
         Fetch();
         return;
-    } else if (status == 500) {
-        bool truncated = false;
-        {
-            std::lock_guard<std::mutex> lock(fileMutex_);
-            version = 3;
-            bytes = 0;
-            truncated = file_.resize(0);
-        }
-        if (truncated) {
-            Fetch();
+    } else if (status == 500 || status == 400) {
+        // 500: the host wants a fresh copy; 400: it cannot serve from this offset.
+        if (Restart(status == 500 ? Restarts::Cause::ServerError : Restarts::Cause::BadRequest))
             return;
-        }
-        error = Code::CacheWrite;
-        busy = false;
-        return;
     } else if (status > 500) {
         error = status;
         busy = false;
@@ -308,7 +322,26 @@ void Downloader::Finished()
                        .arg(static_cast<int>(net))
                        .arg(host));
     }
-    for (int i = 0; i < w && !stop; ++i)
-        QThread::msleep(100);
+    Restarts::Pause(w, [this] { return !stop; });
     Fetch();
+}
+
+bool Downloader::Restart(Restarts::Cause cause)
+{
+    if (!restarts_.Discard(cause))
+        return false;
+    bool truncated = false;
+    {
+        std::lock_guard<std::mutex> lock(fileMutex_);
+        version = 3;
+        bytes = 0;
+        truncated = file_.resize(0);
+    }
+    if (truncated) {
+        Fetch();
+        return true;
+    }
+    error = Code::CacheWrite;
+    busy = false;
+    return true;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QNetworkReply;
+
+// What both downloaders decide between two requests for one file: whether an answer continues
+// the bytes on disk, whether it ended at the server's end of the file, and how a restart that
+// brought nothing is paced. A host that answers every request at once with the same failure
+// would otherwise be asked again at full speed for good.
+class Restarts {
+public:
+    // Why a file starts again from byte 0.
+    enum class Cause {
+        ServerError,  // 500: the host asks for a fresh copy
+        BadRequest,   // 400: the host cannot serve from the offset asked
+        NotContinued, // the answer does not continue the bytes on disk
+    };
+
+    // A byte of the file arrived: the failures in a row end, and every cause may discard the
+    // file once more.
+    void Progress();
+    // A restart from byte 0 for `cause`: true the first time since the last byte arrived (the
+    // file is discarded then and asked for again at once), false after that (it is empty
+    // already, and the restart is a failed attempt that waits the pause).
+    bool Discard(Cause cause);
+
+    // Whether a 2xx answer to a request from `start` (bytes present, header included) continues
+    // a file of `total` bytes: a Content-Range must begin at `start`; without one the length
+    // the host says it sends must fit in what the file lacks (more means it began before
+    // `start`, or it is another file).
+    static bool Continues(const QNetworkReply& reply, qint64 start, qint64 total);
+    // Whether a 2xx answer that stored `stored` bytes came whole: its length was announced and
+    // all of it arrived, so the host's file ends there.
+    static bool Whole(const QNetworkReply& reply, qint64 stored);
+
+    // Waits `steps` pauses of 100 ms, ending early once go() turns false; returns go().
+    static bool Pause(int steps, const std::function<bool()>& go);
+
+private:
+    unsigned discarded_ = 0; // a bit per Cause
+};
