@@ -3,6 +3,7 @@
 // ctest: timeout=600
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
+#include "support/Holds.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -193,8 +194,9 @@ private slots:
         QVERIFY(probe.errors.isEmpty());
     }
 
-    // A response that ends well but short of the whole file is followed by a request for the rest.
-    void shortSuccessAsksForTheRest()
+    // The host's whole file is shorter than the size the course names (the answer came whole,
+    // its length announced): what is on disk plays, and the host is not asked again.
+    void wholeFileShortOfTheSize()
     {
         const QByteArray payload = TestMedia::Bytes(TestMedia::Movie);
         Server().AddMedia(course_.lid, course_.cid, name_, payload.left(payload.size() / 2));
@@ -207,12 +209,75 @@ private slots:
         Course(decoder);
         decoder.PlayItem(item, nullptr);
         const qint64 served = Server().FileBytes(name_).size();
-        QTRY_VERIFY_WITH_TIMEOUT(Requests().size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(Local()).size(), served, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(Holds([this] { return Requests().size() == 1; }, 3000));
         QCOMPARE(Requests()[0].bytes, qint64(0));
-        QCOMPARE(Requests()[1].bytes, served);
-        QCOMPARE(QFileInfo(Local()).size(), served);
         decoder.Stop(false);
         QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A host that answers every request with 500 or 400: the file is discarded once, and each
+    // further request waits the growing pause.
+    void noRequestStorms_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("500") << 500;
+        QTest::newRow("400") << 400;
+    }
+    void noRequestStorms()
+    {
+        QFETCH(int, status);
+        const MediaItem item = Media(TestMedia::Movie, 0.5);
+        DevServer::Fault fault = DevServer::Fault::Status(status);
+        fault.times = -1;
+        Server().ScriptMedia(name_, {fault});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!Requests().isEmpty(), 20000);
+        // The code before this asked thousands of times in these five seconds.
+        QVERIFY2(Holds([this] { return Requests().size() < 20; }, 5000),
+                 qPrintable(QString::number(Requests().size())));
+        QCOMPARE(QFileInfo(Local()).size(), qint64(0));
+        QVERIFY(probe.errors.isEmpty());
+        // Once the host serves again, the file arrives whole from byte 0.
+        Server().ClearFaults(name_);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A resumed answer that does not continue the file restarts it from byte 0, unspliced.
+    void resumeNotContinued_data()
+    {
+        QTest::addColumn<int>("shape"); // 0: offset ignored, 1: the same with Content-Range, 2: another file
+        QTest::newRow("offset ignored") << 0;
+        QTest::newRow("offset ignored, named in a Content-Range") << 1;
+        QTest::newRow("another file") << 2;
+    }
+    void resumeNotContinued()
+    {
+        QFETCH(int, shape);
+        const MediaItem item = Media(TestMedia::Movie, 0.5);
+        const qint64 local = QFileInfo(Local()).size();
+        const QString other = CacheFile::FileName(DevServer::RandomId(), false);
+        Server().AddMedia(course_.lid, course_.cid, other,
+                          TestMedia::Bytes(TestMedia::Movie) + QByteArray(1000, 'x'));
+        Server().ScriptMedia(name_, {shape == 2 ? DevServer::Fault::OtherFile(other)
+                                                : DevServer::Fault::IgnoreOffset(shape == 1)});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests[0].bytes, local);
+        QCOMPARE(requests[1].bytes, qint64(0));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
         QVERIFY(probe.errors.isEmpty());
     }
 
