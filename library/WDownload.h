@@ -44,7 +44,7 @@ public:
     QLabel* LowLabel() const { return lowLabel_; }
 
     const int id;
-    const qint64 size; // payload bytes
+    qint64 size; // payload bytes, as the newest course document names them
     const int low;
     int code = 0;
     // Downloads outside the window, by the learner's choice.

@@ -118,6 +118,7 @@ private slots:
     void status400RestartsFromStart();
     void noRequestStorms_data();
     void noRequestStorms();
+    void rowFollowsNewestDocument();
     void resumeNotContinued_data();
     void resumeNotContinued();
     void errorStatus_data();
@@ -526,6 +527,25 @@ void TestDownloads::noRequestStorms()
         QVERIFY(!row->ErrorIcon()->isHidden());
         QVERIFY(!pane->ResetButton()->isHidden());
     }
+}
+
+// The host came back with a shorter file under the same id, and the course's document with its
+// size: a row queued with the old size takes the new one and completes.
+void TestDownloads::rowFollowsNewestDocument()
+{
+    Setup();
+    Item item = AddItem(30000);
+    const QByteArray shorter = item.payload.left(20000);
+    WriteFile(item.path, Server().FileBytes(item.name).left(10000));
+    Server().AddMedia(lid_, cid_, item.name, shorter);
+    Item newer = item;
+    newer.payload = shorter;
+    SetDocument(lid_, cid_, {newer});
+    auto pane = MakePane();
+    Queue(pane.get(), item); // the size of the document the row was queued from
+    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    QCOMPARE(RowCount(), 0);
 }
 
 // A resumed answer that does not continue the file on disk restarts it from byte 0; nothing
