@@ -158,6 +158,7 @@ void SDownloader::Request(int version, int server, int attempt)
                             .arg(Build::BuildNumber)
                             .arg(file_->pos());
     replyStart_ = file_->pos();
+    head_ = Restarts::Head(*file_, replyStart_, nullptr);
     checked_ = false;
     spliced_ = false;
     reply_ = network_->get(QNetworkRequest(QUrl(url)));
@@ -177,9 +178,12 @@ void SDownloader::Received()
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
     if (!checked_) {
-        checked_ = true;
         // Spliced onto the wrong offset or another file, the cache file would look complete.
-        spliced_ = !Restarts::Continues(*reply_, replyStart_, total_);
+        const Restarts::Answer answer = Restarts::Check(*reply_, replyStart_, total_, head_);
+        if (answer == Restarts::Answer::Undecided)
+            return;
+        checked_ = true;
+        spliced_ = answer == Restarts::Answer::Spliced;
         if (spliced_) {
             reply_->abort();
             return;
@@ -214,6 +218,11 @@ void SDownloader::Received()
 
 void SDownloader::Finished(int version, int server, int attempt)
 {
+    if (!reply_)
+        return;
+    // What waited for enough bytes to be checked is stored (or refused) now.
+    if (!checked_ && reply_->bytesAvailable() > 0)
+        Received();
     if (!reply_)
         return;
     const QNetworkReply::NetworkError e = reply_->error();

@@ -190,6 +190,7 @@ void Downloader::Fetch()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
     replyStart_ = bytes;
+    head_ = Restarts::Head(file_, bytes, &fileMutex_);
     checked_ = false;
     spliced_ = false;
     writer_.Begin(bytes, version, payload_);
@@ -225,9 +226,12 @@ void Downloader::Received()
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
     if (!checked_) {
-        checked_ = true;
         // Spliced onto the wrong offset or another file, the cache file would look complete.
-        spliced_ = !Restarts::Continues(*reply, replyStart_, Complete());
+        const Restarts::Answer answer = Restarts::Check(*reply, replyStart_, Complete(), head_);
+        if (answer == Restarts::Answer::Undecided)
+            return;
+        checked_ = true;
+        spliced_ = answer == Restarts::Answer::Spliced;
         if (spliced_) {
             reply->abort();
             return;
@@ -268,6 +272,9 @@ void Downloader::Finished()
     const QString host = fetchHost_;
     const int index = fetchIndex_;
     const int n = fetchCount_;
+    // What waited for enough bytes to be checked is stored (or refused) now.
+    if (!checked_ && reply->bytesAvailable() > 0)
+        Received();
     reply_ = nullptr;
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,5 +1,8 @@
 #include "player/Restarts.h"
 
+#include "player/CacheFile.h"
+
+#include <QFile>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QThread>
@@ -17,19 +20,54 @@ bool Restarts::Discard(Cause cause)
     return first;
 }
 
-bool Restarts::Continues(const QNetworkReply& reply, qint64 start, qint64 total)
+Restarts::Answer Restarts::Check(QNetworkReply& reply, qint64 start, qint64 total, const QByteArray& head)
 {
+    if (start == 0)
+        return Answer::Continues;
     const QByteArray range = reply.rawHeader("Content-Range");
     if (!range.isEmpty()) {
         static const QRegularExpression form(QStringLiteral("^bytes\\s+(\\d+)-\\d+/(\\d+|\\*)$"));
         const QRegularExpressionMatch match = form.match(QString::fromLatin1(range).trimmed());
         bool ok = false;
         const qint64 first = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
-        return ok && first == start;
+        return ok && first == start ? Answer::Continues : Answer::Spliced;
     }
     bool known = false;
     const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    return !known || start == 0 || length <= total - start;
+    if (known && length > total - start)
+        return Answer::Spliced;
+    const int need = head.size();
+    if (need == 0 || (known && length < need))
+        return Answer::Continues;
+    if (reply.bytesAvailable() < need)
+        return reply.isRunning() ? Answer::Undecided : Answer::Continues;
+    // A header is mostly zeros besides its version byte and the item id: the same bytes at the
+    // start of the answer mean the host began at byte 0, with this item or another.
+    const QByteArray first = reply.peek(need);
+    const int id = CacheFile::IdOffset(static_cast<unsigned char>(head.at(0)));
+    for (int i = 0; i < need; ++i) {
+        if ((id < 0 || i < id || i >= id + 12) && first.at(i) != head.at(i))
+            return Answer::Continues;
+    }
+    return Answer::Spliced;
+}
+
+QByteArray Restarts::Head(QFile& file, qint64 present, std::mutex* lock)
+{
+    std::unique_lock<std::mutex> guard =
+        lock ? std::unique_lock<std::mutex>(*lock) : std::unique_lock<std::mutex>();
+    const qint64 at = file.pos();
+    char version = 0;
+    if (present <= 0 || !file.seek(0) || file.read(&version, 1) != 1) {
+        file.seek(at);
+        return {};
+    }
+    const int size = CacheFile::HeaderSize(static_cast<unsigned char>(version));
+    QByteArray head;
+    if (size > 0 && present >= size && file.seek(0))
+        head = file.read(size);
+    file.seek(at);
+    return head.size() == size ? head : QByteArray();
 }
 
 bool Restarts::Whole(const QNetworkReply& reply, qint64 stored)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <functional>
+#include <mutex>
 
+class QFile;
 class QNetworkReply;
 
 // What both downloaders decide between two requests for one file: whether an answer continues
@@ -27,11 +30,18 @@ public:
     // already, and the restart is a failed attempt that waits the pause).
     bool Discard(Cause cause);
 
+    enum class Answer { Continues, Spliced, Undecided };
     // Whether a 2xx answer to a request from `start` (bytes present, header included) continues
-    // a file of `total` bytes: a Content-Range must begin at `start`; without one the length
-    // the host says it sends must fit in what the file lacks (more means it began before
-    // `start`, or it is another file).
-    static bool Continues(const QNetworkReply& reply, qint64 start, qint64 total);
+    // a file of `total` bytes whose header on disk is `head`: a Content-Range must begin at
+    // `start`; without one the length the host says it sends must fit in what the file lacks
+    // (more means it began before `start`, or it is another file), and its first bytes must
+    // not be a header like the file's own (a host that served from byte 0). Undecided while
+    // too few bytes have arrived to compare.
+    static Answer Check(QNetworkReply& reply, qint64 start, qint64 total, const QByteArray& head);
+    // The header of a cache file that holds `present` bytes, as `Check` compares it: empty
+    // while the file does not hold all of it. The file's position is kept; `lock` (may be
+    // null) guards the file.
+    static QByteArray Head(QFile& file, qint64 present, std::mutex* lock);
     // Whether a 2xx answer that stored `stored` bytes came whole: its length was announced and
     // all of it arrived, so the host's file ends there.
     static bool Whole(const QNetworkReply& reply, qint64 stored);

@@ -253,10 +253,12 @@ private slots:
     // A resumed answer that does not continue the file restarts it from byte 0, unspliced.
     void resumeNotContinued_data()
     {
-        QTest::addColumn<int>("shape"); // 0: offset ignored, 1: the same with Content-Range, 2: another file
+        QTest::addColumn<int>(
+            "shape"); // 0: offset ignored, 1: with Content-Range, 2: another file, 3: shorter
         QTest::newRow("offset ignored") << 0;
         QTest::newRow("offset ignored, named in a Content-Range") << 1;
         QTest::newRow("another file") << 2;
+        QTest::newRow("a shorter copy from byte 0") << 3; // its first bytes give it away
     }
     void resumeNotContinued()
     {
@@ -266,8 +268,11 @@ private slots:
         const QString other = CacheFile::FileName(DevServer::RandomId(), false);
         Server().AddMedia(course_.lid, course_.cid, other,
                           TestMedia::Bytes(TestMedia::Movie) + QByteArray(1000, 'x'));
-        Server().ScriptMedia(name_, {shape == 2 ? DevServer::Fault::OtherFile(other)
-                                                : DevServer::Fault::IgnoreOffset(shape == 1)});
+        DevServer::Fault fault =
+            shape == 2 ? DevServer::Fault::OtherFile(other) : DevServer::Fault::IgnoreOffset(shape == 1);
+        if (shape == 3)
+            fault.shorter = item.size[0] / 2 + 1000;
+        Server().ScriptMedia(name_, {fault});
         Decoder decoder;
         EngineProbe probe(decoder);
         Course(decoder);

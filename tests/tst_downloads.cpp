@@ -558,6 +558,10 @@ void TestDownloads::resumeNotContinued_data()
     QTest::newRow("offset ignored, named in a Content-Range")
         << DevServer::Fault::IgnoreOffset(true) << false;
     QTest::newRow("another file") << DevServer::Fault() << true;
+    // No longer than what the file lacks: only its first bytes, a header, give it away.
+    DevServer::Fault shorter = DevServer::Fault::IgnoreOffset(false);
+    shorter.shorter = 25000;
+    QTest::newRow("a shorter copy from byte 0") << shorter << false;
 }
 
 void TestDownloads::resumeNotContinued()
