@@ -119,8 +119,8 @@ int main(int argc, char** argv)
                                      QStringLiteral("Log every request on stderr."));
     const QCommandLineOption fault(
         QStringLiteral("fault"),
-        QStringLiteral("Answer every media request with this fault, for good (repeatable; the first that "
-                       "applies wins): status:N (N 100 to 999, empty body), drop:N (cut after N body "
+        QStringLiteral("Answer every media request with this fault, for good (given more than once, the "
+                       "first applies): status:N (N 100 to 999, empty body), drop:N (cut after N body "
                        "bytes), stall:MS, slow:BYTES-PER-SECOND, shorter:N (the file as if N bytes "
                        "shorter), ignore-offset (every answer from byte 0), ignore-offset-range (the "
                        "same, named in a Content-Range), other-file (serve another file of the course "
