@@ -323,7 +323,7 @@ void Downloader::Finished()
         return;
     }
 
-    const int w = std::min(int(attempt) / (2 * n), 9) * 2 + 2;
+    const int w = Restarts::PauseSteps(attempt, n);
     if (w > 10) {
         SetMessage(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
                        .arg(static_cast<int>(net))

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
+
 void Restarts::Progress()
 {
     discarded_ = 0;
@@ -75,6 +77,11 @@ bool Restarts::Whole(const QNetworkReply& reply, qint64 stored)
     bool known = false;
     const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     return known && stored == length;
+}
+
+int Restarts::PauseSteps(int attempt, int hosts)
+{
+    return std::min(attempt / (2 * std::max(hosts, 1)), 9) * 2 + 2;
 }
 
 bool Restarts::Pause(int steps, const std::function<bool()>& go)

@@ -46,6 +46,9 @@ public:
     // all of it arrived, so the host's file ends there.
     static bool Whole(const QNetworkReply& reply, qint64 stored);
 
+    // The player's growing pause before attempt number `attempt` over `hosts` host pairs, in
+    // 100 ms steps: 0.2 s for the first round over every host pair, up to 2 s.
+    static int PauseSteps(int attempt, int hosts);
     // Waits `steps` pauses of 100 ms, ending early once go() turns false; returns go().
     static bool Pause(int steps, const std::function<bool()>& go);
 
