@@ -157,10 +157,7 @@ void SDownloader::Request(int version, int server, int attempt)
                             .arg(version)
                             .arg(Build::BuildNumber)
                             .arg(file_->pos());
-    replyStart_ = file_->pos();
-    head_ = Restarts::Head(*file_, replyStart_, nullptr);
-    checked_ = false;
-    spliced_ = false;
+    restarts_.Begin(*file_, file_->pos(), nullptr);
     reply_ = network_->get(QNetworkRequest(QUrl(url)));
     ReplyBuffer::Limit(reply_, ReplyBuffer::Stream);
     connect(reply_, &QNetworkReply::readyRead, this, &SDownloader::Received);
@@ -177,17 +174,11 @@ void SDownloader::Received()
         return;
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
-    if (!checked_) {
-        // Spliced onto the wrong offset or another file, the cache file would look complete.
-        const Restarts::Answer answer = Restarts::Check(*reply_, replyStart_, total_, head_);
-        if (answer == Restarts::Answer::Undecided)
-            return;
-        checked_ = true;
-        spliced_ = answer == Restarts::Answer::Spliced;
-        if (spliced_) {
+    // Spliced onto the wrong offset or another file, the cache file would look complete.
+    if (!restarts_.Admit(*reply_, total_)) {
+        if (restarts_.Spliced())
             reply_->abort();
-            return;
-        }
+        return;
     }
     const CacheWriter::Result result = writer_.Drain(*reply_, *file_, nullptr);
     if (writer_.Stored()) {
@@ -221,14 +212,14 @@ void SDownloader::Finished(int version, int server, int attempt)
     if (!reply_)
         return;
     // What waited for enough bytes to be checked is stored (or refused) now.
-    if (!checked_ && reply_->bytesAvailable() > 0)
+    if (!restarts_.Checked() && reply_->bytesAvailable() > 0)
         Received();
     if (!reply_)
         return;
     const QNetworkReply::NetworkError e = reply_->error();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = e == QNetworkReply::NoError && status < 300;
-    const bool whole = success && Restarts::Whole(*reply_, writer_.Present() - replyStart_);
+    const bool whole = success && Restarts::Whole(*reply_, writer_.Present() - restarts_.Start());
     reply_->deleteLater();
     reply_ = nullptr;
 
@@ -236,13 +227,13 @@ void SDownloader::Finished(int version, int server, int attempt)
     // the one the server sent then, not the one asked for.
     if (writer_.Present() > 0)
         version = writer_.Version();
-    const bool brought = writer_.Present() > replyStart_;
+    const bool brought = writer_.Present() > restarts_.Start();
     if (brought)
         restarts_.Progress();
     if (running && error_ != 1 && !fileFault_ && writer_.Present() < total_) {
-        if (spliced_ || status == 400) {
+        if (restarts_.Spliced() || status == 400) {
             // 400: the host cannot serve from this offset.
-            if (Restart(spliced_ ? Restarts::Cause::NotContinued : Restarts::Cause::BadRequest)) {
+            if (Restart(restarts_.Spliced() ? Restarts::Cause::NotContinued : Restarts::Cause::BadRequest)) {
                 Request(0, 0, 0);
                 return;
             }

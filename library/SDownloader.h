@@ -80,10 +80,6 @@ private:
     bool fileFault_ = false;
     // Moves answered in a row without data in between.
     int redirects_ = 0;
-    qint64 replyStart_ = 0; // bytes present when the current request was issued
-    QByteArray head_;       // the file's header when the current request was issued
-    bool checked_ = false;  // the current answer was checked to continue the file
-    bool spliced_ = false;  // it did not: nothing of it was stored
     Restarts restarts_;
     int fileError_ = 0;
     QString address_;

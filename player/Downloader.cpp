@@ -189,10 +189,7 @@ void Downloader::Fetch()
     request.setTransferTimeout(std::min(1000 * (attempt / (2 * n) + 1), 20000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
-    replyStart_ = bytes;
-    head_ = Restarts::Head(file_, bytes, &fileMutex_);
-    checked_ = false;
-    spliced_ = false;
+    restarts_.Begin(file_, bytes, &fileMutex_);
     writer_.Begin(bytes, version, payload_);
     QNetworkReply* reply = network_->get(request);
     ReplyBuffer::Limit(reply, ReplyBuffer::Stream);
@@ -225,17 +222,11 @@ void Downloader::Received()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
-    if (!checked_) {
-        // Spliced onto the wrong offset or another file, the cache file would look complete.
-        const Restarts::Answer answer = Restarts::Check(*reply, replyStart_, Complete(), head_);
-        if (answer == Restarts::Answer::Undecided)
-            return;
-        checked_ = true;
-        spliced_ = answer == Restarts::Answer::Spliced;
-        if (spliced_) {
+    // Spliced onto the wrong offset or another file, the cache file would look complete.
+    if (!restarts_.Admit(*reply, Complete())) {
+        if (restarts_.Spliced())
             reply->abort();
-            return;
-        }
+        return;
     }
     SetMessage(QString());
     const CacheWriter::Result result = writer_.Drain(*reply, file_, &fileMutex_);
@@ -273,16 +264,16 @@ void Downloader::Finished()
     const int index = fetchIndex_;
     const int n = fetchCount_;
     // What waited for enough bytes to be checked is stored (or refused) now.
-    if (!checked_ && reply->bytesAvailable() > 0)
+    if (!restarts_.Checked() && reply->bytesAvailable() > 0)
         Received();
     reply_ = nullptr;
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
 
-    if (bytes > replyStart_)
+    if (bytes > restarts_.Start())
         restarts_.Progress();
-    if (spliced_ && !stop) {
+    if (restarts_.Spliced() && !stop) {
         if (Restart(Restarts::Cause::NotContinued))
             return;
     } else if (stop || (net == QNetworkReply::NoError && status < 300)) {
@@ -293,7 +284,7 @@ void Downloader::Finished()
             busy = false;
             return;
         }
-        if (Restarts::Whole(*reply, bytes - replyStart_)) {
+        if (Restarts::Whole(*reply, bytes - restarts_.Start())) {
             // All the host has, short of the size the course names: asking again brings nothing.
             end = bytes.load();
             busy = false;
@@ -301,7 +292,7 @@ void Downloader::Finished()
                 available_();
             return;
         }
-        if (bytes > replyStart_) {
+        if (bytes > restarts_.Start()) {
             Fetch();
             return;
         }

@@ -84,10 +84,6 @@ private:
     std::function<void()> available_;
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
-    qint64 replyStart_ = 0; // bytes present when the current request was issued
-    QByteArray head_;       // the file's header when the current request was issued
-    bool checked_ = false;  // the current answer was checked to continue the file
-    bool spliced_ = false;  // it did not: nothing of it was stored
     Restarts restarts_;
 
     mutable std::mutex mutex_; // prefix, path, message and server list

@@ -22,6 +22,26 @@ bool Restarts::Discard(Cause cause)
     return first;
 }
 
+void Restarts::Begin(QFile& file, qint64 start, std::mutex* lock)
+{
+    start_ = start;
+    head_ = Head(file, start, lock);
+    checked_ = false;
+    spliced_ = false;
+}
+
+bool Restarts::Admit(QNetworkReply& reply, qint64 total)
+{
+    if (!checked_) {
+        const Answer answer = Check(reply, start_, total, head_);
+        if (answer == Answer::Undecided)
+            return false;
+        checked_ = true;
+        spliced_ = answer == Answer::Spliced;
+    }
+    return !spliced_;
+}
+
 Restarts::Answer Restarts::Check(QNetworkReply& reply, qint64 start, qint64 total, const QByteArray& head)
 {
     if (start == 0)

@@ -22,14 +22,35 @@ public:
         NotContinued, // the answer does not continue the bytes on disk
     };
 
-    // A byte of the file arrived: the failures in a row end, and every cause may discard the
-    // file once more.
+    // A byte of the file arrived: every cause may discard the file once more.
     void Progress();
     // A restart from byte 0 for `cause`: true the first time since the last byte arrived (the
     // file is discarded then and asked for again at once), false after that (it is empty
     // already, and the restart is a failed attempt that waits the pause).
     bool Discard(Cause cause);
 
+    // A request for the file from `start` bytes (header included) goes out: its answer is checked
+    // afresh. `lock` (may be null) guards the file.
+    void Begin(QFile& file, qint64 start, std::mutex* lock);
+    // Whether what the current 2xx answer brought may be stored now, for a file of `total`
+    // bytes: false while too little of it arrived to check it, and once it was refused
+    // (Spliced(); the caller aborts it then).
+    bool Admit(QNetworkReply& reply, qint64 total);
+    bool Checked() const { return checked_; }
+    bool Spliced() const { return spliced_; }
+    qint64 Start() const { return start_; }
+
+    // Whether a 2xx answer that stored `stored` bytes came whole: its length was announced and
+    // all of it arrived, so the host's file ends there.
+    static bool Whole(const QNetworkReply& reply, qint64 stored);
+
+    // The player's growing pause before attempt number `attempt` over `hosts` host pairs, in
+    // 100 ms steps: 0.2 s for the first round over every host pair, up to 2 s.
+    static int PauseSteps(int attempt, int hosts);
+    // Waits `steps` pauses of 100 ms, ending early once go() turns false; returns go().
+    static bool Pause(int steps, const std::function<bool()>& go);
+
+private:
     enum class Answer { Continues, Spliced, Undecided };
     // Whether a 2xx answer to a request from `start` (bytes present, header included) continues
     // a file of `total` bytes whose header on disk is `head`: a Content-Range must begin at
@@ -42,16 +63,10 @@ public:
     // while the file does not hold all of it. The file's position is kept; `lock` (may be
     // null) guards the file.
     static QByteArray Head(QFile& file, qint64 present, std::mutex* lock);
-    // Whether a 2xx answer that stored `stored` bytes came whole: its length was announced and
-    // all of it arrived, so the host's file ends there.
-    static bool Whole(const QNetworkReply& reply, qint64 stored);
 
-    // The player's growing pause before attempt number `attempt` over `hosts` host pairs, in
-    // 100 ms steps: 0.2 s for the first round over every host pair, up to 2 s.
-    static int PauseSteps(int attempt, int hosts);
-    // Waits `steps` pauses of 100 ms, ending early once go() turns false; returns go().
-    static bool Pause(int steps, const std::function<bool()>& go);
-
-private:
     unsigned discarded_ = 0; // a bit per Cause
+    qint64 start_ = 0;       // bytes present when the current request was issued
+    QByteArray head_;        // the file's header then
+    bool checked_ = false;   // the current answer was checked to continue the file
+    bool spliced_ = false;   // it did not: nothing of it was stored
 };

@@ -72,6 +72,23 @@ class TestDownloader : public QObject {
 
     QList<DevServer::MediaRequest> Requests() { return Server().MediaRequests(); }
 
+    // Plays an item whose file of `local` bytes the host has it start again: the first request
+    // resumes, the second asks from byte 0, the file ends whole and plays without an error.
+    void PlaysRestarted(const MediaItem& item, qint64 local)
+    {
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests[0].bytes, local);
+        QCOMPARE(requests[1].bytes, qint64(0));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -160,20 +177,12 @@ private slots:
         const MediaItem item = Media(TestMedia::Movie, 0.5, 1);
         const qint64 local = QFileInfo(Local()).size();
         Server().ScriptMedia(name_, {DevServer::Fault::Status(500)});
-        Decoder decoder;
-        EngineProbe probe(decoder);
-        Course(decoder);
-        decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
-        const QList<DevServer::MediaRequest> requests = Requests();
-        QVERIFY(requests.size() >= 2);
-        QCOMPARE(requests[0].bytes, local);
-        QCOMPARE(requests[0].format, 1);
-        QCOMPARE(requests[0].status, 500);
-        QCOMPARE(requests[1].bytes, qint64(0));
-        QCOMPARE(requests[1].format, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
-        QVERIFY(probe.errors.isEmpty());
+        PlaysRestarted(item, local);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Requests()[0].format, 1);
+        QCOMPARE(Requests()[0].status, 500);
+        QCOMPARE(Requests()[1].format, 3);
     }
 
     // A connection lost midway resumes from the bytes stored; nothing on disk is written twice.
@@ -273,17 +282,7 @@ private slots:
         if (shape == 3)
             fault.shorter = item.size[0] / 2 + 1000;
         Server().ScriptMedia(name_, {fault});
-        Decoder decoder;
-        EngineProbe probe(decoder);
-        Course(decoder);
-        decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
-        const QList<DevServer::MediaRequest> requests = Requests();
-        QVERIFY(requests.size() >= 2);
-        QCOMPARE(requests[0].bytes, local);
-        QCOMPARE(requests[1].bytes, qint64(0));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
-        QVERIFY(probe.errors.isEmpty());
+        PlaysRestarted(item, local);
     }
 
     // Hosts for the first four attempts when every attempt fails with a 404.

@@ -151,6 +151,16 @@ private:
         pane->Add(lid_, cid_, item.mid, 0, item.payload.size(), item.name);
     }
     DevServer& Server() { return fx_->Server(); }
+    // Queues one item in a new pane and waits until it completed: the row gone from the list
+    // and the database, the file equal to the server's.
+    void Completes(const Item& item)
+    {
+        auto pane = MakePane();
+        Queue(pane.get(), item);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+        QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+        QCOMPARE(RowCount(), 0);
+    }
     WDownload* RowOf(SDownloads* pane, const Item& item) const;
     // The stored document of a course: one video element per item.
     void SetDocument(const QByteArray& lid, const QByteArray& cid, const QList<Item>& items);
@@ -447,10 +457,7 @@ void TestDownloads::redirectMovesHost()
     Setup();
     const Item item = AddItem(20000);
     Server().ScriptMedia(item.name, {DevServer::Fault::Status(302, 0)});
-    auto pane = MakePane();
-    Queue(pane.get(), item);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
-    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    Completes(item);
     const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).status, 302);
@@ -541,11 +548,7 @@ void TestDownloads::rowFollowsNewestDocument()
     Item newer = item;
     newer.payload = shorter;
     SetDocument(lid_, cid_, {newer});
-    auto pane = MakePane();
-    Queue(pane.get(), item); // the size of the document the row was queued from
-    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
-    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
-    QCOMPARE(RowCount(), 0);
+    Completes(item); // queued with the size of the document the row was queued from
 }
 
 // A resumed answer that does not continue the file on disk restarts it from byte 0; nothing
@@ -574,10 +577,7 @@ void TestDownloads::resumeNotContinued()
         fault = DevServer::Fault::OtherFile(AddItem(40000).name);
     WriteFile(item.path, Server().FileBytes(item.name).left(5000));
     Server().ScriptMedia(item.name, {fault});
-    auto pane = MakePane();
-    Queue(pane.get(), item);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
-    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    Completes(item);
     const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).bytes, qint64(5000));
