@@ -286,7 +286,9 @@ void Downloader::Finished()
         }
         if (Restarts::Whole(*reply, bytes - restarts_.Start())) {
             // All the host has, short of the size the course names: asking again brings nothing.
+            // A file shorter than its header is then read as it is, and fails as such.
             end = bytes.load();
+            headerReady = true;
             busy = false;
             if (available_)
                 available_();

@@ -250,6 +250,7 @@ private slots:
         // The code before this asked thousands of times in these five seconds.
         QVERIFY2(Holds([this] { return Requests().size() < 20; }, 5000),
                  qPrintable(QString::number(Requests().size())));
+        qInfo("%d requests in 5 s", int(Requests().size()));
         QCOMPARE(QFileInfo(Local()).size(), qint64(0));
         QVERIFY(probe.errors.isEmpty());
         // Once the host serves again, the file arrives whole from byte 0.

@@ -521,6 +521,7 @@ void TestDownloads::noRequestStorms()
     // The code before this answered with thousands of requests in these five seconds.
     QVERIFY2(Holds([this] { return Server().MediaRequests().size() < 20; }, 5000),
              qPrintable(QString::number(Server().MediaRequests().size())));
+    qInfo("%d requests in 5 s", int(Server().MediaRequests().size()));
     QCOMPARE(QFileInfo(item.path).size(), onDisk);
     QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name).left(int(onDisk)));
     WDownload* row = RowOf(pane.get(), item);
