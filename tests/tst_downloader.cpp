@@ -72,21 +72,27 @@ class TestDownloader : public QObject {
 
     QList<DevServer::MediaRequest> Requests() { return Server().MediaRequests(); }
 
-    // Plays an item whose file of `local` bytes the host has it start again: the first request
-    // resumes, the second asks from byte 0, the file ends whole and plays without an error.
-    void PlaysRestarted(const MediaItem& item, qint64 local)
+    // Plays an item until its file equals the server's and a picture shows, without an error.
+    void PlaysWhole(const MediaItem& item)
     {
         Decoder decoder;
         EngineProbe probe(decoder);
         Course(decoder);
         decoder.PlayItem(item, nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The same for a file of `local` bytes the host has start again: the first request resumes,
+    // the second asks from byte 0.
+    void PlaysRestarted(const MediaItem& item, qint64 local)
+    {
+        PlaysWhole(item);
         const QList<DevServer::MediaRequest> requests = Requests();
         QVERIFY(requests.size() >= 2);
         QCOMPARE(requests[0].bytes, local);
         QCOMPARE(requests[1].bytes, qint64(0));
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
-        QVERIFY(probe.errors.isEmpty());
     }
 
 private slots:
@@ -190,17 +196,12 @@ private slots:
     {
         const MediaItem item = Media(TestMedia::Movie, 0.1);
         Server().ScriptMedia(name_, {DevServer::Fault::Drop(50000)});
-        Decoder decoder;
-        EngineProbe probe(decoder);
-        Course(decoder);
-        decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        PlaysWhole(item);
         const QList<DevServer::MediaRequest> requests = Requests();
         QVERIFY(requests.size() >= 2);
         // Bytes that came with the failure itself may be dropped and asked for again.
         QVERIFY(requests[1].bytes >= requests[0].bytes);
         QVERIFY(requests[1].bytes <= requests[0].bytes + 50000);
-        QVERIFY(probe.errors.isEmpty());
     }
 
     // The host's whole file is shorter than the size the course names (the answer came whole,
