@@ -319,8 +319,7 @@ void Win::ExamCheck(const QByteArray& examId, std::function<void(int error, int 
     QByteArray body;
     body.append(char(0x32)).append(char(1)).append(lid_).append(examId);
     Post(body, ServiceReply::SmallCap, [callback](const ServiceReply& reply) {
-        const int wait = QString::fromLatin1(reply.wait).toInt();
         if (callback)
-            callback(reply.error, wait);
+            callback(reply.error, reply.Wait());
     });
 }

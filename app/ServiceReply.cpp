@@ -41,3 +41,12 @@ ServiceReply ServiceReply::Take(QNetworkReply* reply)
         taken.body = reply->readAll();
     return taken;
 }
+
+int ServiceReply::Wait() const
+{
+    if (wait.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 seconds = wait.trimmed().toLongLong(&ok);
+    return ok && seconds >= 0 && seconds <= LongestWait ? static_cast<int>(seconds) : LongestWait;
+}

@@ -24,6 +24,13 @@ struct ServiceReply {
     // Reads a finished reply; a capped one reads as UnknownContentError without a body.
     static ServiceReply Take(QNetworkReply* reply);
 
+    // The longest wait an exam check may ask for, in seconds. The countdown is only a pause
+    // before the server is asked again, so a week bounds what a broken answer can lock.
+    static constexpr int LongestWait = 7 * 24 * 3600;
+    // The seconds of "x-wait": none sent reads 0; a text that is not a whole number from 0 to
+    // LongestWait reads as LongestWait, never as "start now".
+    int Wait() const;
+
     // The server took the request: a 2xx answer without a network error (Qt reports no error
     // for a redirect it does not follow).
     bool Accepted() const { return error == QNetworkReply::NoError && status >= 200 && status <= 299; }

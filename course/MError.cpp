@@ -146,6 +146,9 @@ void MError::Show(int kind, int code, const QString& text)
             // The code is a negative library error; shown without its sign after the kind.
             const QString play = QStringLiteral("%1-%2").arg(kind).arg(-qint64(code));
             Message(tr("App Play %1.").arg(play), RetryButton | RedownloadButton);
+        } else if (kind >= 500 && kind <= 599) {
+            // Any other 5xx of the content network is the host's passing trouble: worth a retry.
+            Message(tr("App Net %1.").arg(kind), RetryButton);
         } else if (!text.isEmpty()) {
             Message(text, 0);
         } else {

@@ -105,6 +105,7 @@ void SDownloader::Start(const QString& address, const QString& path, qint64 size
     fileError_ = 0;
     fileFault_ = false;
     redirects_ = 0;
+    restarts_ = Restarts();
     total_ = 0;
     size_ = size;
     address_ = address;
@@ -156,6 +157,7 @@ void SDownloader::Request(int version, int server, int attempt)
                             .arg(version)
                             .arg(Build::BuildNumber)
                             .arg(file_->pos());
+    restarts_.Begin(*file_, file_->pos(), nullptr);
     reply_ = network_->get(QNetworkRequest(QUrl(url)));
     ReplyBuffer::Limit(reply_, ReplyBuffer::Stream);
     connect(reply_, &QNetworkReply::readyRead, this, &SDownloader::Received);
@@ -172,6 +174,12 @@ void SDownloader::Received()
         return;
     if (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300)
         return;
+    // Spliced onto the wrong offset or another file, the cache file would look complete.
+    if (!restarts_.Admit(*reply_, total_)) {
+        if (restarts_.Spliced())
+            reply_->abort();
+        return;
+    }
     const CacheWriter::Result result = writer_.Drain(*reply_, *file_, nullptr);
     if (writer_.Stored()) {
         total_ = writer_.Total();
@@ -203,8 +211,15 @@ void SDownloader::Finished(int version, int server, int attempt)
 {
     if (!reply_)
         return;
+    // What waited for enough bytes to be checked is stored (or refused) now.
+    if (!restarts_.Checked() && reply_->bytesAvailable() > 0)
+        Received();
+    if (!reply_)
+        return;
     const QNetworkReply::NetworkError e = reply_->error();
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool success = e == QNetworkReply::NoError && status < 300;
+    const bool whole = success && Restarts::Whole(*reply_, writer_.Present() - restarts_.Start());
     reply_->deleteLater();
     reply_ = nullptr;
 
@@ -212,23 +227,32 @@ void SDownloader::Finished(int version, int server, int attempt)
     // the one the server sent then, not the one asked for.
     if (writer_.Present() > 0)
         version = writer_.Version();
-    // An unfollowed 3xx finishes without a network error in Qt 5, yet it is no data either.
-    if (running && error_ != 1 && !fileFault_ && (e != QNetworkReply::NoError || status >= 300)) {
-        if (status >= 300 && status <= 399) {
+    const bool brought = writer_.Present() > restarts_.Start();
+    if (brought)
+        restarts_.Progress();
+    if (running && error_ != 1 && !fileFault_ && writer_.Present() < total_) {
+        if (restarts_.Spliced() || status == 400) {
+            // 400: the host cannot serve from this offset.
+            if (Restart(restarts_.Spliced() ? Restarts::Cause::NotContinued : Restarts::Cause::BadRequest)) {
+                Request(0, 0, 0);
+                return;
+            }
+        } else if (status >= 300 && status <= 399) {
             // A move straight after moves is a loop or a long chain: it waits as a failure does.
             if (++redirects_ <= FreeRedirects || WaitRetry()) {
                 Request(version, status - 300, 0);
                 return;
             }
+        } else if (whole) {
+            // All the host has, short of the size the course names: asking again brings nothing.
+            error_ = SDownloads::CodeShort;
+            fileFault_ = true;
         } else if (status < 300) {
-            if (WaitRetry()) {
-                Request(version, server, attempt + 1);
+            // Cut off, or a network failure: at once while it brings data, else after the delay.
+            if ((success && brought) || WaitRetry()) {
+                Request(version, server, success ? attempt : attempt + 1);
                 return;
             }
-        } else if (status == 400 && file_->resize(0) && file_->seek(0)) {
-            writer_.Begin(0, 3, size_);
-            Request(0, 0, 0);
-            return;
         } else {
             error_ = status;
         }
@@ -237,12 +261,22 @@ void SDownloader::Finished(int version, int server, int attempt)
     End(Fraction(), error_, fileError);
 }
 
+bool SDownloader::Restart(Restarts::Cause cause)
+{
+    if (!restarts_.Discard(cause))
+        return WaitRetry();
+    if (file_->resize(0) && file_->seek(0)) {
+        writer_.Begin(0, 3, size_);
+        return true;
+    }
+    error_ = 3;
+    fileError_ = file_->error();
+    return false;
+}
+
 bool SDownloader::WaitRetry()
 {
-    const int steps = retrySteps_;
-    for (int i = 0; i < steps && running; ++i)
-        QThread::msleep(100);
-    return running;
+    return Restarts::Pause(retrySteps_, [this] { return bool(running); });
 }
 
 void SDownloader::Abort()

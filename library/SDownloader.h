@@ -2,6 +2,7 @@
 
 #include "app/CallQueue.h"
 #include "player/CacheWriter.h"
+#include "player/Restarts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -58,6 +59,9 @@ private:
     void Report(double fraction, int code, int fileError, bool done);
     // Waits the retry delay while the worker runs; false when it was stopped meanwhile.
     bool WaitRetry();
+    // Empties the file for `cause` at once the first time since the last byte arrived, else
+    // waits the retry delay; false when the file could not be emptied or the worker stopped.
+    bool Restart(Restarts::Cause cause);
     // Closes the file, lets go of it and sends the final report.
     void End(double fraction, int code, int fileError);
     double Fraction() const;
@@ -76,6 +80,7 @@ private:
     bool fileFault_ = false;
     // Moves answered in a row without data in between.
     int redirects_ = 0;
+    Restarts restarts_;
     int fileError_ = 0;
     QString address_;
     std::unique_ptr<QNetworkAccessManager> network_;

@@ -6,6 +6,8 @@
 #include "app/Database.h"
 #include "app/Shell.h"
 #include "course/BButton.h"
+#include "course/Document.h"
+#include "course/MediaItem.h"
 #include "library/SDownloader.h"
 #include "library/WDownload.h"
 #include "player/CacheFile.h"
@@ -15,6 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStorageInfo>
@@ -356,6 +361,48 @@ bool SDownloads::Locate(const WDownload* row, QString* address, QString* path)
     return true;
 }
 
+void SDownloads::FollowDocument(WDownload* row)
+{
+    query_.prepare(QStringLiteral("SELECT sync, length(data) FROM courses WHERE lid=? AND cid=?"));
+    query_.addBindValue(row->lid);
+    query_.addBindValue(row->cid);
+    const bool found = query_.exec() && query_.next();
+    const qint64 sync = found ? query_.value(0).toLongLong() : -1;
+    const qint64 length = found ? query_.value(1).toLongLong() : -1;
+    query_.finish();
+    if (!found)
+        return;
+    DocumentSizes& document = documents_[row->lid + row->cid];
+    if (document.sync != sync || document.length != length) {
+        document = DocumentSizes{sync, length, {}};
+        query_.prepare(QStringLiteral("SELECT data FROM courses WHERE lid=? AND cid=?"));
+        query_.addBindValue(row->lid);
+        query_.addBindValue(row->cid);
+        const QJsonArray data = query_.exec() && query_.next()
+                                    ? QJsonDocument::fromJson(query_.value(0).toByteArray()).array()
+                                    : QJsonArray();
+        query_.finish();
+        // Every media element, shown or not: the row's file is named by its id alone.
+        for (const QJsonValue& value : data) {
+            const QJsonObject element = value.toObject();
+            if (!Doc::IsMedia(element.value(QStringLiteral("type")).toString()))
+                continue;
+            const MediaItem item = MediaItem::FromJson(element);
+            for (int low = 0; low < 2; ++low)
+                document.sizes.insert(item.id + char(low), item.size[low]);
+        }
+    }
+    const qint64 size = document.sizes.value(row->mid + char(row->low == 1 ? 1 : 0), 0);
+    if (size <= 0 || size == row->size)
+        return;
+    query_.prepare(QStringLiteral("UPDATE downloads SET size=? WHERE id=?"));
+    query_.addBindValue(size);
+    query_.addBindValue(row->id);
+    Database::Write(query_);
+    query_.finish();
+    row->size = size;
+}
+
 void SDownloads::Next()
 {
     if (working_ || worker_->busy || rows_.isEmpty())
@@ -363,6 +410,7 @@ void SDownloads::Next()
     for (WDownload* row : qAsConst(rows_)) {
         if (row->code >= 1 || !Allowed(row))
             continue;
+        FollowDocument(row);
         QString address;
         QString path;
         if (!Locate(row, &address, &path)) {
@@ -417,6 +465,8 @@ void SDownloads::Progress(double fraction, WDownload* row, int code, int fileErr
             row->SetError(code, fileError);
         if (code == 1)
             ShowShortfall(row);
+        if (code == CodeShort)
+            row->SetShort(fraction);
     }
     if (complete)
         Complete(row);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QIcon>
 #include <QSqlQuery>
 #include <QTimer>
@@ -36,9 +37,11 @@ class SDownloads : public WPane {
     Q_OBJECT
 public:
     // Row codes of this program beyond those of the worker: the row's course (its folder or
-    // media path) is unknown or its ids are malformed; its file starts with an unknown version.
+    // media path) is unknown or its ids are malformed; its file starts with an unknown version;
+    // the host's whole file is shorter than the size the course names.
     static constexpr int CodeMissing = 4;
     static constexpr int CodeVersion = 5;
+    static constexpr int CodeShort = 6;
 
     explicit SDownloads(QWidget* parent = nullptr);
     ~SDownloads() override;
@@ -93,6 +96,9 @@ private:
     void Reported(double fraction, int code, int fileError, bool done);
     WDownload* AddRow(int id, const QByteArray& lid, const QByteArray& cid, const QByteArray& mid, int low,
                       qint64 size, const QString& name);
+    // Gives a row the size the newest stored document of its course names for its file (a host
+    // may come back with a shorter file under the same id, and the course with its new size).
+    void FollowDocument(WDownload* row);
     // The network address and the disk path of a row's file; false when they cannot be known.
     bool Locate(const WDownload* row, QString* address, QString* path);
     void StopWorker();
@@ -116,6 +122,15 @@ private:
     void ShowState(WDownload* row);
     void ShowStates();
 
+    // The file sizes of a stored document by item id and variant, and the stamp and length of
+    // the document they were read from, by course: a document is parsed again only once it
+    // changed.
+    struct DocumentSizes {
+        qint64 sync = -1;
+        qint64 length = -1;
+        QHash<QByteArray, qint64> sizes;
+    };
+    QHash<QByteArray, DocumentSizes> documents_;
     std::function<QDateTime()> clock_;
     int from_ = -1;
     int till_ = 0;

@@ -157,6 +157,18 @@ void WDownload::SetSpace(const QString& volume, qint64 more)
         errorIcon_->setToolTip(tr("File Space %1 %2.").arg(volume, Megabytes(std::max(more, least))));
 }
 
+void WDownload::SetShort(double fraction)
+{
+    const qint64 total = size + CacheFile::HeaderSize(3);
+    const QString text =
+        tr("DL Short %1 %2.")
+            .arg(Megabytes(static_cast<qint64>(fraction * static_cast<double>(total))), Megabytes(total));
+    if (errorIcon_)
+        errorIcon_->setToolTip(text);
+    progress_ = text;
+    status_->setText(text);
+}
+
 bool WDownload::event(QEvent* e)
 {
     if (RowPointer(

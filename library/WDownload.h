@@ -28,6 +28,8 @@ public:
     // A new transfer: the speed is measured afresh.
     void Restart();
     QString ProgressText() const { return progress_; }
+    // The host's whole file ended at this fraction of the size the course names.
+    void SetShort(double fraction);
     // The volume lacks more bytes for this file.
     void SetSpace(const QString& volume, qint64 more);
     void Menu(const QPoint& globalPos);
@@ -42,7 +44,7 @@ public:
     QLabel* LowLabel() const { return lowLabel_; }
 
     const int id;
-    const qint64 size; // payload bytes
+    qint64 size; // payload bytes, as the newest course document names them
     const int low;
     int code = 0;
     // Downloads outside the window, by the learner's choice.

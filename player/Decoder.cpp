@@ -574,6 +574,9 @@ int Decoder::Read(unsigned char* buffer, int size)
         return Fail(EX());
     if (readPos_ >= payloadSize_)
         return AVERROR_EOF; // nothing lies there, however far the download is
+    // The host's file ended short of the size the course names: nothing more will come.
+    if (const qint64 end = downloader_->end; end >= 0 && readPos_ >= end - headerSize_)
+        return AVERROR_EOF;
     if (InTail())
         return ReadTail(buffer, size);
     // A seek reads what it needs to find its place, often only a little: it waits only when
@@ -660,7 +663,7 @@ void Decoder::Buffer()
         if (SeekWaiting())
             break;
         const qint64 got = downloader_->bytes - d;
-        if (got >= need)
+        if (got >= need || downloader_->end >= 0)
             break;
         if (const int error = downloader_->error) {
             std::lock_guard<std::mutex> lock(fileMutex_);

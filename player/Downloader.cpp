@@ -13,7 +13,6 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QStorageInfo>
-#include <QThread>
 
 #include <algorithm>
 
@@ -88,8 +87,10 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     attempt = 0;
     stop = false;
     headerReady = false;
+    end = -1;
     SetMessage(QString());
     payload_ = payload;
+    restarts_ = Restarts();
 
     {
         std::lock_guard<std::mutex> lock(fileMutex_);
@@ -188,7 +189,7 @@ void Downloader::Fetch()
     request.setTransferTimeout(std::min(1000 * (attempt / (2 * n) + 1), 20000));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     ++attempt;
-    replyStart_ = bytes;
+    restarts_.Begin(file_, bytes, &fileMutex_);
     writer_.Begin(bytes, version, payload_);
     QNetworkReply* reply = network_->get(request);
     ReplyBuffer::Limit(reply, ReplyBuffer::Stream);
@@ -221,6 +222,12 @@ void Downloader::Received()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status > 299)
         return;
+    // Spliced onto the wrong offset or another file, the cache file would look complete.
+    if (!restarts_.Admit(*reply, Complete())) {
+        if (restarts_.Spliced())
+            reply->abort();
+        return;
+    }
     SetMessage(QString());
     const CacheWriter::Result result = writer_.Drain(*reply, file_, &fileMutex_);
     if (writer_.Stored()) {
@@ -256,12 +263,20 @@ void Downloader::Finished()
     const QString host = fetchHost_;
     const int index = fetchIndex_;
     const int n = fetchCount_;
+    // What waited for enough bytes to be checked is stored (or refused) now.
+    if (!restarts_.Checked() && reply->bytesAvailable() > 0)
+        Received();
     reply_ = nullptr;
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
 
-    if (stop || (net == QNetworkReply::NoError && status < 300)) {
+    if (bytes > restarts_.Start())
+        restarts_.Progress();
+    if (restarts_.Spliced() && !stop) {
+        if (Restart(Restarts::Cause::NotContinued))
+            return;
+    } else if (stop || (net == QNetworkReply::NoError && status < 300)) {
         // A success that ended before the file is complete asks for the rest again at once when
         // it brought data, or after the usual pause when it brought none.
         const qint64 complete = Complete();
@@ -269,7 +284,17 @@ void Downloader::Finished()
             busy = false;
             return;
         }
-        if (bytes > replyStart_) {
+        if (Restarts::Whole(*reply, bytes - restarts_.Start())) {
+            // All the host has, short of the size the course names: asking again brings nothing.
+            // A file shorter than its header is then read as it is, and fails as such.
+            end = bytes.load();
+            headerReady = true;
+            busy = false;
+            if (available_)
+                available_();
+            return;
+        }
+        if (bytes > restarts_.Start()) {
             Fetch();
             return;
         }
@@ -281,34 +306,42 @@ void Downloader::Finished()
         }
         Fetch();
         return;
-    } else if (status == 500) {
-        bool truncated = false;
-        {
-            std::lock_guard<std::mutex> lock(fileMutex_);
-            version = 3;
-            bytes = 0;
-            truncated = file_.resize(0);
-        }
-        if (truncated) {
-            Fetch();
+    } else if (status == 500 || status == 400) {
+        // 500: the host wants a fresh copy; 400: it cannot serve from this offset.
+        if (Restart(status == 500 ? Restarts::Cause::ServerError : Restarts::Cause::BadRequest))
             return;
-        }
-        error = Code::CacheWrite;
-        busy = false;
-        return;
     } else if (status > 500) {
         error = status;
         busy = false;
         return;
     }
 
-    const int w = std::min(int(attempt) / (2 * n), 9) * 2 + 2;
+    const int w = Restarts::PauseSteps(attempt, n);
     if (w > 10) {
         SetMessage(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
                        .arg(static_cast<int>(net))
                        .arg(host));
     }
-    for (int i = 0; i < w && !stop; ++i)
-        QThread::msleep(100);
+    Restarts::Pause(w, [this] { return !stop; });
     Fetch();
+}
+
+bool Downloader::Restart(Restarts::Cause cause)
+{
+    if (!restarts_.Discard(cause))
+        return false;
+    bool truncated = false;
+    {
+        std::lock_guard<std::mutex> lock(fileMutex_);
+        version = 3;
+        bytes = 0;
+        truncated = file_.resize(0);
+    }
+    if (truncated) {
+        Fetch();
+        return true;
+    }
+    error = Code::CacheWrite;
+    busy = false;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "player/CacheWriter.h"
+#include "player/Restarts.h"
 
 #include <QObject>
 #include <QString>
@@ -63,10 +64,16 @@ public:
     std::atomic<qint64> bytes{0};
     std::atomic<int> version{3};
     std::atomic<int> attempt{0};
+    // Where the host's file ended, short of the size the course names (-1: not met). What lies
+    // on disk then is all there is: playback ends there instead of waiting for more.
+    std::atomic<qint64> end{-1};
 
 private:
     void SetMessage(const QString& message);
     qint64 Complete() const;
+    // Starts the file again from byte 0 for `cause`: at once the first time since the last
+    // byte arrived; false when that was done already (the caller pauses as for a failure).
+    bool Restart(Restarts::Cause cause);
     // The request of an attempt for the file from byte `bytes`: its URL, and the host string and
     // server list index it used (empty host when no server is left).
     QUrl Request(int attempt, qint64 bytes, QString* host = nullptr, int* index = nullptr,
@@ -77,7 +84,7 @@ private:
     std::function<void()> available_;
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
-    qint64 replyStart_ = 0; // bytes present when the current request was issued
+    Restarts restarts_;
 
     mutable std::mutex mutex_; // prefix, path, message and server list
     QString prefix_;

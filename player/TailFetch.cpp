@@ -1,6 +1,7 @@
 #include "player/TailFetch.h"
 
 #include "app/ReplyBuffer.h"
+#include "player/Restarts.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -124,7 +125,7 @@ void TailFetch::Finished()
         busy = false;
         return;
     }
-    // Unreachable host, an error status or a short answer: the next host after a pause, as
-    // long as someone wants the tail (a stop drops it).
-    QTimer::singleShot(200, this, &TailFetch::Fetch);
+    // Unreachable host, an error status or a short answer: the next host after the growing
+    // pause, as long as someone wants the tail (a stop drops it).
+    QTimer::singleShot(100 * Restarts::PauseSteps(attempt_, 1), this, &TailFetch::Fetch);
 }

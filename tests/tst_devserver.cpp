@@ -163,6 +163,8 @@ private slots:
     void scriptedStatus();
     void statusOnOneHost();
     void faultFromByte();
+    void commandLineFaults_data();
+    void commandLineFaults();
     void dropAfterBytes_data();
     void dropAfterBytes();
     void slowAndStalled_data();
@@ -620,6 +622,44 @@ void TestDevServer::faultFromByte()
     QCOMPARE(Get(Server().MediaUrl(0, false, course_, video_, 4999)).status, 200);
     QCOMPARE(Get(Server().MediaUrl(0, false, course_, video_, 5000)).status, 500);
     QCOMPARE(Get(Server().MediaUrl(0, false, course_, video_, 5000)).status, 200);
+}
+
+// The faults varnio-devserver's --fault names, as the content network then answers a request
+// from byte 5000 (twice: they stay for good); a name it does not know is refused.
+void TestDevServer::commandLineFaults_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");  // -1: refused as a name
+    QTest::addColumn<qint64>("from"); // the byte the body begins at
+    QTest::addColumn<qint64>("shorter");
+    QTest::newRow("status:500") << "status:500" << 500 << qint64(-1) << qint64(0);
+    QTest::newRow("status:400") << "status:400" << 400 << qint64(-1) << qint64(0);
+    QTest::newRow("shorter:1000") << "shorter:1000" << 200 << qint64(5000) << qint64(1000);
+    QTest::newRow("ignore-offset") << "ignore-offset" << 200 << qint64(0) << qint64(0);
+    QTest::newRow("ignore-offset-range") << "ignore-offset-range" << 200 << qint64(0) << qint64(0);
+    QTest::newRow("unknown") << "bogus" << -1 << qint64(-1) << qint64(0);
+    QTest::newRow("status not a number") << "status:5x" << -1 << qint64(-1) << qint64(0);
+    QTest::newRow("status out of range") << "status:1000" << -1 << qint64(-1) << qint64(0);
+}
+
+void TestDevServer::commandLineFaults()
+{
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QFETCH(qint64, from);
+    QFETCH(qint64, shorter);
+    DevServer::Fault fault;
+    QCOMPARE(DevServer::Fault::Parse(text, &fault), status >= 0);
+    if (status < 0)
+        return;
+    Server().ScriptMedia(video_, {fault});
+    const QByteArray file = Server().FileBytes(video_);
+    for (int i = 0; i < 2; ++i) {
+        const Answer answer = Get(Server().MediaUrl(0, false, course_, video_, 5000));
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body, from < 0 ? QByteArray() : file.left(file.size() - int(shorter)).mid(int(from)));
+    }
+    Server().ClearFaults(video_);
 }
 
 void TestDevServer::dropAfterBytes_data()

@@ -3,6 +3,7 @@
 // ctest: timeout=600
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
+#include "support/Holds.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -70,6 +71,29 @@ class TestDownloader : public QObject {
     }
 
     QList<DevServer::MediaRequest> Requests() { return Server().MediaRequests(); }
+
+    // Plays an item until its file equals the server's and a picture shows, without an error.
+    void PlaysWhole(const MediaItem& item)
+    {
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The same for a file of `local` bytes the host has start again: the first request resumes,
+    // the second asks from byte 0.
+    void PlaysRestarted(const MediaItem& item, qint64 local)
+    {
+        PlaysWhole(item);
+        const QList<DevServer::MediaRequest> requests = Requests();
+        QVERIFY(requests.size() >= 2);
+        QCOMPARE(requests[0].bytes, local);
+        QCOMPARE(requests[1].bytes, qint64(0));
+    }
 
 private slots:
     void initTestCase()
@@ -159,20 +183,12 @@ private slots:
         const MediaItem item = Media(TestMedia::Movie, 0.5, 1);
         const qint64 local = QFileInfo(Local()).size();
         Server().ScriptMedia(name_, {DevServer::Fault::Status(500)});
-        Decoder decoder;
-        EngineProbe probe(decoder);
-        Course(decoder);
-        decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
-        const QList<DevServer::MediaRequest> requests = Requests();
-        QVERIFY(requests.size() >= 2);
-        QCOMPARE(requests[0].bytes, local);
-        QCOMPARE(requests[0].format, 1);
-        QCOMPARE(requests[0].status, 500);
-        QCOMPARE(requests[1].bytes, qint64(0));
-        QCOMPARE(requests[1].format, 3);
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
-        QVERIFY(probe.errors.isEmpty());
+        PlaysRestarted(item, local);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(Requests()[0].format, 1);
+        QCOMPARE(Requests()[0].status, 500);
+        QCOMPARE(Requests()[1].format, 3);
     }
 
     // A connection lost midway resumes from the bytes stored; nothing on disk is written twice.
@@ -180,21 +196,17 @@ private slots:
     {
         const MediaItem item = Media(TestMedia::Movie, 0.1);
         Server().ScriptMedia(name_, {DevServer::Fault::Drop(50000)});
-        Decoder decoder;
-        EngineProbe probe(decoder);
-        Course(decoder);
-        decoder.PlayItem(item, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 20000);
+        PlaysWhole(item);
         const QList<DevServer::MediaRequest> requests = Requests();
         QVERIFY(requests.size() >= 2);
         // Bytes that came with the failure itself may be dropped and asked for again.
         QVERIFY(requests[1].bytes >= requests[0].bytes);
         QVERIFY(requests[1].bytes <= requests[0].bytes + 50000);
-        QVERIFY(probe.errors.isEmpty());
     }
 
-    // A response that ends well but short of the whole file is followed by a request for the rest.
-    void shortSuccessAsksForTheRest()
+    // The host's whole file is shorter than the size the course names (the answer came whole,
+    // its length announced): what is on disk plays, and the host is not asked again.
+    void wholeFileShortOfTheSize()
     {
         const QByteArray payload = TestMedia::Bytes(TestMedia::Movie);
         Server().AddMedia(course_.lid, course_.cid, name_, payload.left(payload.size() / 2));
@@ -207,13 +219,72 @@ private slots:
         Course(decoder);
         decoder.PlayItem(item, nullptr);
         const qint64 served = Server().FileBytes(name_).size();
-        QTRY_VERIFY_WITH_TIMEOUT(Requests().size() >= 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(Local()).size(), served, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(Holds([this] { return Requests().size() == 1; }, 3000));
         QCOMPARE(Requests()[0].bytes, qint64(0));
-        QCOMPARE(Requests()[1].bytes, served);
-        QCOMPARE(QFileInfo(Local()).size(), served);
         decoder.Stop(false);
         QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
         QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A host that answers every request with 500 or 400: the file is discarded once, and each
+    // further request waits the growing pause.
+    void noRequestStorms_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("500") << 500;
+        QTest::newRow("400") << 400;
+    }
+    void noRequestStorms()
+    {
+        QFETCH(int, status);
+        const MediaItem item = Media(TestMedia::Movie, 0.5);
+        DevServer::Fault fault = DevServer::Fault::Status(status);
+        fault.times = -1;
+        Server().ScriptMedia(name_, {fault});
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder);
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!Requests().isEmpty(), 20000);
+        // The code before this asked thousands of times in these five seconds.
+        QVERIFY2(Holds([this] { return Requests().size() < 20; }, 5000),
+                 qPrintable(QString::number(Requests().size())));
+        qInfo("%d requests in 5 s", int(Requests().size()));
+        QCOMPARE(QFileInfo(Local()).size(), qint64(0));
+        QVERIFY(probe.errors.isEmpty());
+        // Once the host serves again, the file arrives whole from byte 0.
+        Server().ClearFaults(name_);
+        QTRY_COMPARE_WITH_TIMEOUT(Read(Local()), Server().FileBytes(name_), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > 0, 20000);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // A resumed answer that does not continue the file restarts it from byte 0, unspliced.
+    void resumeNotContinued_data()
+    {
+        QTest::addColumn<int>(
+            "shape"); // 0: offset ignored, 1: with Content-Range, 2: another file, 3: shorter
+        QTest::newRow("offset ignored") << 0;
+        QTest::newRow("offset ignored, named in a Content-Range") << 1;
+        QTest::newRow("another file") << 2;
+        QTest::newRow("a shorter copy from byte 0") << 3; // its first bytes give it away
+    }
+    void resumeNotContinued()
+    {
+        QFETCH(int, shape);
+        const MediaItem item = Media(TestMedia::Movie, 0.5);
+        const qint64 local = QFileInfo(Local()).size();
+        const QString other = CacheFile::FileName(DevServer::RandomId(), false);
+        Server().AddMedia(course_.lid, course_.cid, other,
+                          TestMedia::Bytes(TestMedia::Movie) + QByteArray(1000, 'x'));
+        DevServer::Fault fault =
+            shape == 2 ? DevServer::Fault::OtherFile(other) : DevServer::Fault::IgnoreOffset(shape == 1);
+        if (shape == 3)
+            fault.shorter = item.size[0] / 2 + 1000;
+        Server().ScriptMedia(name_, {fault});
+        PlaysRestarted(item, local);
     }
 
     // Hosts for the first four attempts when every attempt fails with a 404.

@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,8 @@
 
 #include <ctime>
 #include <memory>
+
+Q_DECLARE_METATYPE(DevServer::Fault)
 
 namespace {
 
@@ -114,6 +117,11 @@ private slots:
     void playerPartialResumedWithItsVersion();
     void redirectMovesHost();
     void status400RestartsFromStart();
+    void noRequestStorms_data();
+    void noRequestStorms();
+    void rowFollowsNewestDocument();
+    void resumeNotContinued_data();
+    void resumeNotContinued();
     void errorStatus_data();
     void errorStatus();
     void resetErrorsLeavesOthers();
@@ -144,6 +152,16 @@ private:
         pane->Add(lid_, cid_, item.mid, 0, item.payload.size(), item.name);
     }
     DevServer& Server() { return fx_->Server(); }
+    // Queues one item in a new pane and waits until it completed: the row gone from the list
+    // and the database, the file equal to the server's.
+    void Completes(const Item& item)
+    {
+        auto pane = MakePane();
+        Queue(pane.get(), item);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
+        QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+        QCOMPARE(RowCount(), 0);
+    }
     WDownload* RowOf(SDownloads* pane, const Item& item) const;
     // The stored document of a course: one video element per item.
     void SetDocument(const QByteArray& lid, const QByteArray& cid, const QList<Item>& items);
@@ -470,10 +488,7 @@ void TestDownloads::redirectMovesHost()
     Setup();
     const Item item = AddItem(20000);
     Server().ScriptMedia(item.name, {DevServer::Fault::Status(302, 0)});
-    auto pane = MakePane();
-    Queue(pane.get(), item);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->Rows().isEmpty(), kWait);
-    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name));
+    Completes(item);
     const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).status, 302);
@@ -503,6 +518,102 @@ void TestDownloads::status400RestartsFromStart()
     QCOMPARE(requests.at(1).format, 0);
     QCOMPARE(requests.at(1).host, 0);
     QCOMPARE(requests.at(1).attempt, 0);
+}
+
+// A host that answers every request alike: the row asks again only after its retry delay, the
+// partial file is discarded once, and a host whose whole file is short of the size says so.
+void TestDownloads::noRequestStorms_data()
+{
+    QTest::addColumn<DevServer::Fault>("fault");
+    QTest::addColumn<int>("code");      // the row's error once it ends; 0: it stays, retrying
+    QTest::addColumn<qint64>("onDisk"); // the file's bytes then
+    DevServer::Fault refused = DevServer::Fault::Status(400);
+    refused.times = -1;
+    DevServer::Fault shorter = DevServer::Fault::Shorter(600000);
+    shorter.times = -1;
+    QTest::newRow("400 for good") << refused << 0 << qint64(0);
+    QTest::newRow("whole file short of the size")
+        << shorter << SDownloads::CodeShort << qint64(CacheFile::HeaderSize(3) + 1100000 - 600000);
+}
+
+void TestDownloads::noRequestStorms()
+{
+    QFETCH(DevServer::Fault, fault);
+    QFETCH(int, code);
+    QFETCH(qint64, onDisk);
+    Setup();
+    const Item item = AddItem(1100000);
+    WriteFile(item.path, Server().FileBytes(item.name).left(5000));
+    Server().ScriptMedia(item.name, {fault});
+    auto pane = MakePane();
+    pane->Worker()->SetRetrySteps(10);
+    Queue(pane.get(), item);
+    QTRY_VERIFY_WITH_TIMEOUT(!Server().MediaRequests().isEmpty(), kWait);
+    // The code before this answered with thousands of requests in these five seconds.
+    QVERIFY2(Holds([this] { return Server().MediaRequests().size() < 20; }, 5000),
+             qPrintable(QString::number(Server().MediaRequests().size())));
+    qInfo("%d requests in 5 s", int(Server().MediaRequests().size()));
+    QCOMPARE(QFileInfo(item.path).size(), onDisk);
+    QCOMPARE(ReadFile(item.path), Server().FileBytes(item.name).left(int(onDisk)));
+    WDownload* row = RowOf(pane.get(), item);
+    QVERIFY(row);
+    QCOMPARE(row->code, code);
+    if (code == SDownloads::CodeShort) {
+        const QString text =
+            WDownload::tr("DL Short %1 %2.").arg(QStringLiteral("0.5"), QStringLiteral("1.0"));
+        QCOMPARE(row->Status()->text(), text);
+        QCOMPARE(row->ErrorIcon()->toolTip(), text);
+        QVERIFY(!row->ErrorIcon()->isHidden());
+        QVERIFY(!pane->ResetButton()->isHidden());
+    }
+}
+
+// The host came back with a shorter file under the same id, and the course's document with its
+// size: a row queued with the old size takes the new one and completes.
+void TestDownloads::rowFollowsNewestDocument()
+{
+    Setup();
+    Item item = AddItem(30000);
+    const QByteArray shorter = item.payload.left(20000);
+    WriteFile(item.path, Server().FileBytes(item.name).left(10000));
+    Server().AddMedia(lid_, cid_, item.name, shorter);
+    Item newer = item;
+    newer.payload = shorter;
+    SetDocument(lid_, cid_, {newer});
+    Completes(item); // queued with the size of the document the row was queued from
+}
+
+// A resumed answer that does not continue the file on disk restarts it from byte 0; nothing
+// is spliced.
+void TestDownloads::resumeNotContinued_data()
+{
+    QTest::addColumn<DevServer::Fault>("fault");
+    QTest::addColumn<bool>("other"); // serve another, longer file of the course from byte 0
+    QTest::newRow("offset ignored") << DevServer::Fault::IgnoreOffset(false) << false;
+    QTest::newRow("offset ignored, named in a Content-Range")
+        << DevServer::Fault::IgnoreOffset(true) << false;
+    QTest::newRow("another file") << DevServer::Fault() << true;
+    // No longer than what the file lacks: only its first bytes, a header, give it away.
+    DevServer::Fault shorter = DevServer::Fault::IgnoreOffset(false);
+    shorter.shorter = 25000;
+    QTest::newRow("a shorter copy from byte 0") << shorter << false;
+}
+
+void TestDownloads::resumeNotContinued()
+{
+    QFETCH(DevServer::Fault, fault);
+    QFETCH(bool, other);
+    Setup();
+    const Item item = AddItem(30000);
+    if (other)
+        fault = DevServer::Fault::OtherFile(AddItem(40000).name);
+    WriteFile(item.path, Server().FileBytes(item.name).left(5000));
+    Server().ScriptMedia(item.name, {fault});
+    Completes(item);
+    const QList<DevServer::MediaRequest> requests = Server().MediaRequests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).bytes, qint64(5000));
+    QCOMPARE(requests.at(1).bytes, qint64(0));
 }
 
 void TestDownloads::errorStatus_data()

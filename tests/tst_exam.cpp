@@ -3,6 +3,7 @@
 // driven by the test; nothing sleeps. The learner's clicks go through the X server.
 // ctest: platform=xcb
 #include "app/Config.h"
+#include "app/ServiceReply.h"
 #include "app/Shell.h"
 #include "course/BLoad.h"
 #include "course/MExam.h"
@@ -199,6 +200,7 @@ private slots:
     void onlineReplies();
     void staleReply();
     void againstServer();
+    void unreadableWaitIsTheLongest();
     void networkRequestHook();
     void questionWithoutOptions();
     void optionPlaces_data();
@@ -806,9 +808,18 @@ static MExam::CheckHook NetworkCheck(QNetworkAccessManager* network, QByteArray 
         QNetworkReply* reply = network->post(request, QByteArray("\x32\x01", 2) + lid + id);
         QObject::connect(reply, &QNetworkReply::finished, reply, [reply, callback] {
             reply->deleteLater();
-            callback(reply->error(), reply->rawHeader("x-wait").toInt());
+            callback(reply->error(), ServiceReply::Take(reply).Wait());
         });
     };
+}
+
+// The online exam of the sample course.
+static QJsonObject OnlineExam(const DevServer::Course& course)
+{
+    for (const QJsonValue v : course.data)
+        if (v.toObject().value(QStringLiteral("type")).toString() == QLatin1String("exm"))
+            return v.toObject();
+    return {};
 }
 
 void TestExam::againstServer()
@@ -816,10 +827,7 @@ void TestExam::againstServer()
     DevServerFixture fx;
     QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
     const DevServer::Course course = fx.AddSampleCourse();
-    QJsonObject element;
-    for (const QJsonValue v : course.data)
-        if (v.toObject().value(QStringLiteral("type")).toString() == QLatin1String("exm"))
-            element = v.toObject();
+    const QJsonObject element = OnlineExam(course);
     QVERIFY(!element.isEmpty());
 
     QNetworkAccessManager network;
@@ -851,6 +859,26 @@ void TestExam::againstServer()
     QTRY_VERIFY(!env.view->StartButton()->IsBusy());
     QVERIFY(env.view->ErrorLabel()->isVisible());
     QVERIFY(!exam->running);
+}
+
+// An "x-wait" that is no wait holds the exam for the longest wait; it never starts at once.
+void TestExam::unreadableWaitIsTheLongest()
+{
+    DevServerFixture fx;
+    QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
+    const DevServer::Course course = fx.AddSampleCourse();
+    QNetworkAccessManager network;
+    Env env(Data());
+    env.view->SetCheck(NetworkCheck(&network, course.lid));
+    auto exam = env.Row(OnlineExam(course));
+    fx.Server().SetExamWaitText(exam->id, "soon");
+    env.view->Show(exam.get());
+    env.Click(env.view->StartButton());
+    QTRY_VERIFY(!env.view->StartButton()->IsBusy());
+    QVERIFY(!exam->running);
+    QVERIFY(env.view->StartButton()->isHidden());
+    QVERIFY(env.view->ErrorLabel()->isHidden());
+    QCOMPARE(env.view->WaitLabel()->text(), WaitCountdown.arg(QStringLiteral("7d/0:0:0")));
 }
 
 void TestExam::networkRequestHook()

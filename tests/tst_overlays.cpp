@@ -130,6 +130,13 @@ void TestOverlays::kinds_data()
     QTest::newRow("584 limited") << 584 << 0 << ""
                                  << "DL Limited." << support << ""
                                  << "";
+    // Any other 5xx of the content network is passing trouble of a host: the learner may retry.
+    QTest::newRow("503 busy host") << 503 << 0 << ""
+                                   << "App Net 503." << retry << ""
+                                   << "";
+    QTest::newRow("599 other 5xx") << 599 << 0 << ""
+                                   << "App Net 599." << retry << ""
+                                   << "";
     QTest::newRow("602 play") << 602 << -22 << ""
                               << "App Play 602-22." << (retry | redl) << ""
                               << "";

@@ -12,6 +12,7 @@
 
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/ServiceReply.h"
 #include "app/Win.h"
 #include "course/MError.h"
 #include "course/SCourse.h"
@@ -437,8 +438,15 @@ void TestSync::examCheckHeader_data()
     QTest::addColumn<int>("wait");
     QTest::newRow("absent") << QByteArray() << 0;
     QTest::newRow("90") << QByteArray("90") << 90;
-    QTest::newRow("not a number") << QByteArray("soon") << 0;
-    QTest::newRow("beyond int") << QByteArray("99999999999") << 0;
+    // What cannot be a wait is the longest one, never "start now".
+    QTest::newRow("not a number") << QByteArray("soon") << int(ServiceReply::LongestWait);
+    QTest::newRow("not whole") << QByteArray("90.5") << int(ServiceReply::LongestWait);
+    QTest::newRow("negative") << QByteArray("-30") << int(ServiceReply::LongestWait);
+    QTest::newRow("beyond int") << QByteArray("99999999999") << int(ServiceReply::LongestWait);
+    QTest::newRow("the longest") << QByteArray::number(ServiceReply::LongestWait)
+                                 << int(ServiceReply::LongestWait);
+    QTest::newRow("beyond the longest")
+        << QByteArray::number(ServiceReply::LongestWait + 1) << int(ServiceReply::LongestWait);
 }
 
 void TestSync::examCheckHeader()

@@ -576,6 +576,10 @@
         <translation>الجزء المحفوظ من هذا الملف بتنسيق غير معروف. احذف الملف ونزّله مرة أخرى.</translation>
     </message>
     <message>
+        <source>DL Short %1 %2.</source>
+        <translation>لا يملك الخادم سوى %1 من %2 ميغابايت من هذا الملف. حاول مرة أخرى بعد تحديث الدورة.</translation>
+    </message>
+    <message>
         <source>Low File.</source>
         <translation>منخفض التعقيد</translation>
     </message>

@@ -576,6 +576,10 @@
         <translation>The saved part of this file has an unknown format. Delete the file and download it again.</translation>
     </message>
     <message>
+        <source>DL Short %1 %2.</source>
+        <translation>The server has only %1 of the %2 MB of this file. Try again after the course is updated.</translation>
+    </message>
+    <message>
         <source>Low File.</source>
         <translation>low complexity</translation>
     </message>

@@ -576,6 +576,10 @@
         <translation>بخش ذخیره‌شده این فایل قالب ناشناخته‌ای دارد. فایل را حذف کنید و دوباره دانلود کنید.</translation>
     </message>
     <message>
+        <source>DL Short %1 %2.</source>
+        <translation>سرور فقط %1 از %2 مگابایت این فایل را دارد. پس از به‌روزرسانی دوره دوباره تلاش کنید.</translation>
+    </message>
+    <message>
         <source>Low File.</source>
         <translation>کم‌پیچیدگی</translation>
     </message>

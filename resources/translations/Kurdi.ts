@@ -576,6 +576,10 @@
         <translation>بەشی پاشەکەوتکراوی ئەم فایلە فۆرماتێکی نەناسراوی هەیە. فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
     </message>
     <message>
+        <source>DL Short %1 %2.</source>
+        <translation>ڕاژەکار تەنها %1 لە %2 مێگابایتی ئەم فایلەی هەیە. دوای نوێکردنەوەی خولەکە دووبارە هەوڵ بدەرەوە.</translation>
+    </message>
+    <message>
         <source>Low File.</source>
         <translation>کەم ئاڵۆزی</translation>
     </message>

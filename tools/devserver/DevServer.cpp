@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -126,8 +127,8 @@ public:
     QByteArray updateReply =
         QByteArray::number(Build::BuildNumber) + '-' + QByteArray::number(Build::BuildNumber);
     QList<DevServer::Course> courses;
-    QHash<QByteArray, int> examWaits;
-    QHash<QByteArray, qint64> failedAt; // lid + cid + exam id: time of the last failed attempt
+    QHash<QByteArray, QByteArray> examWaits; // "x-wait" texts; an empty id: every exam
+    QHash<QByteArray, qint64> failedAt;      // lid + cid + exam id: time of the last failed attempt
     QHash<QString, QByteArray> pictures;
     int refreshStatus = 0;
     int refreshDelay = 0;
@@ -516,9 +517,11 @@ void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body
     const QByteArray exam = body.mid(14, 12);
     const QString examHex = Hex(exam);
     int wait = -1;
+    QByteArray text;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        const bool scripted = examWaits.contains(exam);
+        const QByteArray key = examWaits.contains(exam) ? exam : QByteArray();
+        const bool scripted = examWaits.contains(key);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         for (const DevServer::Course& c : qAsConst(courses)) {
             if (c.lid != lid)
@@ -527,7 +530,8 @@ void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body
             if (item.isEmpty() && !scripted)
                 continue;
             if (scripted) {
-                wait = examWaits.value(exam);
+                wait = 0;
+                text = examWaits.value(key);
             } else if (Passed(c.learner, examHex)) {
                 wait = 0;
             } else {
@@ -545,7 +549,8 @@ void DevServerCore::ExamCheck(HttpConnection* connection, const QByteArray& body
         Answer(connection, record, 403, "Forbidden\n");
         return;
     }
-    Answer(connection, record, 200, QByteArray(), {{"x-wait", QByteArray::number(wait)}});
+    Answer(connection, record, 200, QByteArray(),
+           {{"x-wait", text.isNull() ? QByteArray::number(wait) : text}});
 }
 
 void DevServerCore::ExamResult(DevServer::Course* course, const QByteArray& body)
@@ -701,11 +706,15 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         int version = r.bytes == 0 ? file->version : r.format;
         if (fault.headerVersion >= 0)
             version = fault.headerVersion;
-        const QByteArray id = fault.headerId.isEmpty() ? file->headerId : fault.headerId;
+        auto served = fault.otherFile.isEmpty() ? file : media.find(fault.otherFile);
+        if (served == media.end())
+            served = file;
+        const QByteArray id = fault.headerId.isEmpty() ? served->headerId : fault.headerId;
         full = CacheFile::MakeHeader(version, id);
         head = full.size();
-        full += file->payload;
-        gap = file->gap;
+        full += served->payload;
+        full.chop(static_cast<int>(std::min<qint64>(fault.shorter, served->payload.size())));
+        gap = served->gap;
     }
 
     if (fault.status != 0) {
@@ -720,7 +729,7 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
                QStringLiteral("first byte %1 before the served tail at %2").arg(r.bytes).arg(head + gap));
         return;
     }
-    const qint64 offset = gap > 0 ? r.bytes - gap : r.bytes;
+    const qint64 offset = fault.servedFrom >= 0 ? fault.servedFrom : gap > 0 ? r.bytes - gap : r.bytes;
     if (offset > full.size()) {
         refuse(400, QStringLiteral("first byte %1 beyond the file's %2").arg(r.bytes).arg(full.size() + gap));
         return;
@@ -737,7 +746,15 @@ void DevServerCore::Media(HttpConnection* connection, const HttpRequest& request
         index = transfers.size();
         transfers.append(transfer);
     }
-    connection->ReplyStream(200, body, Shape(fault, r.bytes), OctetStream,
+    HttpHeaders headers = OctetStream;
+    if (fault.contentRange && !body.isEmpty()) {
+        headers.append({"Content-Range", QStringLiteral("bytes %1-%2/%3")
+                                             .arg(offset + gap)
+                                             .arg(offset + gap + body.size() - 1)
+                                             .arg(full.size() + gap)
+                                             .toLatin1()});
+    }
+    connection->ReplyStream(200, body, Shape(fault, r.bytes), headers,
                             [this, index](qint64 sent, HttpConnection::StreamEnd end) {
                                 std::lock_guard<std::mutex> lock(mutex);
                                 DevServer::Transfer& transfer = transfers[index];
@@ -824,6 +841,53 @@ DevServer::Fault DevServer::Fault::WrongId(const QByteArray& id)
 DevServer::Fault DevServer::Fault::Version(int version)
 {
     return Only(&Fault::headerVersion, version);
+}
+
+DevServer::Fault DevServer::Fault::IgnoreOffset(bool contentRange)
+{
+    Fault f = Only(&Fault::servedFrom, qint64(0));
+    f.contentRange = contentRange;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::OtherFile(const QString& fileName)
+{
+    Fault f = Only(&Fault::otherFile, fileName);
+    f.servedFrom = 0;
+    return f;
+}
+
+DevServer::Fault DevServer::Fault::Shorter(qint64 bytes)
+{
+    return Only(&Fault::shorter, bytes);
+}
+
+bool DevServer::Fault::Parse(const QString& text, Fault* fault)
+{
+    const QString name = text.section(QLatin1Char(':'), 0, 0);
+    bool ok = text.count(QLatin1Char(':')) == 1;
+    const qint64 n = ok ? text.section(QLatin1Char(':'), 1).toLongLong(&ok) : -1;
+    ok = ok && n >= 0 && n <= std::numeric_limits<int>::max();
+    if (name == QLatin1String("status") && ok && n >= 100 && n <= 999)
+        *fault = Status(static_cast<int>(n));
+    else if (name == QLatin1String("drop") && ok)
+        *fault = Drop(n);
+    else if (name == QLatin1String("stall") && ok)
+        *fault = Stall(static_cast<int>(n));
+    else if (name == QLatin1String("slow") && ok && n > 0)
+        *fault = Slow(static_cast<int>(n));
+    else if (name == QLatin1String("shorter") && ok)
+        *fault = Shorter(n);
+    else if (text == QLatin1String("ignore-offset"))
+        *fault = IgnoreOffset(false);
+    else if (text == QLatin1String("ignore-offset-range"))
+        *fault = IgnoreOffset(true);
+    else if (text == QLatin1String("endless"))
+        *fault = Endless();
+    else
+        return false;
+    fault->times = -1;
+    return true;
 }
 
 DevServer::DevServer(QObject* parent) : QObject(parent), core_(std::make_unique<DevServerCore>())
@@ -988,8 +1052,13 @@ bool DevServer::FindCourse(const QByteArray& lid, const QByteArray& cid, Course*
 
 void DevServer::SetExamWait(const QByteArray& examId, int seconds)
 {
+    SetExamWaitText(examId, QByteArray::number(seconds));
+}
+
+void DevServer::SetExamWaitText(const QByteArray& examId, const QByteArray& text)
+{
     std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->examWaits.insert(examId, seconds);
+    core_->examWaits.insert(examId, text);
 }
 
 void DevServer::SetPicture(const QString& name, const QByteArray& bytes)
@@ -1112,6 +1181,12 @@ void DevServer::ClearFaults(const QString& fileName)
     auto file = core_->media.find(fileName);
     if (file != core_->media.end())
         file->faults.clear();
+}
+
+QStringList DevServer::MediaFiles() const
+{
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    return core_->media.keys();
 }
 
 QList<DevServer::MediaRequest> DevServer::MediaRequests() const

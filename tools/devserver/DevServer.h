@@ -100,6 +100,11 @@ public:
         std::shared_ptr<std::atomic<bool>> unpace;
         QByteArray headerId;    // serve a header carrying this 12-byte id instead
         int headerVersion = -1; // serve a header of this format version instead
+        // Serve from this byte whatever the request asks (0: a host that ignores the offset).
+        qint64 servedFrom = -1;
+        QString otherFile;         // serve this other file of the content network instead
+        bool contentRange = false; // name the bytes served in a Content-Range header
+        qint64 shorter = 0;        // serve the file as if it ended this many bytes early
 
         static Fault Status(int status, int onHost = -1);
         static Fault Drop(qint64 afterBytes);
@@ -112,6 +117,13 @@ public:
         static Fault Overrun(qint64 bytes, bool counted);
         static Fault WrongId(const QByteArray& id);
         static Fault Version(int version);
+        static Fault IgnoreOffset(bool contentRange = false);
+        static Fault OtherFile(const QString& fileName);
+        static Fault Shorter(qint64 bytes);
+        // The faults a person can script from the command line, by name ("status:500",
+        // "drop:N", "stall:MS", "slow:BPS", "shorter:N", "ignore-offset", "ignore-offset-range",
+        // "endless"), each for good; false for a name it does not know.
+        static bool Parse(const QString& text, Fault* fault);
     };
 
     // The course server's requests a fault can be scripted for. A service fault applies the
@@ -192,6 +204,8 @@ public:
     // exam result arrives); false when unknown.
     bool FindCourse(const QByteArray& lid, const QByteArray& cid, Course* course) const;
     void SetExamWait(const QByteArray& examId, int seconds); // "x-wait"; also makes the exam reachable
+    // The "x-wait" text as sent, which need not be a number; an empty id: every exam.
+    void SetExamWaitText(const QByteArray& examId, const QByteArray& text);
     void SetPicture(const QString& name, const QByteArray& bytes);
     void ScriptService(Service service, const QList<Fault>& faults); // appended to its queue
     void ClearServiceFaults();
@@ -215,6 +229,7 @@ public:
     void RemoveMedia(const QString& fileName);
     void ScriptMedia(const QString& fileName, const QList<Fault>& faults); // appended to its queue
     void ClearFaults(const QString& fileName);
+    QStringList MediaFiles() const; // the names of every file the content network holds
     QList<MediaRequest> MediaRequests() const;
     void ClearMediaRequests();
     // Every media body streamed with status 200, in the order they began.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdio>
 
@@ -41,6 +42,33 @@ quint16 Port(const QString& text, bool* ok)
     const uint port = text.toUInt(ok);
     *ok = *ok && port <= 65535;
     return static_cast<quint16>(port);
+}
+
+// The faults of the command line for every media file; a file's "other-file" is the next one.
+bool ScriptFaults(DevServer& server, const QStringList& texts)
+{
+    const QStringList files = server.MediaFiles();
+    if (!texts.isEmpty() && files.isEmpty())
+        std::fprintf(stderr, "varnio-devserver: --fault without media (use --demo)\n");
+    QVector<QList<DevServer::Fault>> faults(files.size());
+    for (const QString& text : texts) {
+        DevServer::Fault fault;
+        const bool other = text == QLatin1String("other-file");
+        if (!other && !DevServer::Fault::Parse(text, &fault)) {
+            std::fprintf(stderr, "varnio-devserver: unknown fault %s (see --help)\n", qPrintable(text));
+            return false;
+        }
+        for (int i = 0; i < files.size(); ++i) {
+            if (other) {
+                fault = DevServer::Fault::OtherFile(files.value((i + 1) % files.size()));
+                fault.times = -1;
+            }
+            faults[i].append(fault);
+        }
+    }
+    for (int i = 0; i < files.size(); ++i)
+        server.ScriptMedia(files[i], faults[i]);
+    return true;
 }
 
 } // namespace
@@ -99,8 +127,21 @@ int main(int argc, char** argv)
                                           QStringLiteral("Answer every upload with this status (100 to 999), "
                                                          "so that no result is stored."),
                                           QStringLiteral("status"));
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("Answer every media request with this fault, for good (given more than once, the "
+                       "first applies): status:N (N 100 to 999, empty body), drop:N (cut after N body "
+                       "bytes), stall:MS, slow:BYTES-PER-SECOND, shorter:N (the file as if N bytes "
+                       "shorter), ignore-offset (every answer from byte 0), ignore-offset-range (the "
+                       "same, named in a Content-Range), other-file (serve another file of the course "
+                       "from byte 0), endless."),
+        QStringLiteral("fault"));
+    const QCommandLineOption examWait(QStringLiteral("exam-wait"),
+                                      QStringLiteral("Send this text as the \"x-wait\" of every exam check "
+                                                     "(it need not be a number)."),
+                                      QStringLiteral("text"));
     parser.addOptions({demo, servicePort, cdnPort, hosts, certDir, mediaDir, printEnv, envFile, pidFile,
-                       parentDies, exitAfter, verbose, refreshReply, uploadStatus});
+                       parentDies, exitAfter, verbose, refreshReply, uploadStatus, fault, examWait});
     parser.process(app);
 
     if (parser.isSet(parentDies) && !ProcessEnd::QuitWhenParentEnds(app))
@@ -161,10 +202,10 @@ int main(int argc, char** argv)
             return 1;
         }
         const QByteArray body = file.readAll();
-        DevServer::Fault fault =
+        DevServer::Fault reply =
             DevServer::Fault::Body(body, body.trimmed().startsWith('<') ? "text/html" : "application/json");
-        fault.times = -1;
-        server.ScriptService(DevServer::Service::Refresh, {fault});
+        reply.times = -1;
+        server.ScriptService(DevServer::Service::Refresh, {reply});
     }
     if (parser.isSet(uploadStatus)) {
         bool ok = false;
@@ -175,6 +216,10 @@ int main(int argc, char** argv)
         }
         server.SetUploadFailure(status);
     }
+    if (!ScriptFaults(server, parser.values(fault)))
+        return 2;
+    if (parser.isSet(examWait))
+        server.SetExamWaitText(QByteArray(), parser.value(examWait).toUtf8());
 
     QFile pid(parser.value(pidFile));
     if (parser.isSet(pidFile)) {
