@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "course/OverlayBox.h"
+#include "player/EX.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -116,6 +117,10 @@ void MError::Show(int kind, int code, const QString& text)
         Help(tr("File Parse."), QStringLiteral("errors#fparse"), RetryButton | RedownloadButton,
              tr("Err Help"));
         break;
+    case 16:
+        // A new download mends it; retrying the same bytes would not.
+        Message(tr("File Damaged."), RedownloadButton);
+        break;
     case 403:
         // The course server withdrew the learner's access (an ended term or subscription).
         Message(tr("Course Ended."), SupportButton);
@@ -142,7 +147,10 @@ void MError::Show(int kind, int code, const QString& text)
         Message(tr("DL Limited."), SupportButton);
         break;
     default:
-        if (kind >= 600) {
+        if ((kind == 602 || kind == 603) && code == Code::InvalidData) {
+            // The cache file opened but holds no media the library can read.
+            Show(16, 0, QString());
+        } else if (kind >= 600) {
             // The code is a negative library error; shown without its sign after the kind.
             const QString play = QStringLiteral("%1-%2").arg(kind).arg(-qint64(code));
             Message(tr("App Play %1.").arg(play), RetryButton | RedownloadButton);

@@ -73,7 +73,8 @@ int Downloader::Shortfall(qint64 missing, qint64 available)
 {
     if (available < 0 || missing <= available)
         return -1;
-    return static_cast<int>((missing - available) / 1048576);
+    // Rounded up: advice to free "0 MB" would leave the learner stuck.
+    return static_cast<int>((missing - available + 1048575) / 1048576);
 }
 
 qint64 Downloader::Complete() const
@@ -96,8 +97,18 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
         bytes = file_.size();
     }
     const int first = CacheWriter::ReadVersion(file_, bytes, &fileMutex_);
-    if (CacheFile::HeaderSize(first) < 0)
-        throw EX{Code::UnknownVersion, 0, {}};
+    if (CacheFile::HeaderSize(first) < 0) {
+        QByteArray head;
+        {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            if (file_.seek(0))
+                head = file_.read(CacheFile::MaxHeaderSize);
+        }
+        // The file is named by its item's id.
+        const QByteArray id = QByteArray::fromHex(name.left(24).toLatin1());
+        const int code = CacheFile::CheckHeader(head, id).code;
+        throw EX{code == Code::UnknownVersion ? code : Code::CacheDamaged, 0, {}};
+    }
     version = first;
     const qint64 complete = Complete();
     if (bytes >= complete) {

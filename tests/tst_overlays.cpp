@@ -112,6 +112,15 @@ void TestOverlays::kinds_data()
     QTest::newRow("15 parse") << 15 << 0 << ""
                               << "File Parse." << (help | retry | redl) << "Err Help"
                               << "errors#fparse";
+    QTest::newRow("16 damaged") << 16 << 0 << ""
+                                << "File Damaged." << redl << ""
+                                << "";
+    QTest::newRow("602 unreadable media") << 602 << -1094995529 << ""
+                                          << "File Damaged." << redl << ""
+                                          << "";
+    QTest::newRow("603 unreadable media") << 603 << -1094995529 << ""
+                                          << "File Damaged." << redl << ""
+                                          << "";
     QTest::newRow("550 update required") << 550 << 0 << ""
                                          << "App UpReq." << help << "App DL"
                                          << "../#p1";

@@ -117,6 +117,10 @@
         <translation>حدث خطأ أثناء معالجة الملف، وإذا تكرر ذلك فاحذف الملف ونزّله مرة أخرى.</translation>
     </message>
     <message>
+        <source>File Damaged.</source>
+        <translation>الملف الذي تم تنزيله تالف. نزّله مرة أخرى لتشغيله.</translation>
+    </message>
+    <message>
         <source>DL Unknown.</source>
         <translation>لم يُرفع هذا الملف أو أزاله الناشر من الخادم.</translation>
     </message>

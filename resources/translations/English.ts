@@ -117,6 +117,10 @@
         <translation>An error accured while processing the file, if it happens again, delete the file and download it again.</translation>
     </message>
     <message>
+        <source>File Damaged.</source>
+        <translation>The downloaded file is damaged. Redownload it to play it.</translation>
+    </message>
+    <message>
         <source>DL Unknown.</source>
         <translation>This file is not uploaded or removed from the server by the publisher.</translation>
     </message>

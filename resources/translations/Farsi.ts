@@ -117,6 +117,10 @@
         <translation>هنگام پردازش فایل خطایی رخ داد؛ اگر دوباره تکرار شد، فایل را حذف کنید و دوباره دانلود کنید.</translation>
     </message>
     <message>
+        <source>File Damaged.</source>
+        <translation>فایل دانلودشده آسیب دیده است. برای پخش، آن را دوباره دانلود کنید.</translation>
+    </message>
+    <message>
         <source>DL Unknown.</source>
         <translation>این فایل بارگذاری نشده یا ناشر آن را از سرور حذف کرده است.</translation>
     </message>

@@ -117,6 +117,10 @@
         <translation>لە کاتی پرۆسێسکردنی فایلەکەدا هەڵەیەک ڕوویدا، ئەگەر دووبارە بووەوە، فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
     </message>
     <message>
+        <source>File Damaged.</source>
+        <translation>فایلە داگیراوەکە تێکچووە. بۆ لێدانی، دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
         <source>DL Unknown.</source>
         <translation>ئەم فایلە بار نەکراوە یان بڵاوکەرەوە لە ڕاژەکارەکە لایبردووە.</translation>
     </message>
