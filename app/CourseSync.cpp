@@ -5,6 +5,7 @@
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/NetText.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -12,6 +13,7 @@
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
+#include "library/SCourses.h"
 #include "player/Decoder.h"
 #include "player/WMain.h"
 
@@ -94,9 +96,13 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
         query.addBindValue(cid);
         query.exec();
     }
-    if (DbError(query.lastError()) || !query.next()) {
-        courseOpen_ = false;
-        CourseDone(0);
+    const bool failed = DbError(query.lastError());
+    if (failed || !query.next()) {
+        // The spinner ends in a message; a row that is gone leaves the list, the others stay
+        // there to be chosen again.
+        CourseDone(6);
+        if (!failed)
+            side_->Courses()->Load();
         return;
     }
     const QJsonObject info = ParseObject(query.value(0).toByteArray());
@@ -171,7 +177,7 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
         // Offline: a course that was opened before still opens from its stored document, so
         // what is cached can be played; the learner sees why nothing is fresh.
         if (!stored) {
-            CourseDone(3, error);
+            CourseDone(3, error, NetText::Reason(error, 0, reply.certificate));
             return;
         }
         learner_ = CourseStore::Learner(lid_, cid_);

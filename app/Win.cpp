@@ -6,6 +6,7 @@
 #include "app/CourseStore.h"
 #include "app/Database.h"
 #include "app/DbReport.h"
+#include "app/NetText.h"
 #include "app/Shell.h"
 #include "app/UpdateCheck.h"
 #include "app/WDialog.h"
@@ -185,6 +186,7 @@ Win::Win()
     network_ = new QNetworkAccessManager(this);
     network_->setTransferTimeout(idleMs_);
     network_->setAutoDeleteReplies(true);
+    NetText::Watch(network_);
     uploadRetry_ = new Backoff(this);
     offlineRetry_ = new Backoff(this);
     connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);

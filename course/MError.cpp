@@ -91,13 +91,19 @@ void MError::Show(int kind, int code, const QString& text)
         Help(tr("App UpNew."), UpdateAnchor, 0, tr("App DL"));
         break;
     case 3:
-        Help(tr("App Net %1.").arg(code), QStringLiteral("errors#net%1").arg(code), 0, tr("Net Help"));
+        // The reason in words when the caller has one; the help page stays keyed by the number.
+        Help(text.isEmpty() ? tr("App Net %1.").arg(code) : tr("App Net Reason %1.").arg(text),
+             QStringLiteral("errors#net%1").arg(code), 0, tr("Net Help"));
         break;
     case 4:
         Help(tr("App Aduio %1.").arg(code), QStringLiteral("settings#aud-err"), 0, tr("Err Help"));
         break;
     case 5:
         Message(tr("App Exam."), ExamButton);
+        break;
+    case 6:
+        // The course's row could not be read when it was opened.
+        Message(tr("Course Unread."), 0);
         break;
     case 11:
         Help(tr("File Open %1.").arg(code), QStringLiteral("errors#fopen"), RetryButton, tr("Err Help"));

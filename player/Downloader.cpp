@@ -1,6 +1,7 @@
 #include "player/Downloader.h"
 
 #include "app/Build.h"
+#include "app/NetText.h"
 #include "app/ReplyBuffer.h"
 #include "player/CacheFile.h"
 #include "player/EX.h"
@@ -314,10 +315,15 @@ void Downloader::Finished()
     }
 
     const int w = std::min(int(attempt) / (2 * n), 9) * 2 + 2;
-    if (w > 10) {
-        SetMessage(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
-                       .arg(static_cast<int>(net))
-                       .arg(host));
+    // Until the header is here the learner waits on this download alone: say why at once.
+    if (w > 10 || !headerReady) {
+        // The whole host name: the label and, from the path, the domain that follows it.
+        const QString path = Path();
+        const int slash = path.indexOf(QLatin1Char('/'));
+        const QString name = host.mid(host.indexOf(QLatin1String("//")) + 2) + path.left(std::max(slash, 0));
+        const QString reason = NetText::Reason(net, status);
+        SetMessage(headerReady ? tr("DL Failed %1 %2.").arg(name, reason)
+                               : tr("DL Not Stored %1 %2.").arg(name, reason));
     }
     for (int i = 0; i < w && !stop; ++i)
         QThread::msleep(100);

@@ -316,8 +316,8 @@ void TestTranslations::samples_data()
                                << "Output";
     QTest::newRow("Downloader") << "English"
                                 << "Downloader"
-                                << "Error %1 while downloading from %2"
-                                << "Error %1 while downloading from %2";
+                                << "DL Failed %1 %2."
+                                << "Downloading from %1 failed: %2.";
     // The same keys in the right-to-left catalogues.
     QTest::newRow("Farsi WSPane") << "Farsi"
                                   << "WSPane"

@@ -85,6 +85,10 @@
         <translation>Network error %1 occurred while connecting to the server.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>Could not connect to the course server: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>Network Error Help</translation>
     </message>
@@ -175,6 +179,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>This course no longer exists on the server.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>This course could not be read from the library. Choose it again in the course list, or add it again with its activation code.</translation>
     </message>
 </context>
 <context>
@@ -563,8 +571,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>Error %1 while downloading from %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>Downloading from %1 failed: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>This lesson has not been downloaded yet, and downloading it from %1 failed: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>the server answered with HTTP status %1</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>the server&apos;s certificate is made out to another name</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>the server&apos;s certificate has expired</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>the server&apos;s certificate is not valid yet: check the computer&apos;s date and clock</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>the server&apos;s certificate is not trusted</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>the server refused the connection</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>the server&apos;s name could not be found</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>there is no network connection</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>network error %1</translation>
     </message>
 </context>
 <context>

@@ -85,6 +85,10 @@
         <translation>لە کاتی پەیوەندیکردن بە ڕاژەکارەوە هەڵەی تۆڕی %1 ڕوویدا.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>پەیوەندی بە ڕاژەکاری خولەکەوە نەکرا: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>یارمەتی هەڵەی تۆڕ</translation>
     </message>
@@ -175,6 +179,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>ئەم خولە چیتر لەسەر ڕاژەکار بوونی نییە.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>ئەم خولە لە کتێبخانەکەدا نەخوێندرایەوە. دووبارە لە لیستی خولەکان هەڵیبژێرە یان بە کۆدی چالاککردن دووبارە زیادی بکە.</translation>
     </message>
 </context>
 <context>
@@ -563,8 +571,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>داگرتن لە %1 سەرنەکەوت: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>ئەم وانەیە هێشتا دانەگیراوە و داگرتنی لە %1 سەرنەکەوت: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>ڕاژەکار بە کۆدی دۆخی HTTP %1 وەڵامی دایەوە</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>بڕوانامەی ڕاژەکار بۆ ناوێکی تر دەرچووە</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>ماوەی بڕوانامەی ڕاژەکار بەسەرچووە</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>بڕوانامەی ڕاژەکار هێشتا دروست نییە: بەروار و کاتژمێری کۆمپیوتەرەکە بپشکنە</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>بڕوانامەی ڕاژەکار جێی متمانە نییە</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>ڕاژەکار پەیوەندییەکەی ڕەتکردەوە</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>ناوی ڕاژەکار نەدۆزرایەوە</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>ڕاژەکار لە کاتی خۆیدا وەڵامی نەدایەوە</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>ڕاژەکار پەیوەندییەکەی داخست</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>پەیوەندی تۆڕ نییە</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>هەڵەی تۆڕ %1</translation>
     </message>
 </context>
 <context>
