@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +38,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -85,6 +88,8 @@ private slots:
     void language_data();
     void language();
     void dbFailureDialog();
+    void dbFailureShowsWholeText_data();
+    void dbFailureShowsWholeText();
     void programWithUnopenableDatabase();
     void linksWhileChoosingLanguage_data();
     void linksWhileChoosingLanguage();
@@ -294,6 +299,49 @@ void TestStartup::dbFailureDialog()
              qPrintable(shownText));
     WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+}
+
+void TestStartup::dbFailureShowsWholeText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("short reason") << "English"
+                                  << "unable to open database file";
+    QTest::newRow("long reason")
+        << "English"
+        << "database is locked: another program holds the file open for writing, so nothing can be "
+           "read or stored until it lets go of it; close that program, then start this one again";
+    QTest::newRow("right to left") << "Farsi"
+                                   << "disk I/O error while reading the first page of the database file";
+}
+
+// The fatal dialog on the screen is as tall as its text: the message, the folder and the
+// reason all show, none cut off under the button row.
+void TestStartup::dbFailureShowsWholeText()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translator);
+    auto dialog = std::make_unique<WDialog>();
+    Startup::ComposeDbFailure(dialog.get(), QStringLiteral("/home/learner/.local/share/Varnio/"), reason);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCoreApplication::removeTranslator(&translator);
+    auto* label = qobject_cast<QLabel*>(dialog->Body());
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    const QRect text = label->geometry();
+    QVERIFY2(text.height() >= label->heightForWidth(text.width()),
+             qPrintable(QStringLiteral("%1 px for %2 px of text")
+                            .arg(text.height())
+                            .arg(label->heightForWidth(text.width()))));
+    QVERIFY(dialog->rect().contains(text));
+    auto* buttons = dialog->findChild<QFrame*>(QStringLiteral("btns"));
+    QVERIFY(buttons && buttons->isVisible());
+    QVERIFY(buttons->geometry().top() >= text.bottom());
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
 }
 
 // The whole program on the X server: a data folder that cannot be made gives the fatal dialog
