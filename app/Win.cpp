@@ -634,11 +634,13 @@ void Win::ShowError(int kind, int sub, const QString& text)
 void Win::Rate(int value)
 {
     Config& config = Config::Get();
+    const int before = config.prate;
     config.prate = value;
     const double rate = (value + 5) / 10.0;
     decoder_->Rate(rate);
     main_->Foot()->RateControl()->SetText(WRate::Text(value));
-    if (!config.pratea && value > 5) {
+    // Only a rise above 1.0x warns: the stored rate coming back at a start is none.
+    if (!config.pratea && value > 5 && value > before) {
         (new WDialog(this))
             ->AddButton(tr("Understand"),
                         [] {

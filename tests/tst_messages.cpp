@@ -10,11 +10,13 @@
 #include "support/Dialogs.h"
 #include "support/E2eCourse.h"
 #include "support/EnvVar.h"
+#include "support/Holds.h"
 #include "support/Learner.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
 
+#include "app/Config.h"
 #include "app/CourseStore.h"
 #include "app/Win.h"
 #include "course/MError.h"
@@ -25,8 +27,11 @@
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/WFoot.h"
 #include "player/WMain.h"
+#include "player/WRate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -148,6 +153,8 @@ private slots:
     void certificateFault();
     void unreadableCourseEndsOpening_data();
     void unreadableCourseEndsOpening();
+    void rateNoticeOnRise_data();
+    void rateNoticeOnRise();
 };
 
 void TestMessages::damagedDownload_data()
@@ -300,6 +307,38 @@ void TestMessages::unreadableCourseEndsOpening()
     QVERIFY(win_->Side()->isEnabled());
     QVERIFY(win_->Side()->Courses()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(CourseRow() != nullptr, rowStays, kWait);
+}
+
+void TestMessages::rateNoticeOnRise_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::newRow("stored 1.0x") << 5;
+    QTest::newRow("stored 1.4x") << 9;
+}
+
+// The notice about a faster rate comes when the learner raises it, never by itself at a start,
+// whatever rate was stored.
+void TestMessages::rateNoticeOnRise()
+{
+    QFETCH(int, stored);
+    Config::Get().pratea = false;
+    Config::Get().prate = stored;
+    Config::Get().Write(QStringLiteral("prate"), stored);
+    QVERIFY(Learner::NewWindow(&win_));
+    const QString notice = QStringLiteral("Increasing the playback speed proportionally increases the "
+                                          "processing load and in devices with a weak processor, it can "
+                                          "cause an interruption in the playback.");
+    QVERIFY(Holds([] { return Dialogs::Visible().isEmpty(); }, 1000));
+    QCOMPARE(win_->Main()->Foot()->RateControl()->Label()->text(), WRate::Text(stored));
+
+    // "]" where the keyboard focus is raises the rate.
+    QTRY_VERIFY(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_BracketRight);
+    QTRY_VERIFY_WITH_TIMEOUT(Dialogs::Texts().contains(notice), kWait);
+    QCOMPARE(Config::Get().prate, stored + 1);
+    QVERIFY(Dialogs::Click(QStringLiteral("Understand")));
+    QTRY_VERIFY(Dialogs::Visible().isEmpty());
+    QVERIFY(Config::Get().pratea);
 }
 
 VARNIO_TEST_MAIN(TestMessages)
