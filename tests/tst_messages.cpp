@@ -12,6 +12,7 @@
 #include "support/EnvVar.h"
 #include "support/Holds.h"
 #include "support/Learner.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -21,6 +22,7 @@
 #include "app/Win.h"
 #include "course/MError.h"
 #include "course/MLoad.h"
+#include "course/WContent.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
 #include "library/WCourse.h"
@@ -155,6 +157,8 @@ private slots:
     void unreadableCourseEndsOpening();
     void rateNoticeOnRise_data();
     void rateNoticeOnRise();
+    void deleteQuestionCountsFiles_data();
+    void deleteQuestionCountsFiles();
 };
 
 void TestMessages::damagedDownload_data()
@@ -339,6 +343,39 @@ void TestMessages::rateNoticeOnRise()
     QVERIFY(Dialogs::Click(QStringLiteral("Understand")));
     QTRY_VERIFY(Dialogs::Visible().isEmpty());
     QVERIFY(Config::Get().pratea);
+}
+
+void TestMessages::deleteQuestionCountsFiles_data()
+{
+    QTest::addColumn<bool>("low"); // the low variant is there beside the full one
+    QTest::addColumn<QString>("files");
+    QTest::newRow("one file") << false << "1 file";
+    QTest::newRow("both variants") << true << "2 files";
+}
+
+// "Delete File" on a row asks about as many files as it will delete, in the singular for one.
+void TestMessages::deleteQuestionCountsFiles()
+{
+    QFETCH(bool, low);
+    QFETCH(QString, files);
+    Serve(true);
+    for (bool variant : {false, true}) {
+        if (variant && !low)
+            continue;
+        const QString name = E2eCourse::File(e_.video, variant);
+        QFile file(QDir(folder_).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fx_->Server().FileBytes(name));
+    }
+    QVERIFY(Learner::NewWindow(&win_));
+    Learner::OpenCourse(*win_, e_.course.cid);
+    WContent* row = Learner::Row(*win_, e_.video);
+    QVERIFY(row);
+    QVERIFY(Menus::Choose([&] { Learner::ClickRow(*win_, e_.video, Qt::RightButton); },
+                          QStringLiteral("Delete File")));
+    const QString question = QStringLiteral("Are you sure you want to delete %1 of %2?")
+                                 .arg(files, static_cast<WMedia*>(row)->name);
+    QTRY_VERIFY_WITH_TIMEOUT(Dialogs::Texts().contains(question), kWait);
 }
 
 VARNIO_TEST_MAIN(TestMessages)

@@ -318,9 +318,16 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+        <translation>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملف واحد من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملفين من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفات من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفًا من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -425,9 +432,16 @@
         <source>Delete Files</source>
         <translation>حذف الملفات</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+        <translation>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملف واحد من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملفين من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفات من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفًا من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>

@@ -74,7 +74,7 @@
     </message>
     <message>
         <source>App UpReq.</source>
-        <translation>This version of the app is no longer supported, please download and instal the new version.</translation>
+        <translation>This version of the app is no longer supported, please download and install the new version.</translation>
     </message>
     <message>
         <source>App DL</source>
@@ -94,7 +94,7 @@
     </message>
     <message>
         <source>App Aduio %1.</source>
-        <translation>Error%1 in playing audio.</translation>
+        <translation>Error %1 in playing audio.</translation>
     </message>
     <message>
         <source>App Exam.</source>
@@ -102,15 +102,15 @@
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>File Parse.</source>
-        <translation>An error accured while processing the file, if it happens again, delete the file and download it again.</translation>
+        <translation>An error occurred while processing the file, if it happens again, delete the file and download it again.</translation>
     </message>
     <message>
         <source>File Damaged.</source>
@@ -146,11 +146,11 @@
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>Err Help</source>
@@ -223,7 +223,7 @@
     <name>WMain</name>
     <message>
         <source>Toggle Sidebar</source>
-        <translation>Toggle Slidebar</translation>
+        <translation>Toggle Sidebar</translation>
     </message>
     <message>
         <source>No Sound Device.</source>
@@ -242,7 +242,7 @@
     </message>
     <message>
         <source>Open Sidebar</source>
-        <translation>Open Slidebar</translation>
+        <translation>Open Sidebar</translation>
     </message>
     <message>
         <source>Captions</source>
@@ -318,9 +318,12 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n file of %1?</numerusform>
+            <numerusform>Are you sure you want to delete %n files of %1?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -425,9 +428,12 @@
         <source>Delete Files</source>
         <translation>Delete Files</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n file of %1?</numerusform>
+            <numerusform>Are you sure you want to delete %n files of %1?</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>

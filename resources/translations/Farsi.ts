@@ -318,9 +318,12 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>آیا مطمئن هستید که می‌خواهید فایل‌های %1 را حذف کنید؟</translation>
+        <translation>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -425,9 +428,12 @@
         <source>Delete Files</source>
         <translation>حذف فایل‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>آیا مطمئن هستید که می‌خواهید فایل‌های %1 را حذف کنید؟</translation>
+        <translation>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>

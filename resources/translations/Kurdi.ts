@@ -318,9 +318,12 @@
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>دڵنیایت دەتەوێت فایلەکانی %1 بسڕیتەوە؟</translation>
+        <translation>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -425,9 +428,12 @@
         <source>Delete Files</source>
         <translation>سڕینەوەی فایلەکان</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>دڵنیایت دەتەوێت فایلەکانی %1 بسڕیتەوە؟</translation>
+        <translation>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>
