@@ -5,7 +5,9 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class LElide;
 class QLabel;
+class QProgressBar;
 class SDownloads;
 class WLoad;
 
@@ -28,6 +30,8 @@ public:
     // A new transfer: the speed is measured afresh.
     void Restart();
     QString ProgressText() const { return progress_; }
+    // Done and total size of the last report without the rates (what a pause leaves true).
+    QString Figures() const { return figures_; }
     // The volume lacks more bytes for this file.
     void SetSpace(const QString& volume, qint64 more);
     void Menu(const QPoint& globalPos);
@@ -40,6 +44,8 @@ public:
     QLabel* ErrorIcon() const { return errorIcon_; }
     WLoad* Spinner() const { return spinner_; }
     QLabel* LowLabel() const { return lowLabel_; }
+    LElide* Title() const { return title_; }
+    QProgressBar* Bar() const { return bar_; }
 
     const int id;
     const qint64 size; // payload bytes
@@ -61,7 +67,10 @@ private:
     };
     QVector<Mark> marks_;
     QString progress_;
+    QString figures_;
+    LElide* title_ = nullptr;
     QLabel* status_ = nullptr;
+    QProgressBar* bar_ = nullptr;
     QLabel* errorIcon_ = nullptr;
     WLoad* spinner_ = nullptr;
     QLabel* lowLabel_ = nullptr;

@@ -8,20 +8,26 @@
 #include "support/DevServerFixture.h"
 #include "support/E2eCourse.h"
 #include "support/Learner.h"
+#include "support/Menus.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 
+#include "app/CourseStore.h"
 #include "app/Shell.h"
 #include "app/Win.h"
 #include "course/BButton.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
+#include "library/SDownloads.h"
 #include "library/SSettings.h"
+#include "library/WDownload.h"
+#include "player/LElide.h"
 
 #include <QCheckBox>
 #include <QHash>
 #include <QLabel>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyleOptionButton>
@@ -109,6 +115,7 @@ private slots:
         QString error;
         QVERIFY2(E2eCourse::Install(fx_->Server(), &e_, &error), qPrintable(error));
         CourseRows::Add(e_.course.lid, e_.course.cid, e_.course.info, &e_.course.data, e_.course.sync);
+        CourseStore::SetAccess(e_.course.lid, e_.course.cid, e_.course.access);
     }
     void init() { QVERIFY(Learner::NewWindow(&win_)); }
     void cleanup() { win_.reset(); }
@@ -120,6 +127,7 @@ private slots:
 
     void currentRowReadable();
     void checkBoxesDiffer();
+    void downloadRowsFit();
 };
 
 // The row the learner opened is marked, and its text keeps a contrast of at least 4.5:1 on the
@@ -185,6 +193,46 @@ void TestLook::checkBoxesDiffer()
             QVERIFY2(StrongestAgainst(shown, fill) >= 3, "no mark inside the checked box");
         }
     }
+}
+
+// A row of the download list with a long title stays inside the pane: the title ends in an
+// ellipsis and a bar shows how much is here; pausing the list keeps the figures in view.
+void TestLook::downloadRowsFit()
+{
+    const QString file = E2eCourse::File(e_.video);
+    DevServer::Fault slow = DevServer::Fault::Slow(20000);
+    slow.times = -1;
+    slow.unpace = std::make_shared<std::atomic<bool>>(false);
+    fx_->Server().ScriptMedia(file, {slow});
+    const QString name = QStringLiteral("A lesson whose title goes on and on, far wider than any sidebar "
+                                        "could ever show on one line");
+    Learner::Click(win_->Side()->Courses()->DownloadsButton());
+    SDownloads* pane = win_->Side()->Downloads();
+    QTRY_VERIFY_WITH_TIMEOUT(pane->isVisible(), kWait);
+    pane->Add(e_.course.lid, e_.course.cid, e_.video, 0, fx_->Server().FileBytes(file).size() - 184, name);
+    QTRY_COMPARE(pane->Rows().size(), 1);
+    WDownload* row = pane->Rows().first();
+    // Outside the night window unless the learner says now.
+    if (!pane->InWindow())
+        QVERIFY(Menus::Choose([&] { Learner::Click(row, Qt::RightButton); }, QStringLiteral("Download Now")));
+    QTRY_VERIFY_WITH_TIMEOUT(row->Bar()->isVisible() && row->Bar()->value() > 0 && !row->Figures().isEmpty(),
+                             kWait);
+
+    const QRect inPane(row->mapTo(pane, QPoint(0, 0)), row->rect().size());
+    QVERIFY2(inPane.right() < pane->width(),
+             qPrintable(QStringLiteral("%1 of %2").arg(inPane.right()).arg(pane->width())));
+    for (QWidget* child : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            QVERIFY2(row->rect().contains(child->geometry()), child->metaObject()->className());
+    QCOMPARE(row->Title()->text(), name);
+    QVERIFY2(row->Title()->Shown().endsWith(QChar(0x2026)), qPrintable(row->Title()->Shown()));
+    QVERIFY(!row->Title()->geometry().intersects(row->Status()->geometry()));
+
+    Learner::Click(pane->PauseButton());
+    QTRY_VERIFY_WITH_TIMEOUT(row->Status()->text().startsWith(QStringLiteral("Paused.")), kWait);
+    QVERIFY2(row->Status()->text().contains(row->Figures()), qPrintable(row->Status()->text()));
+    slow.unpace->store(true);
+    Learner::Click(pane->PauseButton());
 }
 
 VARNIO_TEST_MAIN(TestLook)
