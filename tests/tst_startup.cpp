@@ -182,6 +182,8 @@ void TestStartup::languageDialog_data()
     QTest::newRow("pick another, Select") << QByteArray("Farsi") << "pick 0" << 1 << "English";
     QTest::newRow("Escape keeps the current item") << QByteArray("Farsi") << "escape" << 1 << "Farsi";
     QTest::newRow("pick, then close") << QByteArray("English") << "pick 1 close" << 0 << "Farsi";
+    QTest::newRow("Arabic by the keys") << QByteArray("English") << "down 2" << 0 << "Arabic";
+    QTest::newRow("Kurdish by the keys") << QByteArray("Farsi") << "down 2" << 1 << "Kurdi";
 }
 
 void TestStartup::languageDialog()
@@ -213,6 +215,13 @@ void TestStartup::languageDialog()
         hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
         if (how.startsWith(QLatin1String("pick ")))
             list->setCurrentRow(how.mid(5, 1).toInt());
+        // Down where the keyboard focus is (the list), then Return.
+        if (how.startsWith(QLatin1String("down "))) {
+            for (int i = how.mid(5, 1).toInt(); i > 0; --i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return;
+        }
         if (how == QLatin1String("escape"))
             QTest::keyClick(dialog, Qt::Key_Escape);
         else if (how.endsWith(QLatin1String("close")))
@@ -222,7 +231,9 @@ void TestStartup::languageDialog()
     });
     Startup::SettleLanguage();
     QCOMPARE(title, QStringLiteral("Varnio Language"));
-    QCOMPARE(entries, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+    // Every shipped catalogue, each by its own name.
+    QCOMPARE(entries, (QStringList{QStringLiteral("English"), QString::fromUtf8("فارسی"),
+                                   QString::fromUtf8("العربية"), QString::fromUtf8("کوردی")}));
     QCOMPARE(row, preselected);
     QVERIFY(hasSelect);
     QCOMPARE(Config::Get().plang, stored);

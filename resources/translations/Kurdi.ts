@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Language Name</source>
+        <translation>کوردی</translation>
+    </message>
+    <message>
         <source>direction</source>
         <translation>rtl</translation>
     </message>
