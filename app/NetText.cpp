@@ -74,9 +74,3 @@ QString NetText::Reason(QNetworkReply::NetworkError error, int status, QSslError
         return tr("Net Other %1.").arg(static_cast<int>(error));
     }
 }
-
-QString NetText::Reason(const QNetworkReply* reply)
-{
-    return Reason(reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                  Certificate(reply));
-}

@@ -16,7 +16,7 @@ public:
     // The certificate error kept by Watch, or QSslError::NoError.
     static QSslError::SslError Certificate(const QNetworkReply* reply);
 
+    // Words for a failure: from the status (300 or more), else the error and the certificate.
     static QString Reason(QNetworkReply::NetworkError error, int status,
                           QSslError::SslError certificate = QSslError::NoError);
-    static QString Reason(const QNetworkReply* reply);
 };
