@@ -1,7 +1,8 @@
 // What the learner reads when something fails, on the real window with the English catalogue:
 // a damaged download offers a new one, a download that fails says why in words with the
-// server's whole name at once, a refused certificate says what is wrong with it, and a course
-// that cannot be read ends its opening with a message.
+// server's whole name at once, a refused certificate says what is wrong with it, a course
+// that cannot be read ends its opening with a message; notices come when the learner acts (the
+// rate notice on a rise) and count right ("1 file").
 // ctest: platform=xcb
 // ctest: timeout=600
 #include "support/BuiltProgram.h"
