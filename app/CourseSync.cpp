@@ -6,6 +6,7 @@
 #include "app/CourseStore.h"
 #include "app/Database.h"
 #include "app/DbReport.h"
+#include "app/NetText.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -13,6 +14,7 @@
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
+#include "library/SCourses.h"
 #include "player/Decoder.h"
 #include "player/WMain.h"
 
@@ -90,9 +92,13 @@ void Win::Course(const QByteArray& lid, const QByteArray& cid, bool)
     QSqlQuery query;
     DbRun(query, QStringLiteral("SELECT info, data, path, sync FROM courses WHERE lid = ? AND cid = ?"),
           {lid, cid});
-    if (DbError(query.lastError()) || !query.next()) {
-        courseOpen_ = false;
-        CourseDone(0);
+    const bool failed = DbError(query.lastError());
+    if (failed || !query.next()) {
+        // The spinner ends in a message; a row that is gone leaves the list, the others stay
+        // there to be chosen again.
+        CourseDone(6);
+        if (!failed)
+            side_->Courses()->Load();
         return;
     }
     const QJsonObject info = ParseObject(query.value(0).toByteArray());
@@ -167,7 +173,7 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
         // Offline: a course that was opened before still opens from its stored document, so
         // what is cached can be played; the learner sees why nothing is fresh.
         if (!stored) {
-            CourseDone(3, error);
+            CourseDone(3, error, NetText::Reason(error, 0, reply.certificate));
             return;
         }
         learner_ = CourseStore::Learner(lid_, cid_);

@@ -1,5 +1,6 @@
 #include "app/ServiceReply.h"
 
+#include "app/NetText.h"
 #include "app/ReplyBuffer.h"
 
 #include <QVariant>
@@ -31,6 +32,7 @@ ServiceReply ServiceReply::Take(QNetworkReply* reply)
 {
     ServiceReply taken;
     taken.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    taken.certificate = NetText::Certificate(reply);
     if (reply->property(CappedProperty).toBool()) {
         taken.error = QNetworkReply::UnknownContentError;
         return taken;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QNetworkReply>
+#include <QSslError>
 
 // What the program takes from a finished reply of the course server. It is read at once in the
 // reply's finished handler, so that nothing works on the reply (which the network manager
@@ -15,7 +16,8 @@ struct ServiceReply {
     static constexpr qint64 SmallCap = 64 * 1024; // update check, activation, exam check, upload
 
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    int status = 0; // HTTP status; 0 when none arrived
+    int status = 0;                                       // HTTP status; 0 when none arrived
+    QSslError::SslError certificate = QSslError::NoError; // why a handshake failed (NetText::Watch)
     QByteArray body;
     QByteArray wait; // the "x-wait" header
 

@@ -20,7 +20,7 @@ std::optional<QFontMetrics> g_titleMetrics;
 
 struct Fragment {
     const char* text;
-    const char* colour; // null after the last fragment
+    const char* colour; // null where no theme colour follows
 };
 
 // Each fragment is followed by the theme colour of its row.
@@ -34,9 +34,10 @@ const Fragment kStyle[] = {
     {"; font-family: klfont; font-size: 14px; padding: 0; border: none; outline: none; margin: "
      "0}QCheckBox::indicator {border: 2px solid ",
      Theme::Text},
-    {"; border-radius: 3px; background-color: #EEE; width: 10px; height: 10px; margin-left: "
-     "2px}QCheckBox::indicator:checked {background-color: ",
-     Theme::Accent},
+    // Unchecked is an empty frame, checked a filled box with a tick: told apart at a glance.
+    {"; border-radius: 3px; background-color: transparent; width: 10px; height: 10px; margin-left: "
+     "2px}QCheckBox::indicator:checked {background-color: #FFF; image: url(:/img/check.svg)",
+     nullptr},
     {"}QGroupBox {border: 0; padding: 0; margin: 0}QRadioButton::indicator {border: 2px solid ", Theme::Text},
     {"; border-radius: 7px; background-color: #FFF; width: 10px; height: "
      "10px}QRadioButton::indicator::checked {background-color: ",

@@ -19,7 +19,8 @@ inline constexpr const char* Success = "#00aa1b";
 inline constexpr const char* Danger = "#e40d41";
 inline constexpr const char* HandleStart = "#d5d7e5";
 inline constexpr const char* HandleEnd = "#515ba4";
-inline constexpr const char* Current = "#fe8d00";
+// Dark enough for white text and icons at 4.7:1 (the brighter #fe8d00 gave 2.3:1).
+inline constexpr const char* Current = "#b35c00";
 inline constexpr const char* CurrentText = "#FFF";
 inline constexpr const char* Link = "#FF0";
 } // namespace Theme

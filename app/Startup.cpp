@@ -57,6 +57,31 @@ QString SystemLanguage()
     return QLocale::languageToString(QLocale::system().language());
 }
 
+QStringList Offered()
+{
+    QStringList entries = Build::Languages().split(QLatin1Char('&'));
+    // A build of one language asks nothing; otherwise every catalogue it ships is offered.
+    if (entries.size() > 1) {
+        const QStringList shipped = QDir(QStringLiteral(":/qm")).entryList(QDir::Files, QDir::Name);
+        for (const QString& language : shipped)
+            if (!entries.contains(language))
+                entries << language;
+    }
+    return entries;
+}
+
+QString NativeName(const QString& language)
+{
+    // Each catalogue names its own language, in its own script.
+    QTranslator catalogue;
+    if (catalogue.load(QStringLiteral(":/qm/") + language)) {
+        const QString name = catalogue.translate("QObject", "Language Name");
+        if (!name.isEmpty())
+            return name;
+    }
+    return language;
+}
+
 QString AskLanguage(const QStringList& entries, int row)
 {
     // The dialog deletes itself when its button is clicked, possibly inside its own modal
@@ -64,16 +89,20 @@ QString AskLanguage(const QStringList& entries, int row)
     QPointer<WDialog> dialog = new WDialog();
     dialog->SetTitle(QString::fromUtf8(Build::AppName) + QStringLiteral(" Language"));
     auto* list = new QListWidget();
-    list->addItems(entries);
+    for (const QString& entry : entries) {
+        auto* item = new QListWidgetItem(NativeName(entry), list);
+        item->setData(Qt::UserRole, entry);
+    }
     list->setCurrentRow(row);
     dialog->SetBody(list);
     WDialog* self = dialog;
     dialog->AddButton(QStringLiteral("Select"), [self] { self->accept(); });
 
-    QString chosen = list->currentItem() ? list->currentItem()->text() : QString();
-    QObject::connect(dialog, &QDialog::finished, list, [list, &chosen] {
-        chosen = list->currentItem() ? list->currentItem()->text() : QString();
-    });
+    const auto current = [list] {
+        return list->currentItem() ? list->currentItem()->data(Qt::UserRole).toString() : QString();
+    };
+    QString chosen = current();
+    QObject::connect(dialog, &QDialog::finished, list, [current, &chosen] { chosen = current(); });
     dialog->exec();
     delete dialog.data();
     return chosen;
@@ -84,7 +113,7 @@ void SettleLanguage()
     Config& config = Config::Get();
     if (!config.plang.isEmpty())
         return;
-    const QStringList entries = Build::Languages().split(QLatin1Char('&'));
+    const QStringList entries = Offered();
     if (entries.size() == 1) {
         config.SetLanguage(entries.first());
         return;
@@ -101,7 +130,7 @@ void SettleLanguage()
 
 QString PreferredLanguage()
 {
-    const QStringList entries = Build::Languages().split(QLatin1Char('&'));
+    const QStringList entries = Offered();
     return entries.value(LanguageRow(entries, Build::DefaultLanguage(), SystemLanguage()), entries.first());
 }
 

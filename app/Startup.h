@@ -17,8 +17,15 @@ int LanguageRow(const QStringList& entries, const QString& defaultLanguage, cons
 // The system locale's language as Qt spells it ("English").
 QString SystemLanguage();
 
-// Shows the first-run list of entries with the row preselected and returns the text of the
-// current item when the dialog ends, however it ends.
+// The languages the first run offers: the build's, then every other shipped catalogue (none
+// when the build names only one).
+QStringList Offered();
+
+// A language's name in its own script, as its catalogue gives it; the key itself without one.
+QString NativeName(const QString& language);
+
+// Shows the first-run list of entries (each by its own name) with the row preselected and
+// returns the entry of the current item when the dialog ends, however it ends.
 QString AskLanguage(const QStringList& entries, int row);
 
 // When no language is stored: stores the only offered one, or the one the user picks. With an

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 WDialog::WDialog(QWidget* parent)
     : QDialog(parent), head_(new QLabel(this)), body_(new QWidget(this)), layout_(new QVBoxLayout(this))
 {
@@ -61,9 +63,15 @@ WDialog* WDialog::SetText(const QString& text, bool open)
     label->setWordWrap(true);
     label->setMinimumHeight(80);
     SetBody(label);
+    // As tall as the wrapped text is at the width the dialog takes when shown: before it is
+    // shown the label has no height of its own, and every line past its minimum was cut.
+    label->ensurePolished();
+    layout_->activate();
+    const int width = std::max(minimumWidth(), isVisible() ? this->width() : sizeHint().width());
+    label->resize(width, std::max(label->minimumHeight(), label->heightForWidth(width)));
+    setFixedHeight(label->height() + 40);
     if (open)
         QDialog::open();
-    setFixedHeight(label->height() + 40);
     return this;
 }
 

@@ -6,6 +6,7 @@
 #include "app/CourseStore.h"
 #include "app/Database.h"
 #include "app/DbReport.h"
+#include "app/NetText.h"
 #include "app/Shell.h"
 #include "app/UpdateCheck.h"
 #include "app/WDialog.h"
@@ -181,6 +182,7 @@ Win::Win()
     network_ = new QNetworkAccessManager(this);
     network_->setTransferTimeout(idleMs_);
     network_->setAutoDeleteReplies(true);
+    NetText::Watch(network_);
     uploadRetry_ = new Backoff(this);
     offlineRetry_ = new Backoff(this);
     connect(uploadRetry_, &Backoff::Due, this, &Win::SendStored);
@@ -628,11 +630,13 @@ void Win::ShowError(int kind, int sub, const QString& text)
 void Win::Rate(int value)
 {
     Config& config = Config::Get();
+    const int before = config.prate;
     config.prate = value;
     const double rate = (value + 5) / 10.0;
     decoder_->Rate(rate);
     main_->Foot()->RateControl()->SetText(WRate::Text(value));
-    if (!config.pratea && value > 5) {
+    // Only a rise above 1.0x warns: the stored rate coming back at a start is none.
+    if (!config.pratea && value > 5 && value > before) {
         (new WDialog(this))
             ->AddButton(tr("Understand"),
                         [] {

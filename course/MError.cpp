@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "course/OverlayBox.h"
+#include "player/EX.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -90,13 +91,19 @@ void MError::Show(int kind, int code, const QString& text)
         Help(tr("App UpNew."), UpdateAnchor, 0, tr("App DL"));
         break;
     case 3:
-        Help(tr("App Net %1.").arg(code), QStringLiteral("errors#net%1").arg(code), 0, tr("Net Help"));
+        // The reason in words when the caller has one; the help page stays keyed by the number.
+        Help(text.isEmpty() ? tr("App Net %1.").arg(code) : tr("App Net Reason %1.").arg(text),
+             QStringLiteral("errors#net%1").arg(code), 0, tr("Net Help"));
         break;
     case 4:
         Help(tr("App Aduio %1.").arg(code), QStringLiteral("settings#aud-err"), 0, tr("Err Help"));
         break;
     case 5:
         Message(tr("App Exam."), ExamButton);
+        break;
+    case 6:
+        // The course's row could not be read when it was opened.
+        Message(tr("Course Unread."), 0);
         break;
     case 11:
         Help(tr("File Open %1.").arg(code), QStringLiteral("errors#fopen"), RetryButton, tr("Err Help"));
@@ -115,6 +122,10 @@ void MError::Show(int kind, int code, const QString& text)
     case 15:
         Help(tr("File Parse."), QStringLiteral("errors#fparse"), RetryButton | RedownloadButton,
              tr("Err Help"));
+        break;
+    case 16:
+        // A new download mends it; retrying the same bytes would not.
+        Message(tr("File Damaged."), RedownloadButton);
         break;
     case 403:
         // The course server withdrew the learner's access (an ended term or subscription).
@@ -142,7 +153,10 @@ void MError::Show(int kind, int code, const QString& text)
         Message(tr("DL Limited."), SupportButton);
         break;
     default:
-        if (kind >= 600) {
+        if ((kind == 602 || kind == 603) && code == Code::InvalidData) {
+            // The cache file opened but holds no media the library can read.
+            Show(16, 0, QString());
+        } else if (kind >= 600) {
             // The code is a negative library error; shown without its sign after the kind.
             const QString play = QStringLiteral("%1-%2").arg(kind).arg(-qint64(code));
             Message(tr("App Play %1.").arg(play), RetryButton | RedownloadButton);

@@ -247,7 +247,14 @@ void WMedia::Menu(const QPoint& globalPos)
                     if (Win* win = Win::Of(self))
                         win->DeleteCache(self);
             });
-            dialog->SetText(QCoreApplication::translate("WMedia", "Delete %1 File?").arg(self->name), true);
+            // Both variants go; the question counts the ones that are there.
+            int files = 0;
+            for (bool low : {false, true})
+                files +=
+                    QFileInfo::exists(self->folder.filePath(CacheFile::FileName(self->WContent::id, low)));
+            dialog->SetText(
+                QCoreApplication::translate("WMedia", "Delete %1 File?", nullptr, files).arg(self->name),
+                true);
         });
         menu.addAction(remove);
     }

@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         FUZZ_CHECK(head.size() < 184 && header.sub == 99);
         break;
     case 581:
-        FUZZ_CHECK(static_cast<unsigned char>(head.at(0)) > 3);
+        FUZZ_CHECK(static_cast<unsigned char>(head.at(0)) > 3 && head.mid(13, 12) == id);
+        break;
+    case 16:
+        FUZZ_CHECK(static_cast<unsigned char>(head.at(0)) > 3 && head.mid(13, 12) != id);
         break;
     case 15:
         FUZZ_CHECK(CacheFile::IdOffset(header.version) >= 0 &&

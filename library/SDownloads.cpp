@@ -556,7 +556,10 @@ void SDownloads::ShowState(WDownload* row)
     if (row->code >= 1)
         return;
     if (held_)
-        row->SetStatus(tr("Paused."));
+        // What was fetched stays in view while the list is paused.
+        row->SetStatus(row->Figures().isEmpty()
+                           ? tr("Paused.")
+                           : tr("Paused.") + QStringLiteral(" \u00B7 ") + row->Figures());
     else if (Waits(row) && from_ != -1 && nextStart_.isValid())
         row->SetStatus(tr("Starts At %1.").arg(nextStart_.toString(QStringLiteral("HH:mm"))));
     else

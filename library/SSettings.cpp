@@ -7,6 +7,7 @@
 #include "app/Database.h"
 #include "app/DbReport.h"
 #include "app/Shell.h"
+#include "app/Startup.h"
 #include "app/WDialog.h"
 #include "course/BButton.h"
 #include "library/SDownloads.h"
@@ -149,7 +150,8 @@ void SSettings::InitGeneral()
 {
     Config& config = Config::Get();
     Section(tr("General Settings"));
-    language_ = Combo(Build::Languages().split(QLatin1Char('&')));
+    // The same languages the first start offered, so that the one chosen there is among them.
+    language_ = Combo(Startup::Offered());
     Select(language_, config.plang);
     connect(language_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         Store(&Config::plang, QStringLiteral("plang"), text);

@@ -23,6 +23,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -261,7 +262,14 @@ void WCourse::Confirm(const QString& question, const QString& button, void (WCou
 
 void WCourse::DeleteFiles()
 {
-    Confirm(tr("Delete %1 Files?").arg(name), tr("Delete Files"), &WCourse::RemoveFiles);
+    // The question counts what would go: the course's own files that are there.
+    int files = 0;
+    if (!path.isEmpty() && !QDir::isRelativePath(path)) {
+        const QDir folder(path);
+        for (const QString& file : CourseFiles::Exclusive(lid, cid, path))
+            files += QFileInfo::exists(folder.filePath(file));
+    }
+    Confirm(tr("Delete %1 Files?", nullptr, files).arg(name), tr("Delete Files"), &WCourse::RemoveFiles);
 }
 
 SDownloads* WCourse::Downloads() const

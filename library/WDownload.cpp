@@ -5,6 +5,7 @@
 #include "course/WAction.h"
 #include "library/SDownloads.h"
 #include "player/CacheFile.h"
+#include "player/LElide.h"
 #include "player/WLoad.h"
 
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -20,23 +23,37 @@ WDownload::WDownload(SDownloads* pane, int id, const QByteArray& lid, const QByt
     : QWidget(parent), id(id), size(size), low(low), lid(lid), cid(cid), mid(mid), pane_(pane)
 {
     grabGesture(Qt::TapAndHoldGesture);
-    layout_ = new QHBoxLayout(this);
+    // Two lines, so that the row fits a narrow pane: the title (shortened to its room) with the
+    // row's marks, then the figures beside a bar of the part already here.
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    layout_ = new QHBoxLayout();
     layout_->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(layout_);
     auto* remove = new BButton(QStringLiteral("close"), tr("Delete"), 10, 14, 14, 0, this);
     connect(remove, &QPushButton::clicked, this, [this] { pane_->Remove(this); });
     layout_->addWidget(remove);
-    auto* title = new QLabel(this);
-    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, 200));
-    title->setToolTip(name);
-    layout_->addWidget(title);
+    title_ = new LElide(this);
+    title_->setText(name);
+    title_->setToolTip(name);
+    layout_->addWidget(title_, 1);
     if (low == 1) {
         lowLabel_ = new QLabel(tr("Low File."), this);
         lowLabel_->setObjectName(QStringLiteral("desc"));
         layout_->addWidget(lowLabel_);
     }
-    layout_->addStretch();
-    status_ = new QLabel(this);
-    layout_->addWidget(status_);
+    auto* figures = new QHBoxLayout();
+    figures->setContentsMargins(0, 0, 0, 0);
+    lines->addLayout(figures);
+    status_ = new LElide(this);
+    figures->addWidget(status_, 1);
+    bar_ = new QProgressBar(this);
+    bar_->setRange(0, 1000);
+    bar_->setTextVisible(false);
+    bar_->setFixedSize(60, 4);
+    bar_->hide();
+    figures->addWidget(bar_);
 }
 
 void WDownload::SetProgress(double fraction)
@@ -48,6 +65,8 @@ void WDownload::SetProgress(double fraction)
         layout_->addWidget(spinner_);
     }
     spinner_->SetProgress(fraction);
+    if (fraction >= 1)
+        bar_->hide();
 }
 
 void WDownload::SetError(int code, int fileError)
@@ -146,7 +165,10 @@ void WDownload::Sample(double fraction, qint64 msecs)
     if (msecs - first.msecs >= 500 && done > first.bytes)
         speed = static_cast<double>(done - first.bytes) * 1000.0 / static_cast<double>(msecs - first.msecs);
     progress_ = Text(done, total, speed);
+    figures_ = Text(done, total, -1);
     status_->setText(progress_);
+    bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000));
+    bar_->setVisible(fraction < 1);
 }
 
 void WDownload::SetSpace(const QString& volume, qint64 more)

@@ -5,7 +5,9 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class LElide;
 class QLabel;
+class QProgressBar;
 class SDownloads;
 class WLoad;
 
@@ -30,6 +32,8 @@ public:
     QString ProgressText() const { return progress_; }
     // The host's whole file ended at this fraction of the size the course names.
     void SetShort(double fraction);
+    // Done and total size of the last report without the rates (what a pause leaves true).
+    QString Figures() const { return figures_; }
     // The volume lacks more bytes for this file.
     void SetSpace(const QString& volume, qint64 more);
     void Menu(const QPoint& globalPos);
@@ -42,6 +46,8 @@ public:
     QLabel* ErrorIcon() const { return errorIcon_; }
     WLoad* Spinner() const { return spinner_; }
     QLabel* LowLabel() const { return lowLabel_; }
+    LElide* Title() const { return title_; }
+    QProgressBar* Bar() const { return bar_; }
 
     const int id;
     qint64 size; // payload bytes, as the newest course document names them
@@ -63,7 +69,10 @@ private:
     };
     QVector<Mark> marks_;
     QString progress_;
+    QString figures_;
+    LElide* title_ = nullptr;
     QLabel* status_ = nullptr;
+    QProgressBar* bar_ = nullptr;
     QLabel* errorIcon_ = nullptr;
     WLoad* spinner_ = nullptr;
     QLabel* lowLabel_ = nullptr;

@@ -56,7 +56,9 @@ Header CheckHeader(const QByteArray& head, const QByteArray& id)
     header.version = static_cast<unsigned char>(head.at(0));
     header.size = HeaderSize(header.version);
     if (header.size < 0) {
-        header.code = Code::UnknownVersion;
+        // A newer format still carries its item's id where versions 1 and 3 do; anything else
+        // is a damaged file, which a new download mends and a new player would not.
+        header.code = head.mid(13, 12) == id ? Code::UnknownVersion : Code::CacheDamaged;
         return header;
     }
     const int offset = IdOffset(header.version);

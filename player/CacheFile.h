@@ -24,7 +24,9 @@ QByteArray MakeHeader(int version, const QByteArray& id);
 
 // What the reader learns from the first bytes of a cache file about to be played.
 struct Header {
-    int code = 0; // 0, or the engine's failure: 12 (shorter than 184 bytes, sub 99), 581, 15
+    // 0, or the engine's failure: 12 (shorter than 184 bytes, sub 99), 581 (a newer format with
+    // the item's id at 13), 16 (no known format), 15 (another item's id)
+    int code = 0;
     int sub = 0;
     int version = -1;
     int size = -1; // header size of the version

@@ -1,6 +1,7 @@
 #include "player/Downloader.h"
 
 #include "app/Build.h"
+#include "app/NetText.h"
 #include "app/ReplyBuffer.h"
 #include "player/CacheFile.h"
 #include "player/EX.h"
@@ -72,7 +73,8 @@ int Downloader::Shortfall(qint64 missing, qint64 available)
 {
     if (available < 0 || missing <= available)
         return -1;
-    return static_cast<int>((missing - available) / 1048576);
+    // Rounded up: advice to free "0 MB" would leave the learner stuck.
+    return static_cast<int>((missing - available + 1048575) / 1048576);
 }
 
 qint64 Downloader::Complete() const
@@ -97,8 +99,18 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
         bytes = file_.size();
     }
     const int first = CacheWriter::ReadVersion(file_, bytes, &fileMutex_);
-    if (CacheFile::HeaderSize(first) < 0)
-        throw EX{Code::UnknownVersion, 0, {}};
+    if (CacheFile::HeaderSize(first) < 0) {
+        QByteArray head;
+        {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            if (file_.seek(0))
+                head = file_.read(CacheFile::MaxHeaderSize);
+        }
+        // The file is named by its item's id.
+        const QByteArray id = QByteArray::fromHex(name.left(24).toLatin1());
+        const int code = CacheFile::CheckHeader(head, id).code;
+        throw EX{code == Code::UnknownVersion ? code : Code::CacheDamaged, 0, {}};
+    }
     version = first;
     const qint64 complete = Complete();
     if (bytes >= complete) {
@@ -317,10 +329,15 @@ void Downloader::Finished()
     }
 
     const int w = Restarts::PauseSteps(attempt, n);
-    if (w > 10) {
-        SetMessage(QCoreApplication::translate("Downloader", "Error %1 while downloading from %2")
-                       .arg(static_cast<int>(net))
-                       .arg(host));
+    // Until the header is here the learner waits on this download alone: say why at once.
+    if (w > 10 || !headerReady) {
+        // The whole host name: the label and, from the path, the domain that follows it.
+        const QString path = Path();
+        const int slash = path.indexOf(QLatin1Char('/'));
+        const QString name = host.mid(host.indexOf(QLatin1String("//")) + 2) + path.left(std::max(slash, 0));
+        const QString reason = NetText::Reason(net, status);
+        SetMessage(headerReady ? tr("DL Failed %1 %2.").arg(name, reason)
+                               : tr("DL Not Stored %1 %2.").arg(name, reason));
     }
     Restarts::Pause(w, [this] { return !stop; });
     Fetch();

@@ -37,10 +37,10 @@ public:
     void SetAvailable(std::function<void()> available) { available_ = std::move(available); }
     // Free-space query of the volume holding a path; the default asks the file system.
     void SetSpace(std::function<Space(const QString& path)> space) { space_ = std::move(space); }
-    // Whole MiB missing when `missing` bytes do not fit in `available`, else -1.
+    // MiB missing, rounded up, when `missing` bytes do not fit in `available`, else -1.
     static int Shortfall(qint64 missing, qint64 available);
 
-    // Decoder thread. True when playback may begin at once. Throws EX 581 or 14.
+    // Decoder thread. True when playback may begin at once. Throws EX 581, 16 or 14.
     bool Prepare(const QString& name, qint64 payload, int mask);
     // Queued: create the network access manager on this object's thread.
     Q_INVOKABLE void Init();

@@ -23,6 +23,7 @@ constexpr int CacheRead = 12; // sub 99: shorter than a header
 constexpr int CacheWrite = 13;
 constexpr int DiskFull = 14; // sub: the shortfall in MiB, message: the volume
 constexpr int WrongItem = 15;
+constexpr int CacheDamaged = 16; // a header of no format, or media the library cannot read
 constexpr int NoServer = 580;
 constexpr int UnknownVersion = 581;
 
@@ -31,6 +32,9 @@ constexpr int FormatAlloc = 600;
 constexpr int IoAlloc = 601;
 constexpr int InputOpen = 602;
 constexpr int StreamInfo = 603;
+
+// The library's answer to data of no known form (AVERROR_INVALIDDATA, here without FFmpeg).
+constexpr int InvalidData = -0x41444e49;
 
 // Video decoder and graph.
 constexpr int VideoNoDecoder = 610;

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Builds Varnio and runs it on the demo course against the local stand-in server, with a data
-# folder of its own so a learner's real library is never touched. Closing the window stops the
-# stand-in server.
+# folder of its own so a learner's real library is never touched. The stand-in server stops once
+# no program runs on that folder any more (a restart, after a language change or a reset, starts
+# a new program before the old one ends, and the server stays for it).
 #   bash scripts/demo.sh [more arguments for varnio]
-# Environment: VARNIO_BUILD_DIR (default build).
+# Environment: VARNIO_BUILD_DIR (default build), VARNIO_DEMO_DATA (the data folder, default
+# demo-data in the build folder), VARNIO_DEMO_PREBUILT=1 (run the build as it is: no package
+# installation, no build).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh
+if [ "${VARNIO_DEMO_PREBUILT:-}" != 1 ]; then
+  bash scripts/install-deps.sh
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'EOF'
@@ -24,11 +29,18 @@ EOF
 fi
 
 build=${VARNIO_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "${VARNIO_JOBS:-$(nproc)}" --target varnio varnio-devserver
+case $build in
+  /*) ;;
+  *) build="$root/$build" ;;
+esac
+if [ "${VARNIO_DEMO_PREBUILT:-}" != 1 ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "${VARNIO_JOBS:-$(nproc)}" --target varnio varnio-devserver
+fi
 
-data="$root/$build/demo-data"
+data=${VARNIO_DEMO_DATA:-$build/demo-data}
 mkdir -p "$data"
+data=$(cd "$data" && pwd)
 env_file="$data/devserver.env"
 pid_file="$data/devserver.pid"
 log_file="$data/devserver.log"
@@ -93,6 +105,20 @@ echo "demo: the demo course is added with the link varnio:add?code=$code"
 echo "demo: close the Varnio window to end the demo."
 status=0
 "$build/varnio" "varnio:add?code=$code" "$@" || status=$?
+# A restart (after a language change, or a reset of the database) started the next program on
+# the data folder before this one ended: the server stays while any of them runs.
+program=$(readlink -f "$build/varnio")
+running_on_data() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink -f "$proc/exe" 2>/dev/null)" = "$program" ] || continue
+    grep -qzxF "XDG_DATA_HOME=$data" "$proc/environ" 2>/dev/null && return 0
+  done
+  return 1
+}
+while running_on_data; do
+  sleep 0.5
+done
 stop_server
 echo "demo: Varnio ended; the stand-in server is stopped."
 exit $status

@@ -90,6 +90,8 @@ private slots:
                                    << false << 4 << 581;
         QTest::newRow("version 255") << TestMedia::Wrap(payload, 3, kId).replace(0, 1, "\xff") << 1000
                                      << false << false << 255 << 581;
+        // No known version and no id where a newer format keeps it: damaged, not newer.
+        QTest::newRow("unreadable header") << QByteArray(400, '\x7f') << 1000 << false << false << 127 << 16;
     }
     void prepare()
     {
@@ -108,7 +110,7 @@ private slots:
         int raised = -1;
         bool result = false;
         try {
-            result = downloader.Prepare("x", payload, 1);
+            result = downloader.Prepare(QString::fromLatin1(kId.toHex()), payload, 1);
         } catch (const EX& ex) {
             raised = ex.code;
         }
@@ -133,8 +135,9 @@ private slots:
         QTest::addColumn<int>("mib");
         QTest::newRow("fits") << qint64(100) << qint64(100) << -1;
         QTest::newRow("unknown space") << qint64(100) << qint64(-1) << -1;
-        QTest::newRow("one byte short") << qint64(101) << qint64(100) << 0;
-        QTest::newRow("3.9 MiB short") << qint64(4 * 1048576 - 1) << qint64(0) << 3;
+        QTest::newRow("one byte short") << qint64(101) << qint64(100) << 1;
+        QTest::newRow("3.9 MiB short") << qint64(4 * 1048576 - 1) << qint64(0) << 4;
+        QTest::newRow("2 MiB and a byte") << qint64(3 * 1048576 + 1) << qint64(1048576) << 3;
         QTest::newRow("exactly 2 MiB") << qint64(3 * 1048576) << qint64(1048576) << 2;
     }
     void shortfall()
@@ -163,7 +166,7 @@ private slots:
             QFAIL("no failure");
         } catch (const EX& ex) {
             QCOMPARE(ex.code, 14);
-            QCOMPARE(ex.sub, 4); // 5 MiB + 10 missing, 1 MiB free
+            QCOMPARE(ex.sub, 5); // 5 MiB + 10 missing, 1 MiB free: 4 MiB and 10 bytes short
             QCOMPARE(ex.message, QString("Disk") + QChar(0x200E));
         }
         QCOMPARE(asked, file.fileName());

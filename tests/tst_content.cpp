@@ -446,7 +446,7 @@ private slots:
         QVERIFY(a->expanded && a->holdsCurrent && !a->head->collapsible);
         QVERIFY(!a->container->isHidden());
         QCOMPARE(a->head->opacity->opacity(), 0.3);
-        QVERIFY(a1->styleSheet().startsWith(QStringLiteral("WContent {background: #fe8d00}")));
+        QVERIFY(a1->styleSheet().startsWith(QStringLiteral("WContent {background: #b35c00}")));
         QVERIFY(!a1->descLabel->isHidden());
         QTest::mouseClick(a->head, Qt::LeftButton);
         QVERIFY(a->expanded); // the open item's segment cannot be collapsed

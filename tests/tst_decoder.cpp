@@ -537,6 +537,8 @@ private slots:
                                      << 0;
         QTest::newRow("version 4") << TestMedia::Wrap(media, 3, kId).replace(0, 1, "\x04")
                                    << int(media.size()) << true << 581 << 0;
+        QTest::newRow("unreadable header")
+            << QByteArray(300, '\xa5') + media << int(media.size()) << true << 16 << 0;
         // A document size below zero makes a 90-byte file complete.
         QTest::newRow("short header")
             << TestMedia::Wrap(QByteArray(), 3, kId).left(90) << -100 << true << 12 << 99;

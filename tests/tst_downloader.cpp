@@ -364,7 +364,7 @@ private slots:
         decoder.PlayItem(item, nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 20000);
         QCOMPARE(probe.errors[0].code, 14);
-        QCOMPARE(probe.errors[0].sub, 0); // less than one MiB short
+        QCOMPARE(probe.errors[0].sub, 1); // less than one MiB short is advice to free 1 MB
         QCOMPARE(probe.errors[0].message, QString("Data") + QChar(0x200E));
         QVERIFY(Requests().isEmpty());
     }

@@ -430,7 +430,7 @@ void TestFaults::sizesBeyond32Bits()
     QCOMPARE(item.size[0], payload);
     QCOMPARE(item.size[1], qint64(5000000000));
     QCOMPARE(Downloader::Shortfall(payload, -1), -1);
-    QCOMPARE(Downloader::Shortfall(payload, 1048576), int((payload - 1048576) / 1048576));
+    QCOMPARE(Downloader::Shortfall(payload, 1048576), int((payload - 1048576 + 1048575) / 1048576));
 
     for (bool player : {true, false}) {
         Setup(false);

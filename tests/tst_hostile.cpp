@@ -146,8 +146,7 @@ void TestHostile::silentRefreshEndsOpening()
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
     // A stored course opens from what is stored; a new one shows why it cannot open.
     QCOMPARE(win.IsCourseOpen(), stored);
-    QCOMPARE(ErrorText(win),
-             stored ? QString() : QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
+    QCOMPARE(ErrorText(win), stored ? QString() : QStringLiteral("App Net Reason Net Timeout.."));
     // Whatever the opening left queued has run, and the window still answers.
     QTRY_VERIFY(win.Side()->isEnabled());
     QTest::qWait(0);
@@ -169,7 +168,7 @@ void TestHostile::tricklingRefreshEndsAtOverallLimit()
     win.SetNetworkLimits(5000, 2000);
     QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
     QVERIFY(!win.IsCourseOpen());
-    QCOMPARE(ErrorText(win), QStringLiteral("App Net %1.").arg(QNetworkReply::TimeoutError));
+    QCOMPARE(ErrorText(win), QStringLiteral("App Net Reason Net Timeout.."));
 }
 
 void TestHostile::openingCanceled_data()

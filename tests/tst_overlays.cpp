@@ -94,6 +94,13 @@ void TestOverlays::kinds_data()
     QTest::newRow("5 exam") << 5 << 0 << ""
                             << "App Exam." << exam << ""
                             << "";
+    QTest::newRow("6 course unread") << 6 << 0 << ""
+                                     << "Course Unread." << 0 << ""
+                                     << "";
+    QTest::newRow("3 network in words")
+        << 3 << 6 << "the server's certificate has expired"
+        << "App Net Reason the server's certificate has expired." << help << "Net Help"
+        << "errors#net6";
     QTest::newRow("11 open") << 11 << 2 << ""
                              << "File Open 2." << (help | retry) << "Err Help"
                              << "errors#fopen";
@@ -112,6 +119,15 @@ void TestOverlays::kinds_data()
     QTest::newRow("15 parse") << 15 << 0 << ""
                               << "File Parse." << (help | retry | redl) << "Err Help"
                               << "errors#fparse";
+    QTest::newRow("16 damaged") << 16 << 0 << ""
+                                << "File Damaged." << redl << ""
+                                << "";
+    QTest::newRow("602 unreadable media") << 602 << -1094995529 << ""
+                                          << "File Damaged." << redl << ""
+                                          << "";
+    QTest::newRow("603 unreadable media") << 603 << -1094995529 << ""
+                                          << "File Damaged." << redl << ""
+                                          << "";
     QTest::newRow("550 update required") << 550 << 0 << ""
                                          << "App UpReq." << help << "App DL"
                                          << "../#p1";

@@ -633,7 +633,8 @@ void TestSettings::languageChange()
     EnvVar languages("VARNIO_LANGUAGES", "English&Farsi&Arabic");
     Build({{"plang", "Farsi"}});
     QComboBox* box = settings_->Language();
-    QCOMPARE(Items(box), (QStringList{"English", "Farsi", "Arabic"}));
+    // The build's languages first, then the other shipped catalogues.
+    QCOMPARE(Items(box), (QStringList{"English", "Farsi", "Arabic", "Kurdi"}));
     QCOMPARE(box->currentText(), QStringLiteral("Farsi"));
 
     box->setCurrentText(QStringLiteral("Arabic"));

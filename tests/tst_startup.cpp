@@ -25,12 +25,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +40,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -87,6 +90,8 @@ private slots:
     void language_data();
     void language();
     void dbFailureDialog();
+    void dbFailureShowsWholeText_data();
+    void dbFailureShowsWholeText();
     void programWithUnopenableDatabase();
     void dbInUseDialog();
     void programWithLockedDatabase();
@@ -181,6 +186,8 @@ void TestStartup::languageDialog_data()
     QTest::newRow("pick another, Select") << QByteArray("Farsi") << "pick 0" << 1 << "English";
     QTest::newRow("Escape keeps the current item") << QByteArray("Farsi") << "escape" << 1 << "Farsi";
     QTest::newRow("pick, then close") << QByteArray("English") << "pick 1 close" << 0 << "Farsi";
+    QTest::newRow("Arabic by the keys") << QByteArray("English") << "down 2" << 0 << "Arabic";
+    QTest::newRow("Kurdish by the keys") << QByteArray("Farsi") << "down 2" << 1 << "Kurdi";
 }
 
 void TestStartup::languageDialog()
@@ -212,6 +219,13 @@ void TestStartup::languageDialog()
         hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
         if (how.startsWith(QLatin1String("pick ")))
             list->setCurrentRow(how.mid(5, 1).toInt());
+        // Down where the keyboard focus is (the list), then Return.
+        if (how.startsWith(QLatin1String("down "))) {
+            for (int i = how.mid(5, 1).toInt(); i > 0; --i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return;
+        }
         if (how == QLatin1String("escape"))
             QTest::keyClick(dialog, Qt::Key_Escape);
         else if (how.endsWith(QLatin1String("close")))
@@ -221,7 +235,9 @@ void TestStartup::languageDialog()
     });
     Startup::SettleLanguage();
     QCOMPARE(title, QStringLiteral("Varnio Language"));
-    QCOMPARE(entries, (QStringList{QStringLiteral("English"), QStringLiteral("Farsi")}));
+    // Every shipped catalogue, each by its own name.
+    QCOMPARE(entries, (QStringList{QStringLiteral("English"), QString::fromUtf8("فارسی"),
+                                   QString::fromUtf8("العربية"), QString::fromUtf8("کوردی")}));
     QCOMPARE(row, preselected);
     QVERIFY(hasSelect);
     QCOMPARE(Config::Get().plang, stored);
@@ -298,6 +314,49 @@ void TestStartup::dbFailureDialog()
              qPrintable(shownText));
     WhenModal([](WDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(Startup::DbFailure(), EXIT_FAILURE);
+}
+
+void TestStartup::dbFailureShowsWholeText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("short reason") << "English"
+                                  << "unable to open database file";
+    QTest::newRow("long reason")
+        << "English"
+        << "database is locked: another program holds the file open for writing, so nothing can be "
+           "read or stored until it lets go of it; close that program, then start this one again";
+    QTest::newRow("right to left") << "Farsi"
+                                   << "disk I/O error while reading the first page of the database file";
+}
+
+// The fatal dialog on the screen is as tall as its text: the message, the folder and the
+// reason all show, none cut off under the button row.
+void TestStartup::dbFailureShowsWholeText()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/") + language));
+    QCoreApplication::installTranslator(&translator);
+    auto dialog = std::make_unique<WDialog>();
+    Startup::ComposeDbFailure(dialog.get(), QStringLiteral("/home/learner/.local/share/Varnio/"), reason);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCoreApplication::removeTranslator(&translator);
+    auto* label = qobject_cast<QLabel*>(dialog->Body());
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    const QRect text = label->geometry();
+    QVERIFY2(text.height() >= label->heightForWidth(text.width()),
+             qPrintable(QStringLiteral("%1 px for %2 px of text")
+                            .arg(text.height())
+                            .arg(label->heightForWidth(text.width()))));
+    QVERIFY(dialog->rect().contains(text));
+    auto* buttons = dialog->findChild<QFrame*>(QStringLiteral("btns"));
+    QVERIFY(buttons && buttons->isVisible());
+    QVERIFY(buttons->geometry().top() >= text.bottom());
+    QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
 }
 
 // The whole program on the X server: a data folder that cannot be made gives the fatal dialog

@@ -212,9 +212,8 @@ void TestSync::networkFailure()
         QVERIFY(ContentRows(*s.win) > 0);
         QCOMPARE(s.win->Learner(), kept);
     } else {
-        // Nothing to show: kind 3 with the network error number.
-        QCOMPARE(ErrorText(*s.win),
-                 QStringLiteral("App Net %1.").arg(int(QNetworkReply::ConnectionRefusedError)));
+        // Nothing to show: kind 3 with the network's reason in words.
+        QCOMPARE(ErrorText(*s.win), QStringLiteral("App Net Reason Net Refused.."));
         QCOMPARE(ContentRows(*s.win), -1);
     }
 }

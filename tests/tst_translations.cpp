@@ -112,6 +112,10 @@ private slots:
     void samples_data();
     void samples();
     void filled();
+    void spelling_data();
+    void spelling();
+    void counted_data();
+    void counted();
     void installed();
 
 private:
@@ -264,15 +268,11 @@ void TestTranslations::samples_data()
     QTest::newRow("WFoot") << "English"
                            << "WFoot"
                            << "Open Sidebar"
-                           << "Open Slidebar";
+                           << "Open Sidebar";
     QTest::newRow("WMain") << "English"
                            << "WMain"
                            << "Toggle Sidebar"
-                           << "Toggle Slidebar";
-    QTest::newRow("WMedia") << "English"
-                            << "WMedia"
-                            << "Delete %1 File?"
-                            << "Are you sure you want to delete %1 files?";
+                           << "Toggle Sidebar";
     QTest::newRow("MExam") << "English"
                            << "MExam"
                            << "Start Exam"
@@ -285,15 +285,15 @@ void TestTranslations::samples_data()
                                         << "MExam"
                                         << "Exam Passed %1 %2."
                                         << "پاسخ صحیح به %1 از %2 سوال، حداقل نمره کسب شد.";
-    QTest::newRow("MError instal") << "English"
-                                   << "MError"
-                                   << "App UpReq."
-                                   << "This version of the app is no longer supported, please download and "
-                                      "instal the new version.";
+    QTest::newRow("MError install") << "English"
+                                    << "MError"
+                                    << "App UpReq."
+                                    << "This version of the app is no longer supported, please download and "
+                                       "install the new version.";
     QTest::newRow("MError audio") << "English"
                                   << "MError"
                                   << "App Aduio %1."
-                                  << "Error%1 in playing audio.";
+                                  << "Error %1 in playing audio.";
     QTest::newRow("MError support") << "English"
                                     << "MError"
                                     << "Support"
@@ -324,8 +324,8 @@ void TestTranslations::samples_data()
                                << "Output";
     QTest::newRow("Downloader") << "English"
                                 << "Downloader"
-                                << "Error %1 while downloading from %2"
-                                << "Error %1 while downloading from %2";
+                                << "DL Failed %1 %2."
+                                << "Downloading from %1 failed: %2.";
     // The same keys in the right-to-left catalogues.
     QTest::newRow("Farsi WSPane") << "Farsi"
                                   << "WSPane"
@@ -406,6 +406,70 @@ void TestTranslations::filled()
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("\n  ") + problems.join(QStringLiteral("\n  "))));
 }
 
+void TestTranslations::spelling_data()
+{
+    QTest::addColumn<QString>("wrong");
+    for (const char* word : {"occured", "accured", "openning", "instal ", "Slidebar", "Error%1"})
+        QTest::newRow(word) << QString::fromLatin1(word);
+}
+
+// The English texts are spelt right (the keys may keep their own spelling).
+void TestTranslations::spelling()
+{
+    QFETCH(QString, wrong);
+    QStringList found;
+    for (const Message& m : catalogues_.value(QStringLiteral("English")))
+        if (m.translation.contains(wrong, Qt::CaseInsensitive))
+            found << Key(m) + QStringLiteral(": ") + m.translation;
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestTranslations::counted_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one file of an item")
+        << "WMedia"
+        << "Delete %1 File?" << 1 << "Are you sure you want to delete 1 file of X?";
+    QTest::newRow("two files of an item")
+        << "WMedia"
+        << "Delete %1 File?" << 2 << "Are you sure you want to delete 2 files of X?";
+    QTest::newRow("one file of a course")
+        << "WCourse"
+        << "Delete %1 Files?" << 1 << "Are you sure you want to delete 1 file of X?";
+    QTest::newRow("files of a course")
+        << "WCourse"
+        << "Delete %1 Files?" << 7 << "Are you sure you want to delete 7 files of X?";
+}
+
+// Questions about a number of files say "1 file" and "2 files", in every catalogue a form for
+// each count.
+void TestTranslations::counted()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, key);
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/qm/English")));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    // As the program asks: the application fills in the count.
+    const QString shown = QCoreApplication::translate(context.toUtf8(), key.toUtf8(), nullptr, count);
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(shown.arg(QStringLiteral("X")), text);
+    for (const QString& language : Languages) {
+        QTranslator other;
+        QVERIFY(other.load(QStringLiteral(":/qm/") + language));
+        for (int n : {0, 1, 2, 3, 11, 100}) {
+            const QString form = other.translate(context.toUtf8(), key.toUtf8(), nullptr, n);
+            QVERIFY2(form.contains(QLatin1String("%1")),
+                     qPrintable(language + QLatin1Char(' ') + QString::number(n)));
+        }
+    }
+}
+
 // Installed the way start-up does it, tr() in a widget's context and the arguments filled after
 // translation give the finished message.
 void TestTranslations::installed()
@@ -416,7 +480,7 @@ void TestTranslations::installed()
     QCOMPARE(QCoreApplication::translate("MError", "File Space %1 < %2.").arg(QStringLiteral("C:")).arg(120),
              QStringLiteral("Free up at least 120 MB of space on drive C:."));
     QCOMPARE(QCoreApplication::translate("MError", "Unknown Error %1-%2.").arg(20).arg(-3),
-             QStringLiteral("Unknown error 20--3 occured."));
+             QStringLiteral("Unknown error 20--3 occurred."));
     // A text without an entry comes back as it is.
     QCOMPARE(QCoreApplication::translate("SSettings", "Reset DB"), QStringLiteral("Reset DB"));
     QCoreApplication::removeTranslator(&translator);

@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Language Name</source>
+        <translation>العربية</translation>
+    </message>
+    <message>
         <source>direction</source>
         <translation>rtl</translation>
     </message>
@@ -89,6 +93,10 @@
         <translation>حدث خطأ الشبكة %1 أثناء الاتصال بالخادم.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>تعذّر الاتصال بخادم الدورة: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>مساعدة أخطاء الشبكة</translation>
     </message>
@@ -119,6 +127,10 @@
     <message>
         <source>File Parse.</source>
         <translation>حدث خطأ أثناء معالجة الملف، وإذا تكرر ذلك فاحذف الملف ونزّله مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>File Damaged.</source>
+        <translation>الملف الذي تم تنزيله تالف. نزّله مرة أخرى لتشغيله.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
@@ -175,6 +187,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>لم يعد هذا المقرر موجودًا على الخادم.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>تعذّرت قراءة هذه الدورة من المكتبة. اخترها مرة أخرى من قائمة الدورات أو أضفها مجددًا برمز التفعيل.</translation>
     </message>
 </context>
 <context>
@@ -310,9 +326,16 @@
         <source>Cancel</source>
         <translation>إلغاء</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+        <translation>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملف واحد من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملفين من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفات من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفًا من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -469,9 +492,16 @@
         <source>Delete Files</source>
         <translation>حذف الملفات</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>هل أنت متأكد من أنك تريد حذف ملفات %1؟</translation>
+        <translation>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملف واحد من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف ملفين من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفات من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملفًا من ملفات %1؟</numerusform>
+            <numerusform>هل أنت متأكد من أنك تريد حذف %n ملف من ملفات %1؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>
@@ -619,8 +649,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>الخطأ %1 أثناء التنزيل من %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>فشل التنزيل من %1: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>لم يُنزَّل هذا الدرس بعد، وفشل تنزيله من %1: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>ردّ الخادم برمز حالة HTTP %1</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>شهادة الخادم صادرة لاسم آخر</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>انتهت صلاحية شهادة الخادم</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>شهادة الخادم غير صالحة بعد: تحقق من تاريخ الحاسوب وساعته</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>شهادة الخادم غير موثوقة</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>رفض الخادم الاتصال</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>تعذّر العثور على اسم الخادم</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>لم يستجب الخادم في الوقت المحدد</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>أغلق الخادم الاتصال</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>لا يوجد اتصال بالشبكة</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>خطأ في الشبكة %1</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Language Name</source>
+        <translation>English</translation>
+    </message>
+    <message>
         <source>direction</source>
         <translation>ltr</translation>
     </message>
@@ -78,7 +82,7 @@
     </message>
     <message>
         <source>App UpReq.</source>
-        <translation>This version of the app is no longer supported, please download and instal the new version.</translation>
+        <translation>This version of the app is no longer supported, please download and install the new version.</translation>
     </message>
     <message>
         <source>App DL</source>
@@ -89,12 +93,16 @@
         <translation>Network error %1 occurred while connecting to the server.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>Could not connect to the course server: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>Network Error Help</translation>
     </message>
     <message>
         <source>App Aduio %1.</source>
-        <translation>Error%1 in playing audio.</translation>
+        <translation>Error %1 in playing audio.</translation>
     </message>
     <message>
         <source>App Exam.</source>
@@ -102,15 +110,15 @@
     </message>
     <message>
         <source>File Open %1.</source>
-        <translation>Error %1 occured while openning the file.</translation>
+        <translation>Error %1 occurred while opening the file.</translation>
     </message>
     <message>
         <source>File Read %1.</source>
-        <translation>Error %1 occured while reading the file.</translation>
+        <translation>Error %1 occurred while reading the file.</translation>
     </message>
     <message>
         <source>File Write %1.</source>
-        <translation>Error %1 occured while writing the file.</translation>
+        <translation>Error %1 occurred while writing the file.</translation>
     </message>
     <message>
         <source>File Space %1 &lt; %2.</source>
@@ -118,7 +126,11 @@
     </message>
     <message>
         <source>File Parse.</source>
-        <translation>An error accured while processing the file, if it happens again, delete the file and download it again.</translation>
+        <translation>An error occurred while processing the file, if it happens again, delete the file and download it again.</translation>
+    </message>
+    <message>
+        <source>File Damaged.</source>
+        <translation>The downloaded file is damaged. Redownload it to play it.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
@@ -142,11 +154,11 @@
     </message>
     <message>
         <source>App Play %1.</source>
-        <translation>Error %1 occured while playing the file.</translation>
+        <translation>Error %1 occurred while playing the file.</translation>
     </message>
     <message>
         <source>Unknown Error %1-%2.</source>
-        <translation>Unknown error %1-%2 occured.</translation>
+        <translation>Unknown error %1-%2 occurred.</translation>
     </message>
     <message>
         <source>Err Help</source>
@@ -175,6 +187,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>This course no longer exists on the server.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>This course could not be read from the library. Choose it again in the course list, or add it again with its activation code.</translation>
     </message>
 </context>
 <context>
@@ -215,7 +231,7 @@
     <name>WMain</name>
     <message>
         <source>Toggle Sidebar</source>
-        <translation>Toggle Slidebar</translation>
+        <translation>Toggle Sidebar</translation>
     </message>
     <message>
         <source>No Sound Device.</source>
@@ -234,7 +250,7 @@
     </message>
     <message>
         <source>Open Sidebar</source>
-        <translation>Open Slidebar</translation>
+        <translation>Open Sidebar</translation>
     </message>
     <message>
         <source>Captions</source>
@@ -310,9 +326,12 @@
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n file of %1?</numerusform>
+            <numerusform>Are you sure you want to delete %n files of %1?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -469,9 +488,12 @@
         <source>Delete Files</source>
         <translation>Delete Files</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>Are you sure you want to delete %1 files?</translation>
+        <translation>
+            <numerusform>Are you sure you want to delete %n file of %1?</numerusform>
+            <numerusform>Are you sure you want to delete %n files of %1?</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>
@@ -619,8 +641,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>Error %1 while downloading from %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>Downloading from %1 failed: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>This lesson has not been downloaded yet, and downloading it from %1 failed: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>the server answered with HTTP status %1</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>the server&apos;s certificate is made out to another name</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>the server&apos;s certificate has expired</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>the server&apos;s certificate is not valid yet: check the computer&apos;s date and clock</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>the server&apos;s certificate is not trusted</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>the server refused the connection</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>the server&apos;s name could not be found</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>there is no network connection</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>network error %1</translation>
     </message>
 </context>
 <context>

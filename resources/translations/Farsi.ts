@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Language Name</source>
+        <translation>فارسی</translation>
+    </message>
+    <message>
         <source>direction</source>
         <translation>rtl</translation>
     </message>
@@ -89,6 +93,10 @@
         <translation>هنگام اتصال به سرور، خطای شبکه %1 رخ داد.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>اتصال به سرور دوره برقرار نشد: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>راهنمای خطای شبکه</translation>
     </message>
@@ -119,6 +127,10 @@
     <message>
         <source>File Parse.</source>
         <translation>هنگام پردازش فایل خطایی رخ داد؛ اگر دوباره تکرار شد، فایل را حذف کنید و دوباره دانلود کنید.</translation>
+    </message>
+    <message>
+        <source>File Damaged.</source>
+        <translation>فایل دانلودشده آسیب دیده است. برای پخش، آن را دوباره دانلود کنید.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
@@ -175,6 +187,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>این دوره دیگر روی سرور وجود ندارد.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>این دوره از کتابخانه خوانده نشد. آن را دوباره از فهرست دوره‌ها انتخاب کنید یا با کد فعال‌سازی دوباره اضافه کنید.</translation>
     </message>
 </context>
 <context>
@@ -310,9 +326,12 @@
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>آیا مطمئن هستید که می‌خواهید فایل‌های %1 را حذف کنید؟</translation>
+        <translation>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -469,9 +488,12 @@
         <source>Delete Files</source>
         <translation>حذف فایل‌ها</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>آیا مطمئن هستید که می‌خواهید فایل‌های %1 را حذف کنید؟</translation>
+        <translation>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+            <numerusform>آیا مطمئن هستید که می‌خواهید %n فایل %1 را حذف کنید؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>
@@ -619,8 +641,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>خطای %1 هنگام دانلود از %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>دانلود از %1 انجام نشد: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>این درس هنوز دانلود نشده است و دانلود آن از %1 انجام نشد: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>سرور با کد وضعیت HTTP %1 پاسخ داد</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>گواهی سرور برای نام دیگری صادر شده است</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>گواهی سرور منقضی شده است</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>گواهی سرور هنوز معتبر نشده است: تاریخ و ساعت رایانه را بررسی کنید</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>گواهی سرور مورد اعتماد نیست</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>سرور اتصال را نپذیرفت</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>نام سرور پیدا نشد</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>سرور به‌موقع پاسخ نداد</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>سرور اتصال را بست</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>اتصال شبکه برقرار نیست</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>خطای شبکه %1</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>Language Name</source>
+        <translation>کوردی</translation>
+    </message>
+    <message>
         <source>direction</source>
         <translation>rtl</translation>
     </message>
@@ -89,6 +93,10 @@
         <translation>لە کاتی پەیوەندیکردن بە ڕاژەکارەوە هەڵەی تۆڕی %1 ڕوویدا.</translation>
     </message>
     <message>
+        <source>App Net Reason %1.</source>
+        <translation>پەیوەندی بە ڕاژەکاری خولەکەوە نەکرا: %1.</translation>
+    </message>
+    <message>
         <source>Net Help</source>
         <translation>یارمەتی هەڵەی تۆڕ</translation>
     </message>
@@ -119,6 +127,10 @@
     <message>
         <source>File Parse.</source>
         <translation>لە کاتی پرۆسێسکردنی فایلەکەدا هەڵەیەک ڕوویدا، ئەگەر دووبارە بووەوە، فایلەکە بسڕەوە و دووبارە دایبگرەوە.</translation>
+    </message>
+    <message>
+        <source>File Damaged.</source>
+        <translation>فایلە داگیراوەکە تێکچووە. بۆ لێدانی، دووبارە دایبگرەوە.</translation>
     </message>
     <message>
         <source>DL Unknown.</source>
@@ -175,6 +187,10 @@
     <message>
         <source>Course Gone.</source>
         <translation>ئەم خولە چیتر لەسەر ڕاژەکار بوونی نییە.</translation>
+    </message>
+    <message>
+        <source>Course Unread.</source>
+        <translation>ئەم خولە لە کتێبخانەکەدا نەخوێندرایەوە. دووبارە لە لیستی خولەکان هەڵیبژێرە یان بە کۆدی چالاککردن دووبارە زیادی بکە.</translation>
     </message>
 </context>
 <context>
@@ -310,9 +326,12 @@
         <source>Cancel</source>
         <translation>هەڵوەشاندنەوە</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 File?</source>
-        <translation>دڵنیایت دەتەوێت فایلەکانی %1 بسڕیتەوە؟</translation>
+        <translation>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -469,9 +488,12 @@
         <source>Delete Files</source>
         <translation>سڕینەوەی فایلەکان</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Delete %1 Files?</source>
-        <translation>دڵنیایت دەتەوێت فایلەکانی %1 بسڕیتەوە؟</translation>
+        <translation>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+            <numerusform>دڵنیایت دەتەوێت %n فایلی %1 بسڕیتەوە؟</numerusform>
+        </translation>
     </message>
     <message>
         <source>Delete Course</source>
@@ -619,8 +641,59 @@
 <context>
     <name>Downloader</name>
     <message>
-        <source>Error %1 while downloading from %2</source>
-        <translation>هەڵەی %1 لە کاتی داگرتن لە %2</translation>
+        <source>DL Failed %1 %2.</source>
+        <translation>داگرتن لە %1 سەرنەکەوت: %2.</translation>
+    </message>
+    <message>
+        <source>DL Not Stored %1 %2.</source>
+        <translation>ئەم وانەیە هێشتا دانەگیراوە و داگرتنی لە %1 سەرنەکەوت: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>NetText</name>
+    <message>
+        <source>Net Status %1.</source>
+        <translation>ڕاژەکار بە کۆدی دۆخی HTTP %1 وەڵامی دایەوە</translation>
+    </message>
+    <message>
+        <source>Net Cert Name.</source>
+        <translation>بڕوانامەی ڕاژەکار بۆ ناوێکی تر دەرچووە</translation>
+    </message>
+    <message>
+        <source>Net Cert Expired.</source>
+        <translation>ماوەی بڕوانامەی ڕاژەکار بەسەرچووە</translation>
+    </message>
+    <message>
+        <source>Net Cert Early.</source>
+        <translation>بڕوانامەی ڕاژەکار هێشتا دروست نییە: بەروار و کاتژمێری کۆمپیوتەرەکە بپشکنە</translation>
+    </message>
+    <message>
+        <source>Net Cert Untrusted.</source>
+        <translation>بڕوانامەی ڕاژەکار جێی متمانە نییە</translation>
+    </message>
+    <message>
+        <source>Net Refused.</source>
+        <translation>ڕاژەکار پەیوەندییەکەی ڕەتکردەوە</translation>
+    </message>
+    <message>
+        <source>Net No Host.</source>
+        <translation>ناوی ڕاژەکار نەدۆزرایەوە</translation>
+    </message>
+    <message>
+        <source>Net Timeout.</source>
+        <translation>ڕاژەکار لە کاتی خۆیدا وەڵامی نەدایەوە</translation>
+    </message>
+    <message>
+        <source>Net Closed.</source>
+        <translation>ڕاژەکار پەیوەندییەکەی داخست</translation>
+    </message>
+    <message>
+        <source>Net Offline.</source>
+        <translation>پەیوەندی تۆڕ نییە</translation>
+    </message>
+    <message>
+        <source>Net Other %1.</source>
+        <translation>هەڵەی تۆڕ %1</translation>
     </message>
 </context>
 <context>

@@ -12,7 +12,8 @@ ScriptedService::ScriptedService(HttpHandler handler)
     const QString dir = DevServerFixture::CertDir();
     QString error;
     QSslConfiguration tls;
-    if (!Certificates::Ensure(dir, &error) || !Certificates::ServerConfiguration(dir, false, &tls, &error)) {
+    if (!Certificates::Ensure(dir, &error) ||
+        !Certificates::ServerConfiguration(dir, QString(), &tls, &error)) {
         qWarning("ScriptedService: %s", qPrintable(error));
         return;
     }

@@ -115,6 +115,93 @@ bool MakePair(const QString& work, const QString& prefix, const QString& caName,
                error);
 }
 
+// Server certificates signed by the trusted CA that a client must still refuse, each for one
+// reason: "wrongname-" names another host, "expired-" ended and "early-" begins in the future.
+const char* const Flawed[] = {"wrongname-", "expired-", "early-"};
+
+bool FlawedComplete(const QString& dir)
+{
+    const QDir d(dir);
+    for (const char* prefix : Flawed) {
+        for (const char* end : {"server.key", "server.pem"})
+            if (!QFile::exists(d.filePath(QLatin1String(prefix) + QLatin1String(end))))
+                return false;
+    }
+    return true;
+}
+
+bool MakeFlawed(const QString& dir, const QString& work, QString* error)
+{
+    const QDir w(work);
+    // "openssl ca" is the tool that sets arbitrary dates; it keeps a small database.
+    const QByteArray config = "[ca]\ndefault_ca = c\n[c]\ndatabase = index.txt\nnew_certs_dir = .\n"
+                              "serial = serial\ndefault_md = sha256\npolicy = p\nunique_subject = no\n"
+                              "copy_extensions = none\n[p]\ncommonName = supplied\n";
+    if (!WriteText(w.filePath(QStringLiteral("ca.cnf")), config, error) ||
+        !WriteText(w.filePath(QStringLiteral("index.txt")), QByteArray(), error) ||
+        !WriteText(w.filePath(QStringLiteral("serial")),
+                   QByteArray::number(QDateTime::currentSecsSinceEpoch(), 16) + "\n", error))
+        return false;
+    const QString ca = QDir(dir).filePath(QStringLiteral("ca"));
+    for (const char* flaw : Flawed) {
+        const QString prefix = QLatin1String(flaw);
+        const QString server = prefix + QStringLiteral("server");
+        const bool wrongName = prefix == QLatin1String("wrongname-");
+        QByteArray names =
+            wrongName ? "subjectAltName=DNS:elsewhere.invalid" : "subjectAltName=DNS:localhost";
+        if (!wrongName) {
+            for (int n = 0; n < 256; ++n)
+                names += ",IP:127.0." + QByteArray::number(n) + ".1";
+        }
+        if (!WriteText(w.filePath(server + QStringLiteral(".ext")),
+                       names + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n", error))
+            return false;
+        if (!Run(work,
+                 {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                  QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                  QStringLiteral("-nodes"), QStringLiteral("-keyout"), server + QStringLiteral(".key"),
+                  QStringLiteral("-out"), server + QStringLiteral(".csr"), QStringLiteral("-subj"),
+                  QStringLiteral("/CN=") +
+                      (wrongName ? QStringLiteral("elsewhere.invalid") : QStringLiteral("localhost"))},
+                 error))
+            return false;
+        const QDate today = QDate::currentDate();
+        const QDate from = prefix == QLatin1String("early-") ? today.addYears(20) : today.addYears(-2);
+        const QDate till = prefix == QLatin1String("expired-") ? today.addYears(-1) : from.addYears(8);
+        const auto stamp = [](const QDate& date) {
+            return date.toString(QStringLiteral("yyyyMMdd")) + "000000Z";
+        };
+        if (!Run(work,
+                 {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-notext"),
+                  QStringLiteral("-config"), QStringLiteral("ca.cnf"), QStringLiteral("-cert"),
+                  ca + QStringLiteral(".pem"), QStringLiteral("-keyfile"), ca + QStringLiteral(".key"),
+                  QStringLiteral("-in"), server + QStringLiteral(".csr"), QStringLiteral("-extfile"),
+                  server + QStringLiteral(".ext"), QStringLiteral("-startdate"), stamp(from),
+                  QStringLiteral("-enddate"), stamp(till), QStringLiteral("-out"),
+                  server + QStringLiteral(".pem")},
+                 error))
+            return false;
+    }
+    return true;
+}
+
+// Moves the named files from work into dir; keys readable by their owner only.
+bool MoveInto(const QString& work, const QString& dir, const QStringList& names, QString* error)
+{
+    for (const QString& name : names) {
+        const QString target = QDir(dir).filePath(name);
+        QFile::remove(target);
+        if (!QFile::rename(QDir(work).filePath(name), target)) {
+            *error = QStringLiteral("cannot move %1 into %2").arg(name, dir);
+            return false;
+        }
+        // Keys of a throwaway CA still should not be readable by other users.
+        if (name.endsWith(QLatin1String(".key")))
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Certificates {
@@ -136,41 +223,45 @@ bool Ensure(const QString& dir, QString* error)
         *error = QStringLiteral("certificate folder %1 stays locked").arg(dir);
         return false;
     }
-    if (Complete(dir))
+    const bool complete = Complete(dir);
+    if (complete && FlawedComplete(dir))
         return true;
     QTemporaryDir work(QDir(dir).filePath(QStringLiteral("make-XXXXXX")));
     if (!work.isValid()) {
         *error = QStringLiteral("cannot make a work folder in %1").arg(dir);
         return false;
     }
-    if (!MakePair(work.path(), QString(), QStringLiteral("Varnio stand-in CA"), error) ||
-        !MakePair(work.path(), QStringLiteral("untrusted-"), QStringLiteral("Varnio unknown CA"), error))
-        return false;
-    for (const char* name : {"ca.key", "ca.pem", "server.key", "server.pem", "untrusted-ca.key",
-                             "untrusted-ca.pem", "untrusted-server.key", "untrusted-server.pem"}) {
-        const QString target = QDir(dir).filePath(QLatin1String(name));
-        QFile::remove(target);
-        if (!QFile::rename(QDir(work.path()).filePath(QLatin1String(name)), target)) {
-            *error = QStringLiteral("cannot move %1 into %2").arg(QLatin1String(name), dir);
+    if (!complete) {
+        if (!MakePair(work.path(), QString(), QStringLiteral("Varnio stand-in CA"), error) ||
+            !MakePair(work.path(), QStringLiteral("untrusted-"), QStringLiteral("Varnio unknown CA"),
+                      error) ||
+            !MoveInto(work.path(), dir,
+                      {QStringLiteral("ca.key"), QStringLiteral("ca.pem"), QStringLiteral("server.key"),
+                       QStringLiteral("server.pem"), QStringLiteral("untrusted-ca.key"),
+                       QStringLiteral("untrusted-ca.pem"), QStringLiteral("untrusted-server.key"),
+                       QStringLiteral("untrusted-server.pem")},
+                      error))
             return false;
-        }
-        // Keys of a throwaway CA still should not be readable by other users.
-        if (QByteArray(name).endsWith(".key"))
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    return true;
+    // Signed by the CA in dir, so made again whenever it is.
+    QStringList flawed;
+    for (const char* prefix : Flawed)
+        flawed << QLatin1String(prefix) + QStringLiteral("server.key")
+               << QLatin1String(prefix) + QStringLiteral("server.pem");
+    return MakeFlawed(dir, work.path(), error) && MoveInto(work.path(), dir, flawed, error);
 }
 
-bool ServerConfiguration(const QString& dir, bool untrusted, QSslConfiguration* config, QString* error)
+bool ServerConfiguration(const QString& dir, const QString& kind, QSslConfiguration* config, QString* error)
 {
     const QDir d(dir);
-    const QString prefix = untrusted ? QStringLiteral("untrusted-") : QString();
+    const QString prefix = kind.isEmpty() ? QString() : kind + QLatin1Char('-');
+    const QString caPrefix = kind == QLatin1String("untrusted") ? prefix : QString();
     QByteArray certPem, keyPem, caPem;
     QString problem = Read(d.filePath(prefix + QStringLiteral("server.pem")), &certPem);
     if (problem.isEmpty())
         problem = Read(d.filePath(prefix + QStringLiteral("server.key")), &keyPem);
     if (problem.isEmpty())
-        problem = Read(d.filePath(prefix + QStringLiteral("ca.pem")), &caPem);
+        problem = Read(d.filePath(caPrefix + QStringLiteral("ca.pem")), &caPem);
     if (!problem.isEmpty()) {
         *error = problem;
         return false;

@@ -917,7 +917,8 @@ bool DevServer::Start(const Options& options)
     QSslConfiguration tls;
     QString error;
     if (!Certificates::Ensure(dir, &error) ||
-        !Certificates::ServerConfiguration(dir, options.untrusted, &tls, &error)) {
+        !Certificates::ServerConfiguration(
+            dir, options.untrusted ? QStringLiteral("untrusted") : options.certificate, &tls, &error)) {
         error_ = error;
         return false;
     }

@@ -43,6 +43,9 @@ public:
         // Present a server certificate signed by a second CA that nobody trusts (on both the
         // course server and the content network), to prove that clients refuse it.
         bool untrusted = false;
+        // Otherwise a certificate of the trusted CA that clients must still refuse: "wrongname"
+        // (made out to another host), "expired" or "early" (valid only years from now).
+        QString certificate;
         // Log every request to stderr (bad requests are always logged).
         bool verbose = false;
     };
