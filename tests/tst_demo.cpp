@@ -100,10 +100,10 @@ void TestDemo::serverStaysOverRestart()
     const qint64 server = pidFile.readAll().trimmed().toLongLong();
     QVERIFY(Alive(server));
 
-    // A report of the database (the course list and the link each gave one), and Return on its
-    // one button: "Reset the Program".
+    // A report of the database (the course list and the link each gave one; a few hundred pixels
+    // wide, where the main window is 900), and Return on its default button: "Reset the Program".
     QString seen;
-    const QString window = XWindows::Find(first.first(), QStringLiteral("Geometry: 33"), 60000, &seen);
+    const QString window = XWindows::Find(first.first(), QStringLiteral("Geometry: 3"), 60000, &seen);
     QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog; windows: ") + seen));
     QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
     XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
