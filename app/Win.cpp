@@ -31,13 +31,16 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -88,6 +91,13 @@ void ShowAtOnce(QWidget* window)
     QTimer::singleShot(250, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     handle->removeEventFilter(&watch);
+}
+
+// A widget that takes typed text and does its own work on Return.
+bool IsField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget);
 }
 
 // Half away from zero, as the watched runs are reported.
@@ -321,10 +331,9 @@ bool Win::event(QEvent* e)
             PlayPause(-1);
             return true;
         case Qt::Key_BracketLeft:
-            main_->Foot()->RateControl()->Change(-1, true);
-            return true;
         case Qt::Key_BracketRight:
-            main_->Foot()->RateControl()->Change(1, true);
+            main_->Foot()->RateControl()->Change(key->key() == Qt::Key_BracketLeft ? -1 : 1, true);
+            ShowValue(main_->Foot()->RateControl()->Slider());
             return true;
         case Qt::Key_Escape:
             if (isFullScreen())
@@ -332,6 +341,9 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            // A field's Return is its own (a code, a search), though the field passes the key on.
+            if (IsField(QApplication::focusWidget()))
+                return true;
             ToggleFullScreen();
             return true;
         case Qt::Key_Left:
@@ -344,10 +356,9 @@ bool Win::event(QEvent* e)
             main_->CaptionControl()->Toggle();
             return true;
         case Qt::Key_Up:
-            main_->Foot()->Gain()->Change(1, true);
-            return true;
         case Qt::Key_Down:
-            main_->Foot()->Gain()->Change(-1, true);
+            main_->Foot()->Gain()->Change(key->key() == Qt::Key_Up ? 1 : -1, true);
+            ShowValue(main_->Foot()->Gain()->Slider());
             return true;
         default:
             break;
@@ -363,17 +374,44 @@ bool Win::event(QEvent* e)
         main_->Activity(true);
         break;
     case QEvent::WindowActivate:
-        if (Config::Get().ppause)
+        // Sent before Qt gives the focus back, which without a visible focus widget goes to the
+        // first button of the head bar (and Space would pin the window).
+        if (!focusWidget() || !focusWidget()->isVisible()) {
+            SWelcome* welcome = side_->Welcome();
+            QWidget* first = welcome && welcome->isVisible() ? welcome->CodeField() : nullptr;
+            (first ? first : this)->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        // Only a video that losing the focus paused plays on, never one the learner paused.
+        if (focusPaused_)
             PlayPause(1);
         break;
     case QEvent::WindowDeactivate:
-        if (Config::Get().ppause)
+        if (Config::Get().ppause && playing_) {
             PlayPause(0);
+            focusPaused_ = !playing_;
+        }
         break;
     default:
         break;
     }
     return QFrame::event(e);
+}
+
+bool Win::focusNextPrevChild(bool next)
+{
+    // Qt hands the focus of a widget being hidden to the next one in the chain, which after a
+    // click would be a button that takes Space and shows a focus frame; the window takes it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus) && !focus->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QFrame::focusNextPrevChild(next);
+}
+
+void Win::ShowValue(const WSlider* slider)
+{
+    main_->Notify(slider->accessibleName() + QLatin1Char(' ') + slider->ValueText(), 1500);
 }
 
 bool Win::eventFilter(QObject* watched, QEvent* e)
@@ -425,9 +463,15 @@ bool Win::eventFilter(QObject* watched, QEvent* e)
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             PlayPause(-1);
         return true;
-    case QEvent::Wheel:
-        main_->Foot()->Gain()->Change(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? 1 : -1, true);
+    case QEvent::Wheel: {
+        // A sideways turn (a tilted wheel, a touchpad's swipe) is not a volume step.
+        const int turn = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (turn != 0) {
+            main_->Foot()->Gain()->Change(turn > 0 ? 1 : -1, true);
+            ShowValue(main_->Foot()->Gain()->Slider());
+        }
         return true;
+    }
     case QEvent::HoverMove:
         main_->Activity(true);
         return true;
@@ -491,6 +535,7 @@ bool Win::PlayPause(int mode)
 {
     if (!decoder_)
         return false;
+    focusPaused_ = false;
     main_->Activity(true);
     playing_ = decoder_->Pause(mode);
     main_->Foot()->SetPlaying(playing_);
