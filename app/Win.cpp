@@ -55,6 +55,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -108,12 +109,41 @@ qint16 RoundRun(int seconds)
 
 } // namespace
 
+// Return in a field is the field's own (a code, a search). The field passes the key on to the
+// window, and by then it may be gone (a code opened its course): where the key began is noted
+// as it arrives.
+class FieldReturn : public QObject {
+public:
+    using QObject::QObject;
+    bool Take() { return std::exchange(field_, false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (watched->isWindowType())
+            field_ = false; // a new key from the window system, before any widget has it
+        else if (watched == QApplication::focusWidget() && IsField(QApplication::focusWidget()))
+            field_ = true;
+        return false;
+    }
+
+private:
+    bool field_ = false;
+};
+
 Win::Win()
 {
     // Hidden frame first, so nothing flickers while the parts are built.
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
+    fieldReturn_ = new FieldReturn(this);
+    qApp->installEventFilter(fieldReturn_);
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
@@ -341,8 +371,7 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // A field's Return is its own (a code, a search), though the field passes the key on.
-            if (IsField(QApplication::focusWidget()))
+            if (fieldReturn_->Take())
                 return true;
             ToggleFullScreen();
             return true;
