@@ -109,31 +109,45 @@ qint16 RoundRun(int seconds)
 
 } // namespace
 
-// Return in a field is the field's own (a code, a search). The field passes the key on to the
-// window, and by then it may be gone (a code opened its course): where the key began is noted
-// as it arrives.
-class FieldReturn : public QObject {
+// What the window's keys need to know of input that reaches other widgets first.
+class KeyKeeper : public QObject {
 public:
-    using QObject::QObject;
-    bool Take() { return std::exchange(field_, false); }
+    explicit KeyKeeper(QWidget* window) : QObject(window), window_(window) {}
+    // The Return or Enter under way began in a field (a code, a search), whose own it is. The
+    // field passes the key on to the window, and by then it may be gone (a code opened its
+    // course): where the key began is noted as it arrives.
+    bool FieldReturn() { return std::exchange(fieldReturn_, false); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            LeaveOnClick(static_cast<QWidget*>(watched));
         if (e->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
         if (watched->isWindowType())
-            field_ = false; // a new key from the window system, before any widget has it
+            fieldReturn_ = false; // a new key from the window system, before any widget has it
         else if (watched == QApplication::focusWidget() && IsField(QApplication::focusWidget()))
-            field_ = true;
+            fieldReturn_ = true;
         return false;
     }
 
 private:
-    bool field_ = false;
+    // Qt leaves the focus on a focused widget that is clicked, whatever its policy; a row or
+    // button that Tab reached gives it up to the window at a click, with its frame and keys.
+    void LeaveOnClick(QWidget* pressed)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != window_ && focus->window() == window_ &&
+            !(focus->focusPolicy() & Qt::ClickFocus) && (pressed == focus || focus->isAncestorOf(pressed)))
+            window_->setFocus(Qt::MouseFocusReason);
+    }
+
+    QWidget* window_;
+    bool fieldReturn_ = false;
 };
 
 Win::Win()
@@ -142,8 +156,8 @@ Win::Win()
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
-    fieldReturn_ = new FieldReturn(this);
-    qApp->installEventFilter(fieldReturn_);
+    keyKeeper_ = new KeyKeeper(this);
+    qApp->installEventFilter(keyKeeper_);
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
@@ -371,7 +385,7 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (fieldReturn_->Take())
+            if (keyKeeper_->FieldReturn())
                 return true;
             ToggleFullScreen();
             return true;

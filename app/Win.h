@@ -15,7 +15,7 @@
 
 class Backoff;
 class Decoder;
-class FieldReturn;
+class KeyKeeper;
 class QGridLayout;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -136,7 +136,7 @@ private:
     QByteArray cid_;
     QJsonObject learner_;
     Decoder* decoder_ = nullptr;
-    FieldReturn* fieldReturn_ = nullptr;
+    KeyKeeper* keyKeeper_ = nullptr;
     // Rows belong to the content pane, which rebuilds them when another course opens.
     QPointer<WContent> current_;
     QPointer<WMedia> currentMedia_;

@@ -27,6 +27,7 @@
 #include "course/MText.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
+#include "course/WSPane.h"
 #include "course/WSegment.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
@@ -37,22 +38,25 @@
 #include "player/WFoot.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
+#include "player/WLoad.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <QTranslator>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -104,10 +108,7 @@ private:
         seen_ = 0;
         waited_ = type;
         XWindows::Xdotool(arguments);
-        QElapsedTimer t;
-        t.start();
         const bool taken = QTest::qWaitFor([&] { return seen_ >= count; }, 10000);
-        qDebug() << arguments << taken << t.elapsed();
         waited_ = QEvent::None;
         return taken;
     }
@@ -218,6 +219,19 @@ class TestKeys : public QObject {
         // What the window manager does once a dialog goes: the window below is active again.
         win_->activateWindow();
         QTRY_VERIFY(win_->isActiveWindow());
+    }
+    // The focused widget when it shows a focus frame (the style sheet's frames and the main
+    // area's), else null.
+    QWidget* Framed() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return nullptr;
+        for (const char* framed : {"BButton", "WSlider", "WContent", "WSegHead", "WCourse"})
+            if (focus->inherits(framed))
+                return focus;
+        QWidget* frame = win_->Main()->findChild<QWidget*>(QStringLiteral("focus"));
+        return frame && frame->isVisible() ? frame : nullptr;
     }
     void NormalScreen()
     {
@@ -355,6 +369,249 @@ private slots:
             QCOMPARE(win_->CurrentItem(), static_cast<WContent*>(Row(e_.video)));
         if (target == QLatin1String("play button"))
             STEP(ClickPlayButton()); // it plays again for the next row
+    }
+
+    // Each test starts without a search open (a failed one may have left its field focused).
+    void init()
+    {
+        if (!win_)
+            return;
+        for (WSPane* pane :
+             {static_cast<WSPane*>(win_->Side()->Courses()), static_cast<WSPane*>(win_->Side()->Content())})
+            if (pane && pane->CloseButton()->isVisible())
+                QVERIFY(x_.Click(pane->CloseButton()));
+    }
+
+    // Return or Enter in a field does the field's work, and only that.
+    void fieldReturn_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("key");
+        for (const char* field : {"code field", "course search", "content search"})
+            for (const char* key : {"Return", "KP_Enter"})
+                QTest::addRow("%s, %s", field, key) << field << key;
+    }
+
+    void fieldReturn()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, key);
+        STEP(NormalScreen());
+        QLineEdit* edit = nullptr;
+        WSPane* pane = nullptr;
+        if (field == QLatin1String("code field")) {
+            STEP(ToCourses());
+            QVERIFY(x_.Click(win_->Side()->Courses()->AddButton()));
+            edit = win_->Side()->Courses()->Code()->Field();
+        } else {
+            if (field == QLatin1String("course search"))
+                STEP(ToCourses());
+            else
+                STEP(ToCourse());
+            pane = field == QLatin1String("course search") ? static_cast<WSPane*>(win_->Side()->Courses())
+                                                           : static_cast<WSPane*>(win_->Side()->Content());
+            QVERIFY(x_.Click(pane->SearchButton()));
+            edit = pane->SearchField();
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+        const QString text = pane ? QStringLiteral("zz") : QStringLiteral("NOPE");
+        QVERIFY(x_.Type(text));
+        QTRY_COMPARE(edit->text(), text);
+        QVERIFY(x_.Key(key));
+        QVERIFY(!win_->isFullScreen());
+        if (pane) {
+            // The search runs at once, not after the typing pause.
+            QVERIFY(!pane->Timer().isActive());
+            QVERIFY(!pane->Spinner()->isVisible());
+            QVERIFY(x_.Click(pane->CloseButton()));
+        } else {
+            // The code went to the server, which has no such course: it says so under the field.
+            WCode* code = win_->Side()->Courses()->Code();
+            QTRY_VERIFY_WITH_TIMEOUT(code->Message()->isVisible(), 20000);
+            code->Clear();
+            QVERIFY(x_.Click(win_->Side()->Courses()->AddButton()));
+        }
+        QVERIFY(!win_->isFullScreen());
+    }
+
+    // A focus frame shows while the keyboard brought the focus, and goes with a click.
+    void focusFrame_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::newRow("a click on the row Tab reached") << "row";
+        QTest::newRow("a click hides the focused field") << "close search";
+    }
+
+    void focusFrame()
+    {
+        QFETCH(QString, click);
+        STEP(NormalScreen());
+        STEP(ToCourse());
+        if (click == QLatin1String("row")) {
+            for (int tabs = 0; tabs < 80 && !qobject_cast<WContent*>(QApplication::focusWidget()); ++tabs)
+                QVERIFY(x_.Key(QStringLiteral("Tab")));
+            auto* row = qobject_cast<WContent*>(QApplication::focusWidget());
+            QVERIFY(row);
+            QVERIFY2(Framed(), "no frame for the keyboard's focus");
+            QVERIFY(x_.Click(row));
+        } else {
+            QVERIFY(x_.Click(win_->Side()->Content()->SearchButton()));
+            QTRY_COMPARE(QApplication::focusWidget(),
+                         static_cast<QWidget*>(win_->Side()->Content()->SearchField()));
+            QVERIFY(x_.Click(win_->Side()->Content()->CloseButton()));
+            QTRY_VERIFY(!win_->Side()->Content()->SearchField()->isVisible());
+        }
+        QCoreApplication::processEvents();
+        QWidget* framed = Framed();
+        QVERIFY2(!framed, framed ? framed->metaObject()->className() : "");
+        // And the keys are the player's.
+        const int volume = Volume();
+        QVERIFY(x_.Key(QStringLiteral("Down")));
+        QCOMPARE(Volume(), volume - 1);
+    }
+
+    // With the focus pause on, coming back resumes only what going away paused.
+    void focusPause_data()
+    {
+        QTest::addColumn<bool>("learnerPaused");
+        QTest::newRow("paused by going away") << false;
+        QTest::newRow("paused by the learner") << true;
+    }
+
+    void focusPause()
+    {
+        QFETCH(bool, learnerPaused);
+        Config::Get().ppause = true;
+        STEP(NormalScreen());
+        STEP(PlayVideo());
+        if (learnerPaused) {
+            QVERIFY(x_.Key(QStringLiteral("space")));
+            QTRY_VERIFY(!Playing());
+        }
+        // Another program's window takes the focus, then the learner comes back.
+        QWidget other;
+        other.resize(200, 100);
+        other.move(win_->geometry().topLeft() + QPoint(50, 50));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_VERIFY(!win_->isActiveWindow());
+        QTRY_VERIFY(!Playing());
+        other.hide();
+        win_->activateWindow();
+        QTRY_VERIFY(win_->isActiveWindow());
+        if (learnerPaused) {
+            QVERIFY(Holds([&] { return !Playing(); }, 1000));
+            QVERIFY(x_.Key(QStringLiteral("space")));
+        }
+        QTRY_VERIFY(Playing());
+        Config::Get().ppause = false;
+    }
+
+    // Over the picture the wheel steps the volume; a sideways turn leaves it.
+    void sidewaysWheel_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("step");
+        QTest::newRow("up") << 4 << 1;
+        QTest::newRow("down") << 5 << -1;
+        QTest::newRow("left") << 6 << 0;
+        QTest::newRow("right") << 7 << 0;
+    }
+
+    void sidewaysWheel()
+    {
+        QFETCH(int, button);
+        QFETCH(int, step);
+        STEP(NormalScreen());
+        STEP(PlayVideo());
+        const int volume = Volume();
+        QVERIFY(x_.Wheel(win_->Main(), button));
+        QCOMPARE(Volume(), volume + step);
+    }
+
+    // Under a minute the time label reads as times; the tip over the seek bar tells the time
+    // under the pointer beside its chapter; a key's new volume and rate show over the picture.
+    void timesShown()
+    {
+        STEP(NormalScreen());
+        STEP(ClickRow(e_.audio));
+        QTRY_VERIFY_WITH_TIMEOUT(win_->CurrentItem() == Row(e_.audio) && Playing(), 30000);
+        const QRegularExpression shortTime(QStringLiteral("^0:[01]\\d/0:12$"));
+        QTRY_VERIFY_WITH_TIMEOUT(shortTime.match(win_->Main()->Foot()->Time()->text()).hasMatch(), 20000);
+        QVERIFY2(shortTime.match(win_->Main()->Foot()->Time()->text()).hasMatch(),
+                 qPrintable(win_->Main()->Foot()->Time()->text()));
+
+        STEP(PlayVideo());
+        WSlider* seek = win_->Main()->Foot()->Slider();
+        for (const auto& [share, chapter] :
+             {std::pair<double, QString>{0.25, QStringLiteral("Start")},
+              std::pair<double, QString>{0.75, QStringLiteral("Second half")}}) {
+            QVERIFY(x_.Move(win_->Main(), win_->Main()->rect().center()));
+            QTRY_VERIFY(seek->isVisible());
+            QVERIFY(x_.Move(seek, QPoint(int(seek->width() * share), seek->height() / 2)));
+            const QRegularExpression tip(QStringLiteral("^(\\d):(\\d\\d)  ") +
+                                         QRegularExpression::escape(chapter) + QLatin1Char('$'));
+            QTRY_VERIFY_WITH_TIMEOUT(tip.match(QToolTip::text()).hasMatch(), 10000);
+            const QRegularExpressionMatch time = tip.match(QToolTip::text());
+            const int seconds = time.captured(1).toInt() * 60 + time.captured(2).toInt();
+            QVERIFY2(std::abs(seconds - 120 * share) <= 4, qPrintable(QToolTip::text()));
+        }
+
+        const QLabel* notice = win_->Main()->Notice();
+        const int volume = Volume();
+        QVERIFY(x_.Key(QStringLiteral("Up")));
+        QTRY_VERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("Volume %1%").arg(volume + 1));
+        QCOMPARE(QApplication::widgetAt(notice->mapToGlobal(notice->rect().center())), notice);
+        QVERIFY(x_.Key(QStringLiteral("bracketleft")));
+        QCOMPARE(notice->text(), QStringLiteral("Rate 0.9x"));
+        QVERIFY(x_.Key(QStringLiteral("bracketright")));
+        QCOMPARE(notice->text(), QStringLiteral("Rate 1.0x"));
+        // It shows for a moment only.
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 10000);
+    }
+
+    // The sidebar button over a page lies outside it: no answer, button or line goes under it.
+    void sidebarButton_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("text page") << "text" << QSize(900, 600);
+        QTest::newRow("exam page") << "exam" << QSize(900, 600);
+        QTest::newRow("exam page, window made small") << "exam" << QSize(500, 420);
+    }
+
+    void sidebarButton()
+    {
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        STEP(NormalScreen());
+        const QByteArray id = page == QLatin1String("text") ? e_.welcome : e_.exam;
+        STEP(ClickRow(id));
+        QTRY_COMPARE(win_->CurrentItem(), Row(id));
+        win_->resize(size);
+        QTRY_COMPARE(win_->size(), size);
+        QWidget* view = page == QLatin1String("text") ? static_cast<QWidget*>(win_->Main()->Text())
+                                                      : static_cast<QWidget*>(win_->Main()->Exam());
+        BButton* side = win_->Main()->SideButton();
+        QTRY_VERIFY(view->isVisible() && side->isVisible());
+        QVERIFY2(!view->geometry().intersects(side->geometry()),
+                 qPrintable(QStringLiteral("page %1,%2 %3x%4, button %5,%6")
+                                .arg(view->x())
+                                .arg(view->y())
+                                .arg(view->width())
+                                .arg(view->height())
+                                .arg(side->x())
+                                .arg(side->y())));
+        // Scrolled to its end, the page's last line is on screen, and the button is where it shows.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(view))
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        const QPoint corner = view->mapToGlobal(QPoint(view->width() - 20, view->height() - 5));
+        QVERIFY(view->isAncestorOf(QApplication::widgetAt(corner)) || QApplication::widgetAt(corner) == view);
+        QCOMPARE(QApplication::widgetAt(side->mapToGlobal(side->rect().center())),
+                 static_cast<QWidget*>(side));
+        win_->resize(900, 600);
     }
 };
 
