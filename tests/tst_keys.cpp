@@ -117,6 +117,28 @@ private:
     int seen_ = 0;
 };
 
+// A window manager's habit that the test's X server, which has none, lacks: the window it maps
+// gets the focus at once, while the program may still be building it.
+class FocusOnMap : public QObject {
+public:
+    FocusOnMap() { qApp->installEventFilter(this); }
+    ~FocusOnMap() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || !watched->isWindowType())
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Win*>(top) && top->windowHandle() == watched && !top->isActiveWindow()) {
+                top->activateWindow();
+                QApplication::setActiveWindow(top);
+            }
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 // A step of the test in a helper of its own: its failure ends the test function too.
@@ -256,6 +278,7 @@ private slots:
         QVERIFY2(fx_->Ok(), qPrintable(fx_->Server().ErrorString()));
         QString error;
         QVERIFY2(E2eCourse::Install(fx_->Server(), &e_, &error), qPrintable(error));
+        FocusOnMap desktop;
         QVERIFY(Learner::NewWindow(&win_, &started_));
     }
 
@@ -292,7 +315,10 @@ private slots:
     void firstFocus()
     {
         QFETCH(bool, dialog);
-        QVERIFY(Learner::NewWindow(&win_, &started_));
+        {
+            FocusOnMap desktop;
+            QVERIFY(Learner::NewWindow(&win_, &started_));
+        }
         QTRY_VERIFY(win_->isActiveWindow());
         if (dialog)
             STEP(Notice());
