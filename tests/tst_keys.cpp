@@ -14,6 +14,7 @@
 #include "support/E2eCourse.h"
 #include "support/Holds.h"
 #include "support/Learner.h"
+#include "support/Screens.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
@@ -44,6 +45,7 @@
 #include "player/WSlider.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -637,6 +639,8 @@ private slots:
         QVERIFY(view->isAncestorOf(QApplication::widgetAt(corner)) || QApplication::widgetAt(corner) == view);
         QCOMPARE(QApplication::widgetAt(side->mapToGlobal(side->rect().center())),
                  static_cast<QWidget*>(side));
+        if (!Screens::Folder().isEmpty() && page == QLatin1String("exam") && size == QSize(900, 600))
+            win_->grab().save(QDir(Screens::Folder()).filePath(QStringLiteral("exam-sidebar-button.png")));
         win_->resize(900, 600);
     }
 };
