@@ -31,13 +31,16 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -52,6 +55,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -90,6 +94,13 @@ void ShowAtOnce(QWidget* window)
     handle->removeEventFilter(&watch);
 }
 
+// A widget that takes typed text and does its own work on Return.
+bool IsField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget);
+}
+
 // Half away from zero, as the watched runs are reported.
 qint16 RoundRun(int seconds)
 {
@@ -98,12 +109,55 @@ qint16 RoundRun(int seconds)
 
 } // namespace
 
+// What the window's keys need to know of input that reaches other widgets first.
+class KeyKeeper : public QObject {
+public:
+    explicit KeyKeeper(QWidget* window) : QObject(window), window_(window) {}
+    // The Return or Enter under way began in a field (a code, a search), whose own it is. The
+    // field passes the key on to the window, and by then it may be gone (a code opened its
+    // course): where the key began is noted as it arrives.
+    bool FieldReturn() { return std::exchange(fieldReturn_, false); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress && watched->isWidgetType())
+            LeaveOnClick(static_cast<QWidget*>(watched));
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (watched->isWindowType())
+            fieldReturn_ = false; // a new key from the window system, before any widget has it
+        else if (watched == QApplication::focusWidget() && IsField(QApplication::focusWidget()))
+            fieldReturn_ = true;
+        return false;
+    }
+
+private:
+    // Qt leaves the focus on a focused widget that is clicked, whatever its policy; a row or
+    // button that Tab reached gives it up to the window at a click, with its frame and keys.
+    void LeaveOnClick(QWidget* pressed)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != window_ && focus->window() == window_ &&
+            !(focus->focusPolicy() & Qt::ClickFocus) && (pressed == focus || focus->isAncestorOf(pressed)))
+            window_->setFocus(Qt::MouseFocusReason);
+    }
+
+    QWidget* window_;
+    bool fieldReturn_ = false;
+};
+
 Win::Win()
 {
     // Hidden frame first, so nothing flickers while the parts are built.
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
+    keyKeeper_ = new KeyKeeper(this);
+    qApp->installEventFilter(keyKeeper_);
     setLayoutDirection(Qt::LeftToRight);
     setMinimumSize(352, 198);
     resize(900, 600);
@@ -319,10 +373,9 @@ bool Win::event(QEvent* e)
             PlayPause(-1);
             return true;
         case Qt::Key_BracketLeft:
-            main_->Foot()->RateControl()->Change(-1, true);
-            return true;
         case Qt::Key_BracketRight:
-            main_->Foot()->RateControl()->Change(1, true);
+            main_->Foot()->RateControl()->Change(key->key() == Qt::Key_BracketLeft ? -1 : 1, true);
+            ShowValue(main_->Foot()->RateControl()->Slider());
             return true;
         case Qt::Key_Escape:
             if (isFullScreen())
@@ -330,6 +383,8 @@ bool Win::event(QEvent* e)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (keyKeeper_->FieldReturn())
+                return true;
             ToggleFullScreen();
             return true;
         case Qt::Key_Left:
@@ -342,10 +397,9 @@ bool Win::event(QEvent* e)
             main_->CaptionControl()->Toggle();
             return true;
         case Qt::Key_Up:
-            main_->Foot()->Gain()->Change(1, true);
-            return true;
         case Qt::Key_Down:
-            main_->Foot()->Gain()->Change(-1, true);
+            main_->Foot()->Gain()->Change(key->key() == Qt::Key_Up ? 1 : -1, true);
+            ShowValue(main_->Foot()->Gain()->Slider());
             return true;
         default:
             break;
@@ -361,17 +415,44 @@ bool Win::event(QEvent* e)
         main_->Activity(true);
         break;
     case QEvent::WindowActivate:
-        if (Config::Get().ppause)
+        // Sent before Qt gives the focus back, which without a visible focus widget goes to the
+        // first button of the head bar (and Space would pin the window).
+        if (!focusWidget() || !focusWidget()->isVisible()) {
+            SWelcome* welcome = side_->Welcome();
+            QWidget* first = welcome && welcome->isVisible() ? welcome->CodeField() : nullptr;
+            (first ? first : this)->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        // Only a video that losing the focus paused plays on, never one the learner paused.
+        if (focusPaused_)
             PlayPause(1);
         break;
     case QEvent::WindowDeactivate:
-        if (Config::Get().ppause)
+        if (Config::Get().ppause && playing_) {
             PlayPause(0);
+            focusPaused_ = !playing_;
+        }
         break;
     default:
         break;
     }
     return QFrame::event(e);
+}
+
+bool Win::focusNextPrevChild(bool next)
+{
+    // Qt hands the focus of a widget being hidden to the next one in the chain, which after a
+    // click would be a button that takes Space and shows a focus frame; the window takes it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this && isAncestorOf(focus) && !focus->isVisible()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QFrame::focusNextPrevChild(next);
+}
+
+void Win::ShowValue(const WSlider* slider)
+{
+    main_->Notify(slider->accessibleName() + QLatin1Char(' ') + slider->ValueText(), 1500);
 }
 
 bool Win::eventFilter(QObject* watched, QEvent* e)
@@ -423,9 +504,15 @@ bool Win::eventFilter(QObject* watched, QEvent* e)
         if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             PlayPause(-1);
         return true;
-    case QEvent::Wheel:
-        main_->Foot()->Gain()->Change(static_cast<QWheelEvent*>(e)->angleDelta().y() > 0 ? 1 : -1, true);
+    case QEvent::Wheel: {
+        // A sideways turn (a tilted wheel, a touchpad's swipe) is not a volume step.
+        const int turn = static_cast<QWheelEvent*>(e)->angleDelta().y();
+        if (turn != 0) {
+            main_->Foot()->Gain()->Change(turn > 0 ? 1 : -1, true);
+            ShowValue(main_->Foot()->Gain()->Slider());
+        }
         return true;
+    }
     case QEvent::HoverMove:
         main_->Activity(true);
         return true;
@@ -489,6 +576,7 @@ bool Win::PlayPause(int mode)
 {
     if (!decoder_)
         return false;
+    focusPaused_ = false;
     main_->Activity(true);
     playing_ = decoder_->Pause(mode);
     main_->Foot()->SetPlaying(playing_);

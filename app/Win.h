@@ -15,6 +15,7 @@
 
 class Backoff;
 class Decoder;
+class KeyKeeper;
 class QGridLayout;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -25,6 +26,7 @@ class WExam;
 class WMain;
 class WMedia;
 class WSide;
+class WSlider;
 struct AVFrame;
 struct RefreshReply;
 struct ServiceReply;
@@ -79,6 +81,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
     bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -97,6 +100,8 @@ private:
     void Jump(int seconds, int flags);
     bool JumpButton(Qt::MouseButton button); // the Back and Forward buttons; false for others
     void SetOnTop(bool onTop);
+    // Shows a control's new value over the main area for a moment (a key or a wheel changed it).
+    void ShowValue(const WSlider* slider);
     void ToggleFullScreen();
     QSize DevicePixels(const QSize& size) const;
     void CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, const QJsonArray& storedData,
@@ -124,6 +129,7 @@ private:
     bool dragging_ = false;
     bool courseOpen_ = false;
     bool playing_ = false;
+    bool focusPaused_ = false; // losing the focus paused the video (and so regaining it resumes)
     int position_ = 0;
     int runStart_ = 0;
     int narrow_ = -1;
@@ -135,6 +141,7 @@ private:
     QByteArray cid_;
     QJsonObject learner_;
     Decoder* decoder_ = nullptr;
+    KeyKeeper* keyKeeper_ = nullptr;
     // Rows belong to the content pane, which rebuilds them when another course opens.
     QPointer<WContent> current_;
     QPointer<WMedia> currentMedia_;

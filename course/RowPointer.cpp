@@ -85,7 +85,8 @@ void KeyRow(QWidget* row, const QString& name, const QString& description)
     }();
     Q_UNUSED(installed)
     row->setProperty(kRow, true);
-    row->setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab, never taken by a click: after a click the window keeps its keys.
+    row->setFocusPolicy(Qt::TabFocus);
     row->setAttribute(Qt::WA_StyledBackground); // for the focus frame of the style sheet
     row->setAccessibleName(name);
     row->setAccessibleDescription(description);
@@ -98,7 +99,7 @@ bool RowKeys(QWidget* row, QEvent* event, const std::function<void()>& open,
     if (event->type() == QEvent::FocusIn) {
         // The focused row is its list's one Tab stop, so Tab leaves the list in one step.
         for (QWidget* other : Rows(row, &area))
-            other->setFocusPolicy(other == row ? Qt::StrongFocus : Qt::ClickFocus);
+            other->setFocusPolicy(other == row ? Qt::TabFocus : Qt::NoFocus);
         if (area)
             area->ensureWidgetVisible(row, 0, 0);
         return false;

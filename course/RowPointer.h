@@ -15,8 +15,9 @@ bool RowPointer(QEvent* event, const std::function<void()>& open,
                 const std::function<void(const QPoint& globalPos)>& menu);
 
 // Makes a widget a row of its pane's list for the keyboard and for screen readers: it takes the
-// focus (one row of a list is a Tab stop at a time, the one focused last), shows a focus frame,
-// and is announced as a list item with this name and description.
+// focus from the keyboard only, never from a click (one row of a list is a Tab stop at a time,
+// the one focused last), shows a focus frame, and is announced as a list item with this name
+// and description.
 void KeyRow(QWidget* row, const QString& name, const QString& description);
 
 // How such a row answers the keys: Return or Enter opens it, Up and Down move the focus to the

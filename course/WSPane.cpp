@@ -44,6 +44,13 @@ WSPane::WSPane(QWidget* parent) : WPane(parent)
     });
     connect(field_, &QLineEdit::textEdited, this, &WSPane::Edited);
     connect(&timer_, &QTimer::timeout, this, &WSPane::Fire);
+    // Return is the field's own: it runs a waiting search at once.
+    connect(field_, &QLineEdit::returnPressed, this, [this] {
+        if (timer_.isActive()) {
+            timer_.stop();
+            Fire();
+        }
+    });
     connect(close_, &QPushButton::clicked, this, &WSPane::Close);
 }
 

@@ -6,8 +6,7 @@ LTime::LTime(QWidget* parent) : QLabel(parent) {}
 
 QString LTime::FormatFor(int duration)
 {
-    if (duration < 60)
-        return QStringLiteral("ss");
+    // Under a minute too: "0:07/0:45" reads as a time where "07/45" reads as a fraction.
     if (duration < 600)
         return QStringLiteral("m:ss");
     if (duration < 3600)

@@ -7,7 +7,7 @@ class LTime : public QLabel {
 public:
     explicit LTime(QWidget* parent = nullptr);
 
-    // The item's length and the format its times are written in ("ss", "m:ss", ...).
+    // The item's length and the format its times are written in ("m:ss", "mm:ss", ...).
     void SetTotal(int seconds, const QString& format);
     void SetTime(int seconds);
 

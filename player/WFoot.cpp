@@ -50,6 +50,7 @@ WFoot::WFoot(QWidget* parent)
     // The seek bar is reached with Tab; its arrow keys step through the item.
     slider_->setFocusPolicy(Qt::TabFocus);
     slider_->setAccessibleName(tr("Position"));
+    slider_->SetTimeTips(true);
     slider_->SetValueText([this](int seconds) {
         return tr("%1 of %2").arg(WContent::FormatTime(seconds), WContent::FormatTime(slider_->maximum()));
     });

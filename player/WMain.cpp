@@ -64,7 +64,6 @@ void WMain::Init()
     notice_->hide();
     noticeTimer_ = new QTimer(this);
     noticeTimer_->setSingleShot(true);
-    noticeTimer_->setInterval(6000);
     connect(noticeTimer_, &QTimer::timeout, notice_, &QWidget::hide);
     captions_ = new Captions(caption_, foot_->CaptionButton(), this);
     // The area takes the focus so that Tab can bring the keys back to it from the bars and
@@ -164,13 +163,18 @@ void WMain::Paint(AVFrame* frame)
 
 void WMain::NoSound()
 {
+    Notify(tr("No Sound Device."), 6000);
+}
+
+void WMain::Notify(const QString& text, int ms)
+{
     if (!ready_)
         return;
-    notice_->setText(tr("No Sound Device."));
+    notice_->setText(text);
     Layout();
     notice_->show();
     notice_->raise();
-    noticeTimer_->start();
+    noticeTimer_->start(ms);
 }
 
 void WMain::Loading(double progress, const QString& message)
@@ -325,11 +329,14 @@ void WMain::Layout()
     for (QWidget* view :
          {static_cast<QWidget*>(load_), static_cast<QWidget*>(image_), static_cast<QWidget*>(error_)})
         view->setGeometry(0, 0, w, h);
-    // Pages start under the head bar, which stays up while they are read.
+    // Pages start under the head bar, which stays up while they are read, and end above a
+    // strip of their own for the sidebar button, which so never covers an answer or a line.
     const int top = std::min(head_->height(), h / 2);
-    exam_->setGeometry(0, top, w, h - top);
-    text_->setGeometry(0, top, w, h - top);
-    side_->move(w - 48, h - 48);
+    const int strip = side_->height() + 14;
+    const int page = std::max(h - top - strip, 0);
+    exam_->setGeometry(0, top, w, page);
+    text_->setGeometry(0, top, w, page);
+    side_->move(w - 48, top + page + 7);
     const int noticeWidth = std::min(w - 20, 420);
     notice_->setFixedWidth(noticeWidth);
     notice_->adjustSize();

@@ -41,6 +41,8 @@ public:
     void ShowError(int code, int sub, const QString& message);
     // A short notice over the playing video that it goes on without sound.
     void NoSound();
+    // A short text over the area for ms milliseconds (a new volume, a new rate).
+    void Notify(const QString& text, int ms);
     void ShowText(WText* item);
     void ShowExam(WExam* item);
     void Idle();

@@ -1,6 +1,7 @@
 #include "player/WSlider.h"
 
 #include "app/Shell.h"
+#include "course/WContent.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -130,19 +131,38 @@ void WSlider::mouseMoveEvent(QMouseEvent* e)
     QSlider::mouseMoveEvent(&clamped);
 }
 
+int WSlider::ValueAt(int x) const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int from = groove.x();
+    const int span = groove.right() - handle.width() + 1 - from;
+    return QStyle::sliderValueFromPosition(minimum(), maximum(), x - handle.width() / 2 - from, span,
+                                           option.upsideDown);
+}
+
 bool WSlider::event(QEvent* e)
 {
-    if (e->type() != QEvent::ToolTip || chapters_.isEmpty())
+    const bool times = timeTips_ && maximum() > 0;
+    if (e->type() != QEvent::ToolTip || (chapters_.isEmpty() && !times))
         return QSlider::event(e);
     auto* help = static_cast<QHelpEvent*>(e);
     // The blank tip first makes Qt move an open tip instead of keeping the old text.
     QToolTip::showText(help->globalPos(), QStringLiteral(" "), this);
     const int maximum = std::max(this->maximum(), 1);
+    // With times, the chapter is the one of the time shown, so the two never disagree.
+    const int at = times ? ValueAt(help->pos().x()) : -1;
     QString name;
     for (const Chapter& chapter : chapters_) {
-        if (qRound(double(width() - 2) * chapter.start / maximum) <= help->pos().x())
+        if (times ? chapter.start <= at
+                  : qRound(double(width() - 2) * chapter.start / maximum) <= help->pos().x())
             name = chapter.name;
     }
+    if (times)
+        name = name.isEmpty() ? WContent::FormatTime(at)
+                              : WContent::FormatTime(at) + QStringLiteral("  ") + name;
     if (!name.isEmpty())
         QToolTip::showText(help->globalPos(), name, this);
     return true;

@@ -33,6 +33,8 @@ public:
     // What screen readers say as the value (the number itself when none is set).
     void SetValueText(std::function<QString(int value)> text) { valueText_ = std::move(text); }
     QString ValueText() const;
+    // The seek bar's tip: the time under the pointer, beside the chapter there.
+    void SetTimeTips(bool on) { timeTips_ = on; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -41,6 +43,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The value a click at this x would set (the handle's centre there).
+    int ValueAt(int x) const;
+
+    bool timeTips_ = false;
     QColor track_{QStringLiteral("#555")};
     QColor downloaded_{QStringLiteral("#CCC")};
     QColor played_;

@@ -59,12 +59,12 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("remaining");
-        QTest::newRow("45 s") << 45 << 7 << "ss"
-                              << "07/45"
-                              << "-38/45";
-        QTest::newRow("59 s") << 59 << 59 << "ss"
-                              << "59/59"
-                              << "-00/59";
+        QTest::newRow("45 s") << 45 << 7 << "m:ss"
+                              << "0:07/0:45"
+                              << "-0:38/0:45";
+        QTest::newRow("59 s") << 59 << 59 << "m:ss"
+                              << "0:59/0:59"
+                              << "-0:00/0:59";
         QTest::newRow("1 min") << 60 << 5 << "m:ss"
                                << "0:05/1:00"
                                << "-0:55/1:00";

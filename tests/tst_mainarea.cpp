@@ -2,6 +2,7 @@
 // choice of video view; the head bar and the spinner.
 #include "app/Config.h"
 #include "course/BButton.h"
+#include "course/MExam.h"
 #include "course/MLoad.h"
 #include "course/WContent.h"
 #include "player/MImage.h"
@@ -87,7 +88,9 @@ private slots:
         main.resize(2000, 600);
         QCOMPARE(main.VideoWidget()->geometry(), QRect(466, 0, 1067, 600));
         QCOMPARE(main.Foot()->geometry(), QRect(0, 600 - 125, 2000, 125));
-        QCOMPARE(main.SideButton()->pos(), QPoint(2000 - 48, 600 - 48));
+        // In the strip under the pages, which end above it.
+        QCOMPARE(main.SideButton()->pos(), QPoint(2000 - 48, 600 - 41));
+        QCOMPARE(main.Exam()->geometry().bottom(), 600 - 48 - 1);
         QCOMPARE(main.Image()->geometry(), QRect(0, 0, 2000, 600));
         // An item without a picture size hides the view and divides by nothing.
         main.Started(item.get(), 0, 0);

@@ -787,15 +787,15 @@ void TestWindow::playing()
         Qt::QueuedConnection);
     Player* player = win.Engine()->Presenter();
 
-    // Opened with a click on its row, which then holds the keyboard focus as it does for a
-    // learner: the window's keys must reach the window from there.
+    // Opened with a click on its row, which leaves the keyboard focus with the window: the
+    // window's keys reach the window from there.
     win.show();
     win.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&win));
     QTest::mouseClick(s.Row(s.video), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(probe.started > 0 || !probe.errors.isEmpty(), qPrintable(ErrorText(win)),
                               60000);
-    QCOMPARE(QApplication::focusWidget(), s.Row(s.video));
+    QVERIFY(QApplication::focusWidget() != s.Row(s.video));
     const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     QVERIFY2(probe.errors.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3")
                                                     .arg(probe.errors.value(0).code)
