@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 #include <QtEndian>
@@ -249,6 +250,14 @@ bool MakeMedia(const QString& mediaDir, QString* error)
 {
     if (!QDir().mkpath(mediaDir)) {
         *error = QStringLiteral("cannot make the media folder %1").arg(mediaDir);
+        return false;
+    }
+    // Two servers started at once on one build folder (a test and the demo beside it) would
+    // write the same half-made files; the second waits for the first and finds them made.
+    QLockFile lock(QDir(mediaDir).filePath(QStringLiteral(".lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(300000)) {
+        *error = QStringLiteral("media folder %1 stays locked").arg(mediaDir);
         return false;
     }
     const Clip clips[] = {
