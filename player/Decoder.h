@@ -5,6 +5,7 @@
 #include "player/Disposable.h"
 #include "player/EX.h"
 #include "player/Frame.h"
+#include "player/Graphs.h"
 #include "player/Subtitles.h"
 
 #include <QAudioDeviceInfo>
@@ -271,6 +272,7 @@ private:
     int videoIndex_ = -1;
     AVFilterContext* ain_ = nullptr;
     AVFilterContext* aout_ = nullptr;
+    Graphs::Speakers speakers_; // of the output device
     AVFilterContext* vin_ = nullptr;
     AVFilterContext* vout_ = nullptr;
     int audioRate_ = 0;

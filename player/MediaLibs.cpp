@@ -39,6 +39,7 @@ extern "C" {
     X(av_frame_unref)                                                                                        \
     X(av_free)                                                                                               \
     X(av_freep)                                                                                              \
+    X(av_get_bytes_per_sample)                                                                               \
     X(av_get_pix_fmt_name)                                                                                   \
     X(av_get_sample_fmt_name)                                                                                \
     X(av_index_search_timestamp)                                                                             \

@@ -1,0 +1,201 @@
+#include "ShapeMedia.h"
+
+#include "BuiltProgram.h"
+#include "TestMedia.h"
+
+#include "player/CacheFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QStringList>
+
+namespace ShapeMedia {
+
+namespace {
+
+QString g_error;
+
+// One program's run; "{out}" in its arguments is the file being made, "{in}" the step before's.
+struct Step {
+    QString program;
+    QStringList args;
+};
+
+QStringList Ffmpeg(const QStringList& args)
+{
+    return QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args;
+}
+
+// The 5.1 tones as ffmpeg's input, 6 s.
+QStringList SixTones()
+{
+    QStringList channels;
+    for (const int hz : Tones())
+        channels << QStringLiteral("0.25*sin(%1*2*PI*t)").arg(hz);
+    return {"-f", "lavfi", "-i", QStringLiteral("aevalsrc=%1:c=5.1:s=48000").arg(channels.join('|')),
+            "-t", "6"};
+}
+
+// Red above blue, 3 s at 25 fps, as ffmpeg's input.
+QStringList Halves(int width, int height)
+{
+    return {"-f",
+            "lavfi",
+            "-i",
+            QStringLiteral("color=c=red:s=%1x%2:r=25,drawbox=x=0:y=%3:w=%1:h=%3:c=blue:t=fill")
+                .arg(width)
+                .arg(height)
+                .arg(height / 2),
+            "-t",
+            "3"};
+}
+
+const QStringList kH264{"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p"};
+
+// The halves in square pixels, as a first step.
+Step Plain(int width, int height)
+{
+    return {"ffmpeg", Ffmpeg(Halves(width, height) + kH264 + QStringList{"-f", "mp4", "{out}"})};
+}
+
+Step Rotated(int degrees)
+{
+    return {"ffmpeg", Ffmpeg({"-i", "{in}", "-c", "copy", "-metadata:s:v",
+                              QStringLiteral("rotate=%1").arg(degrees), "-f", "mp4", "{out}"})};
+}
+
+Step Wav()
+{
+    return {"ffmpeg", Ffmpeg(SixTones() + QStringList{"-c:a", "pcm_s16le", "-f", "wav", "{out}"})};
+}
+
+QPair<QString, QList<Step>> Recipe(Kind kind)
+{
+    switch (kind) {
+    case SurroundAac:
+        return {"surround.m4a",
+                {{"ffmpeg", Ffmpeg(SixTones() + QStringList{"-c:a", "aac", "-f", "mp4", "{out}"})}}};
+    case SurroundAc3:
+        return {"surround-ac3.mka",
+                {{"ffmpeg", Ffmpeg(SixTones() + QStringList{"-c:a", "ac3", "-f", "matroska", "{out}"})}}};
+    case SurroundOpus:
+        return {"surround.opus", {Wav(), {"opusenc", {"--quiet", "{in}", "{out}"}}}};
+    case SurroundVorbis:
+        return {"surround.ogg", {Wav(), {"oggenc", {"--quiet", "-o", "{out}", "{in}"}}}};
+    case AspectInCodec:
+        return {"aspect-codec.ts",
+                {{"ffmpeg", Ffmpeg(Halves(320, 240) + kH264 +
+                                   QStringList{"-vf", "setsar=4/3", "-f", "mpegts", "{out}"})}}};
+    case AspectPasp:
+        return {"aspect-pasp.mp4",
+                {Plain(320, 240),
+                 {"ffmpeg", Ffmpeg({"-i", "{in}", "-c", "copy", "-aspect", "16:9", "-f", "mp4", "{out}"})}}};
+    case AspectMkvDisplay:
+        return {"aspect-display.mkv",
+                {Plain(320, 240),
+                 {"mkvmerge", {"--quiet", "-o", "{out}", "--display-dimensions", "0:427x240", "{in}"}}}};
+    case AspectMkvRatio:
+        return {
+            "aspect-ratio.mkv",
+            {Plain(320, 240), {"mkvmerge", {"--quiet", "-o", "{out}", "--aspect-ratio", "0:16/9", "{in}"}}}};
+    case Rotate90:
+        return {"rotate90.mp4", {Plain(320, 180), Rotated(90)}};
+    case Rotate180:
+        return {"rotate180.mp4", {Plain(320, 180), Rotated(180)}};
+    case Rotate270:
+        return {"rotate270.mp4", {Plain(320, 180), Rotated(270)}};
+    }
+    return {};
+}
+
+bool Run(const QString& folder, const Step& step, const QString& in, const QString& out)
+{
+    QStringList args = step.args;
+    for (QString& arg : args) {
+        if (arg == QLatin1String("{in}"))
+            arg = in;
+        else if (arg == QLatin1String("{out}"))
+            arg = out;
+    }
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(step.program, args);
+    if (process.waitForFinished(240000) && process.exitStatus() == QProcess::NormalExit &&
+        process.exitCode() == 0 && QFile::exists(out))
+        return true;
+    g_error = step.program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAll()) +
+              process.errorString();
+    return false;
+}
+
+} // namespace
+
+QList<Kind> All()
+{
+    QList<Kind> kinds;
+    for (int kind = SurroundAac; kind <= Rotate270; ++kind)
+        kinds << static_cast<Kind>(kind);
+    return kinds;
+}
+
+QList<int> Tones()
+{
+    return {300, 500, 700, 60, 900, 1100};
+}
+
+QString Path(Kind kind)
+{
+    const auto recipe = Recipe(kind);
+    const QString folder = BuiltProgram::BuildDir() + QStringLiteral("/test-media");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + recipe.first;
+    if (QFile::exists(path))
+        return path;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        g_error = QStringLiteral("cannot lock ") + path;
+        return {};
+    }
+    if (QFile::exists(path))
+        return path;
+    // Each step writes a file of its own; the last one's becomes the medium.
+    QString in;
+    for (int i = 0; i < recipe.second.size(); ++i) {
+        const QString out = folder + QStringLiteral("/part%1-").arg(i) + recipe.first +
+                            (i + 1 < recipe.second.size() ? QStringLiteral(".step") : QString());
+        QFile::remove(out);
+        if (!Run(folder, recipe.second[i], in, out))
+            return {};
+        if (!in.isEmpty())
+            QFile::remove(in);
+        in = out;
+    }
+    if (!QFile::rename(in, path)) {
+        g_error = QStringLiteral("cannot rename ") + in;
+        return {};
+    }
+    return path;
+}
+
+QString Error()
+{
+    return g_error;
+}
+
+MediaItem CachedItem(const QString& folder, Kind kind, const QByteArray& id)
+{
+    QFile file(Path(kind));
+    const QByteArray payload = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    TestMedia::WriteCache(QDir(folder).filePath(CacheFile::FileName(id, false)), payload, 3, id);
+    MediaItem item;
+    item.id = id;
+    item.size[0] = payload.size();
+    item.cdn[0] = 1;
+    return item;
+}
+
+} // namespace ShapeMedia
