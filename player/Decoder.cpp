@@ -446,7 +446,13 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 
         subtitles_.Open(format);
         opened_ = true;
-        emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
+        // The size the picture shows at: its display aspect, upright.
+        QSize shown(0, 0);
+        if (videoCodec_) {
+            const AVRational sar = av_guess_sample_aspect_ratio(format, videoStream_, nullptr);
+            shown = Graphs::DisplaySize(videoCodec_->width, videoCodec_->height, sar.num, sar.den, turns_);
+        }
+        emit Started(tag, shown.width(), shown.height());
         // Also the first report of the available seconds when nothing is left to download.
         const int available = Available();
         if (start != 0 && start < available && duration_ - start > 30) {
@@ -849,13 +855,14 @@ void Decoder::Commands()
     char reply[64];
     // Cleared before the sizes are read: a Size arriving meanwhile is applied at the next turn.
     if (videoCodec_ && !vgpu_ && sizeChanged_.exchange(false)) {
+        const int width = width_, height = height_;
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "w",
-                                          QByteArray::number(int(width_)).constData(), reply, sizeof reply,
-                                          0),
+                                          Graphs::ScaleWidth(width, height).toLatin1().constData(), reply,
+                                          sizeof reply, 0),
               Code::ScaleWidth);
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "h",
-                                          QByteArray::number(int(height_)).constData(), reply, sizeof reply,
-                                          0),
+                                          Graphs::ScaleHeight(width, height).toLatin1().constData(), reply,
+                                          sizeof reply, 0),
               Code::ScaleHeight);
     }
     if (tempoChanged_ && audioGraph_) {

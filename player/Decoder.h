@@ -186,6 +186,7 @@ private:
     std::atomic<int> height_{0};
     std::atomic<bool> stop_{true};
     std::atomic<bool> sizeChanged_{false};
+    int turns_ = 0; // clockwise quarter turns that show the video upright
     std::atomic<bool> tempoChanged_{false};
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};

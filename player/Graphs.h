@@ -2,6 +2,7 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -52,6 +53,22 @@ QAudioDeviceInfo ChooseDevice(const QString& adevice);
 QString VinArgs(int width, int height, int pixFmt, int sarNum, int sarDen, int tbNum, int tbDen);
 const char* ScaleAlgorithm(int vquality);
 QString ScaleArgs(int width, int height, int vquality);
+// The scale step's width and height within width x height (also its size commands): the largest
+// of the picture's display aspect (its sample aspect counted), not of its stored one.
+QString ScaleWidth(int width, int height);
+QString ScaleHeight(int width, int height);
+
+// Clockwise quarter turns (0 to 3) that show a picture upright, from its display matrix's
+// rotation (counter-clockwise degrees, av_display_rotation_get's).
+int QuarterTurns(double counterClockwise);
+// The filters (and their arguments) that turn a picture that many quarter turns clockwise.
+struct Turn {
+    const char* filter;
+    const char* args;
+};
+QVector<Turn> TurnSteps(int turns);
+// The size a picture of width x height with that sample aspect shows at, turned.
+QSize DisplaySize(int width, int height, int sarNum, int sarDen, int turns);
 
 // Decoding threads for a picture of that size on a machine with that many usable cores.
 int DecodeThreads(int cores, int width, int height);

@@ -39,9 +39,11 @@ extern "C" {
     X(av_frame_unref)                                                                                        \
     X(av_free)                                                                                               \
     X(av_freep)                                                                                              \
+    X(av_display_rotation_get)                                                                               \
     X(av_get_bytes_per_sample)                                                                               \
     X(av_get_pix_fmt_name)                                                                                   \
     X(av_get_sample_fmt_name)                                                                                \
+    X(av_guess_sample_aspect_ratio)                                                                          \
     X(av_index_search_timestamp)                                                                             \
     X(av_log_set_level)                                                                                      \
     X(av_malloc)                                                                                             \
@@ -52,6 +54,7 @@ extern "C" {
     X(av_read_frame)                                                                                         \
     X(av_rescale_q)                                                                                          \
     X(av_seek_frame)                                                                                         \
+    X(av_stream_get_side_data)                                                                               \
     X(avcodec_alloc_context3)                                                                                \
     X(avcodec_decode_subtitle2)                                                                              \
     X(avcodec_descriptor_get)                                                                                \
