@@ -86,6 +86,8 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
 {
     error = 0;
     attempt = 0;
+    offline = false;
+    unanswered_ = 0;
     stop = false;
     headerReady = false;
     SetMessage(QString());
@@ -260,6 +262,8 @@ void Downloader::Finished()
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
+    unanswered_ = status == 0 && net != QNetworkReply::NoError ? unanswered_ + 1 : 0;
+    offline = unanswered_ >= std::max(n, 1);
 
     if (stop || (net == QNetworkReply::NoError && status < 300)) {
         // A success that ended before the file is complete asks for the rest again at once when

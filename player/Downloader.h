@@ -63,6 +63,9 @@ public:
     std::atomic<qint64> bytes{0};
     std::atomic<int> version{3};
     std::atomic<int> attempt{0};
+    // Every host was tried since the last answer and none answered at all (no connection, no
+    // name, a time-out): what the file lacks cannot come for now.
+    std::atomic<bool> offline{false};
 
 private:
     void SetMessage(const QString& message);
@@ -77,7 +80,8 @@ private:
     std::function<void()> available_;
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
-    qint64 replyStart_ = 0; // bytes present when the current request was issued
+    qint64 replyStart_ = 0;          // bytes present when the current request was issued
+    std::atomic<int> unanswered_{0}; // requests in a row that got no answer at all
 
     mutable std::mutex mutex_; // prefix, path, message and server list
     QString prefix_;

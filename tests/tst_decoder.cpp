@@ -2,6 +2,7 @@
 // ctest: timeout=600
 #include "support/EngineProbe.h"
 #include "support/Holds.h"
+#include "support/ShapeMedia.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -383,6 +384,62 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2 s").arg(available).arg(held)));
         QVERIFY(!probe.downloading.isEmpty());
         QCOMPARE(probe.downloading.last(), available);
+        decoder.Stop(true);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // Partial files of the containers other writers make start offline, and the seconds they show
+    // as downloaded are there: a seek to the last of them plays from there. (The demuxers look
+    // beyond the part on disk while they open: for the last timestamps, the fragments, the tags
+    // and cues at the end; an MP3's cover is no sound.)
+    void partialOffline_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("part");
+        QTest::newRow("MPEG-TS") << int(ShapeMedia::TransportStream) << 0.5;
+        QTest::newRow("Ogg Vorbis (oggenc)") << int(ShapeMedia::OggVorbis) << 0.9;
+        QTest::newRow("Ogg Opus (opusenc)") << int(ShapeMedia::OggOpus) << 0.5;
+        QTest::newRow("fragmented MP4") << int(ShapeMedia::FragmentedMp4) << 0.5;
+        QTest::newRow("Matroska (mkvmerge)") << int(ShapeMedia::MkvmergeMkv) << 0.5;
+        QTest::newRow("WebM (mkvmerge)") << int(ShapeMedia::MkvmergeWebm) << 0.5;
+        QTest::newRow("MP3 with a large cover") << int(ShapeMedia::CoveredMp3) << 0.75;
+    }
+    void partialOffline()
+    {
+        VARNIO_SKIP_WITHOUT_HOST_TOOL("ffprobe");
+        QFETCH(int, kind);
+        QFETCH(double, part);
+        QFile file(ShapeMedia::Path(ShapeMedia::Kind(kind)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(ShapeMedia::Error()));
+        const QByteArray whole = file.readAll();
+        const QByteArray present = whole.left(int(whole.size() * part));
+        const int held = SecondsHeld(present);
+        QVERIFY(held > 10);
+        QVERIFY(TestMedia::WriteCache(CachePath(), present, 3, kId));
+        MediaItem item;
+        item.id = kId;
+        item.size[0] = whole.size();
+        item.cdn[0] = 1;
+        item.duration = ShapeMedia::Kind(kind) == ShapeMedia::CoveredMp3 ? 120 : 60; // as the course has it
+        Decoder decoder;
+        decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
+        EngineProbe probe(decoder);
+        decoder.Rate(2.0);
+        decoder.PlayItem(item, Tag(1));
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 60000);
+        const int available = decoder.Available();
+        const QString said = QStringLiteral("%1 s shown of %2 s there, of %3")
+                                 .arg(available)
+                                 .arg(held)
+                                 .arg(decoder.Duration());
+        QVERIFY2(available <= held, qPrintable(said));
+        if (available > 0) {
+            QVERIFY2(available >= held - std::max(4, decoder.Duration() / 10), qPrintable(said));
+            probe.Clear();
+            decoder.Seek(available, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 30000);
+            QVERIFY2(qAbs(probe.Seeked() - available) <= 1, qPrintable(QString::number(probe.Seeked())));
+        }
         decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
     }

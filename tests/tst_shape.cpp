@@ -79,8 +79,8 @@ private slots:
         QVERIFY(storage_.OpenDatabase());
         element_ = QJsonObject{{QStringLiteral("_id"), QStringLiteral("0123456789abcdef01234567")},
                                {QStringLiteral("name"), QStringLiteral("Lecture")}};
-        for (const ShapeMedia::Kind kind : ShapeMedia::All())
-            QVERIFY2(!ShapeMedia::Path(kind).isEmpty(), qPrintable(ShapeMedia::Error()));
+        for (int kind = ShapeMedia::AspectInCodec; kind <= ShapeMedia::Rotate270; ++kind)
+            QVERIFY2(!ShapeMedia::Path(ShapeMedia::Kind(kind)).isEmpty(), qPrintable(ShapeMedia::Error()));
     }
     void cleanupTestCase()
     {

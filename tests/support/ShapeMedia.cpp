@@ -66,9 +66,25 @@ Step Rotated(int degrees)
                               QStringLiteral("rotate=%1").arg(degrees), "-f", "mp4", "{out}"})};
 }
 
-Step Wav()
+Step Wav(const QStringList& input = SixTones())
 {
-    return {"ffmpeg", Ffmpeg(SixTones() + QStringList{"-c:a", "pcm_s16le", "-f", "wav", "{out}"})};
+    return {"ffmpeg", Ffmpeg(input + QStringList{"-c:a", "pcm_s16le", "-f", "wav", "{out}"})};
+}
+
+// A 440 Hz tone, and the test pattern: as long as the output is.
+const QStringList kTone{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+const QStringList kPattern{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25"};
+
+Step Movie(const QStringList& container)
+{
+    return {"ffmpeg",
+            Ffmpeg(kPattern + kTone + kH264 + QStringList{"-t", "60", "-c:a", "aac", "-b:a", "64k"} +
+                   container + QStringList{"{out}"})};
+}
+
+Step Remux(TestMedia::Kind kind, const QStringList& options = {})
+{
+    return {"mkvmerge", QStringList{"--quiet", "-o", "{out}"} + options + QStringList{TestMedia::Path(kind)}};
 }
 
 QPair<QString, QList<Step>> Recipe(Kind kind)
@@ -106,6 +122,54 @@ QPair<QString, QList<Step>> Recipe(Kind kind)
         return {"rotate180.mp4", {Plain(320, 180), Rotated(180)}};
     case Rotate270:
         return {"rotate270.mp4", {Plain(320, 180), Rotated(270)}};
+    case TransportStream:
+        return {"long.ts", {Movie({"-f", "mpegts"})}};
+    case OggVorbis:
+        return {"long-vorbis.ogg",
+                {Wav(kTone + QStringList{"-t", "60"}), {"oggenc", {"--quiet", "-o", "{out}", "{in}"}}}};
+    case OggOpus:
+        return {"long-opus.opus",
+                {Wav(kTone + QStringList{"-t", "60"}), {"opusenc", {"--quiet", "{in}", "{out}"}}}};
+    case FragmentedMp4:
+        return {"fragmented.mp4", {Movie({"-movflags", "frag_keyframe+empty_moov", "-f", "mp4"})}};
+    case MkvmergeMkv:
+        return {"long-mkvmerge.mkv", {Remux(TestMedia::MatroskaLong)}};
+    case MkvmergeWebm:
+        return {"long-mkvmerge.webm", {Remux(TestMedia::WebM, {"--webm"})}};
+    case CoveredMp3:
+        return {
+            "covered.mp3",
+            {{"ffmpeg",
+              Ffmpeg(
+                  {"-f",
+                   "lavfi",
+                   "-i",
+                   "sine=frequency=440:sample_rate=44100",
+                   "-f",
+                   "lavfi",
+                   "-i",
+                   "color=s=1000x1000,format=rgb24,geq=r='random(1)*255':g='random(2)*255':b='random(3)*255'",
+                   "-map",
+                   "0:a",
+                   "-map",
+                   "1:v",
+                   "-t",
+                   "120",
+                   "-frames:v",
+                   "1",
+                   "-c:a",
+                   "libmp3lame",
+                   "-b:a",
+                   "128k",
+                   "-c:v",
+                   "png",
+                   "-disposition:v",
+                   "attached_pic",
+                   "-id3v2_version",
+                   "3",
+                   "-f",
+                   "mp3",
+                   "{out}"})}}};
     }
     return {};
 }
@@ -136,7 +200,7 @@ bool Run(const QString& folder, const Step& step, const QString& in, const QStri
 QList<Kind> All()
 {
     QList<Kind> kinds;
-    for (int kind = SurroundAac; kind <= Rotate270; ++kind)
+    for (int kind = SurroundAac; kind <= CoveredMp3; ++kind)
         kinds << static_cast<Kind>(kind);
     return kinds;
 }

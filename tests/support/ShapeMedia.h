@@ -6,10 +6,11 @@
 #include <QList>
 #include <QString>
 
-// Test media of other shapes than TestMedia's, made once per build folder into the same media
-// folder: 5.1 sound with a tone of its own on each speaker, pictures whose aspect ratio only the
-// codec or only the container gives, rotated pictures. Written by ffmpeg and by the other
-// writers courses come from (opusenc, oggenc, mkvmerge).
+// Test media of other shapes and writers than TestMedia's, made once per build folder into the
+// same media folder: 5.1 sound with a tone of its own on each speaker, pictures whose aspect
+// ratio only the codec or only the container gives, rotated pictures, containers whose partial
+// files demuxers read differently. Written by ffmpeg and by the other writers courses come from
+// (opusenc, oggenc, mkvmerge).
 namespace ShapeMedia {
 
 enum Kind {
@@ -28,6 +29,15 @@ enum Kind {
     Rotate90,
     Rotate180,
     Rotate270,
+    // 60 s of a 440 Hz tone, with the 160x120 25 fps test pattern where there is video:
+    TransportStream, // H.264/AAC MPEG-TS (ffmpeg)
+    OggVorbis,       // oggenc, from a WAV file
+    OggOpus,         // opusenc, from a WAV file
+    FragmentedMp4,   // H.264/AAC MP4 in fragments from one key frame to the next (ffmpeg)
+    MkvmergeMkv,     // TestMedia's MatroskaLong written again by mkvmerge (cues and tags at the end)
+    MkvmergeWebm,    // TestMedia's WebM written again by mkvmerge
+    // 120 s MP3 at 128 kbit/s after an ID3v2 tag with a 3 MB cover picture (ffmpeg):
+    CoveredMp3,
 };
 QList<Kind> All();
 
