@@ -403,12 +403,13 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         OpenInput();
         // A partial file opened offline lacks what its duration is read from (the last
         // timestamps of an MPEG-TS or Ogg file): the course knows it.
-        AVFormatContext* opened = format_.get();
-        if (item.duration > 0 &&
-            (cutShort_ || duration_ < 0 || opened->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE))
+        AVFormatContext* format = format_.get();
+        courseDuration_ =
+            item.duration > 0 &&
+            (cutShort_ || duration_ < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE);
+        if (courseDuration_)
             duration_ = item.duration;
 
-        AVFormatContext* format = format_.get();
         int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
             video = -1; // a cover picture is no video
@@ -765,7 +766,7 @@ void Decoder::SeekNow()
     }
     if (stream) {
         int64_t ts = std::llround(target * stream->time_base.den / std::max(stream->time_base.num, 1));
-        if (stream->duration != AV_NOPTS_VALUE)
+        if (stream->duration != AV_NOPTS_VALUE && !courseDuration_) // not one of a cut end
             ts = std::min<int64_t>(ts, stream->duration);
         ts = std::max<int64_t>(ts, 0);
         int flags = AVSEEK_FLAG_ANY;

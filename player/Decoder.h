@@ -258,6 +258,7 @@ private:
     std::atomic<long long> tagBytes_{0}; // TagBytes() of the open item
     int indexMissing_ = -1;              // IndexMissing() of the open item, -1 before it is known
     bool cutShort_ = false;              // the open read an end offline that is not the file's
+    bool courseDuration_ = false;        // duration_ is the course's: the file's own was not known
     std::atomic<long long> totalSize_{0};
     long long readPos_ = 0;
     bool failed_ = false; // a callback recorded failure_ for the engine to throw

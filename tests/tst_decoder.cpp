@@ -397,7 +397,7 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<double>("part");
         QTest::newRow("MPEG-TS") << int(ShapeMedia::TransportStream) << 0.5;
-        QTest::newRow("Ogg Vorbis (oggenc)") << int(ShapeMedia::OggVorbis) << 0.9;
+        QTest::newRow("Ogg Vorbis (oggenc)") << int(ShapeMedia::OggVorbis) << 0.5;
         QTest::newRow("Ogg Opus (opusenc)") << int(ShapeMedia::OggOpus) << 0.5;
         QTest::newRow("fragmented MP4") << int(ShapeMedia::FragmentedMp4) << 0.5;
         QTest::newRow("Matroska (mkvmerge)") << int(ShapeMedia::MkvmergeMkv) << 0.5;
