@@ -123,7 +123,8 @@ QPair<QString, QList<Step>> Recipe(Kind kind)
     case Rotate270:
         return {"rotate270.mp4", {Plain(320, 180), Rotated(270)}};
     case TransportStream:
-        return {"long.ts", {Movie({"-f", "mpegts"})}};
+        // Starting at 0, not at ffmpeg's usual 1.4 s: a clock that starts late is another case.
+        return {"long.ts", {Movie({"-muxdelay", "0", "-muxpreload", "0", "-f", "mpegts"})}};
     case OggVorbis:
         return {"long-vorbis.ogg",
                 {Wav(kTone + QStringList{"-t", "60"}), {"oggenc", {"--quiet", "-o", "{out}", "{in}"}}}};

@@ -30,7 +30,7 @@ enum Kind {
     Rotate180,
     Rotate270,
     // 60 s of a 440 Hz tone, with the 160x120 25 fps test pattern where there is video:
-    TransportStream, // H.264/AAC MPEG-TS (ffmpeg)
+    TransportStream, // H.264/AAC MPEG-TS starting at 0 (ffmpeg)
     OggVorbis,       // oggenc, from a WAV file
     OggOpus,         // opusenc, from a WAV file
     FragmentedMp4,   // H.264/AAC MP4 in fragments from one key frame to the next (ffmpeg)
