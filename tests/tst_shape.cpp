@@ -71,14 +71,11 @@ class TestShape : public QObject {
 
     TempStorage storage_;
     QTemporaryDir folder_;
-    QJsonObject element_;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(storage_.OpenDatabase());
-        element_ = QJsonObject{{QStringLiteral("_id"), QStringLiteral("0123456789abcdef01234567")},
-                               {QStringLiteral("name"), QStringLiteral("Lecture")}};
         for (int kind = ShapeMedia::AspectInCodec; kind <= ShapeMedia::Rotate270; ++kind)
             QVERIFY2(!ShapeMedia::Path(ShapeMedia::Kind(kind)).isEmpty(), qPrintable(ShapeMedia::Error()));
     }
@@ -120,7 +117,9 @@ private slots:
             QSKIP("no OpenGL on this display");
         Config::Get().vgpu = gpu;
         const MediaItem item = ShapeMedia::CachedItem(folder_.path(), ShapeMedia::Kind(kind), kId);
-        WMedia row(1, element_, nullptr, nullptr, QDir(), nullptr);
+        // The learner's row of a video lecture.
+        WMedia row(1, QJsonObject{{QStringLiteral("_id"), QString::fromLatin1(kId.toHex())}}, nullptr,
+                   nullptr, QDir(), nullptr);
         static_cast<MediaItem&>(row) = item;
 
         WMain main;

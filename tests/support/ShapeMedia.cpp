@@ -214,36 +214,24 @@ QList<int> Tones()
 QString Path(Kind kind)
 {
     const auto recipe = Recipe(kind);
-    const QString folder = BuiltProgram::BuildDir() + QStringLiteral("/test-media");
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + recipe.first;
-    if (QFile::exists(path))
-        return path;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) {
-        g_error = QStringLiteral("cannot lock ") + path;
-        return {};
-    }
-    if (QFile::exists(path))
-        return path;
-    // Each step writes a file of its own; the last one's becomes the medium.
-    QString in;
-    for (int i = 0; i < recipe.second.size(); ++i) {
-        const QString out = folder + QStringLiteral("/part%1-").arg(i) + recipe.first +
-                            (i + 1 < recipe.second.size() ? QStringLiteral(".step") : QString());
-        QFile::remove(out);
-        if (!Run(folder, recipe.second[i], in, out))
-            return {};
-        if (!in.isEmpty())
-            QFile::remove(in);
-        in = out;
-    }
-    if (!QFile::rename(in, path)) {
-        g_error = QStringLiteral("cannot rename ") + in;
-        return {};
-    }
-    return path;
+    return TestMedia::MakeOnce(
+        recipe.first,
+        [&recipe](const QString& folder) {
+            // Each step writes a file of its own; the last one's becomes the medium.
+            QString in;
+            for (int i = 0; i < recipe.second.size(); ++i) {
+                const QString out = folder + QStringLiteral("/part%1-").arg(i) + recipe.first +
+                                    (i + 1 < recipe.second.size() ? QStringLiteral(".step") : QString());
+                QFile::remove(out);
+                if (!Run(folder, recipe.second[i], in, out))
+                    return QString();
+                if (!in.isEmpty())
+                    QFile::remove(in);
+                in = out;
+            }
+            return in;
+        },
+        &g_error);
 }
 
 QString Error()
