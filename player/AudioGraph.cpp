@@ -8,6 +8,10 @@
 
 #include <QAudioDeviceInfo>
 #include <QLocale>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -56,12 +60,125 @@ QString VolumeArgs(double volume, int aamp)
     return QStringLiteral("volume=") + Shortest(Gain(volume, aamp));
 }
 
-QString FormatArgs(int sampleRate, const QString& sampleName, int channels)
+QString FormatArgs(int sampleRate, const QString& sampleName, quint64 channelMask)
 {
-    return QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
+    // A layout of named channels: swresample then mixes them as ffmpeg's "-ac" does (a count
+    // alone would have it take the first channels as they come, the LFE among them).
+    return QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=0x%3")
         .arg(sampleRate)
         .arg(sampleName)
-        .arg(channels);
+        .arg(channelMask, 0, 16);
+}
+
+bool Speakers::Reordered() const
+{
+    for (int i = 0; i < order.size(); ++i)
+        if (order[i] != i)
+            return true;
+    return false;
+}
+
+namespace {
+
+// The backend's speakers for a stream of that many channels, in its order (0: none FFmpeg has).
+QVector<quint64> Declared(const QString& realm, int channels)
+{
+    QVector<quint64> declared;
+#ifdef Q_OS_LINUX
+    if (realm == QLatin1String("alsa")) {
+        // ALSA's default order: the rear pair before the centre and the LFE.
+        static const quint64 alsa[] = {AV_CH_FRONT_LEFT, AV_CH_FRONT_RIGHT,  AV_CH_BACK_LEFT,
+                                       AV_CH_BACK_RIGHT, AV_CH_FRONT_CENTER, AV_CH_LOW_FREQUENCY,
+                                       AV_CH_SIDE_LEFT,  AV_CH_SIDE_RIGHT};
+        for (int i = 0; channels > 2 && channels <= 8 && i < channels; ++i)
+            declared << alsa[i];
+    } else {
+        // Qt's own devices there are PulseAudio's, opened with its default map (AIFF's), whose
+        // six channels have no LFE and a single rear one; more are auxiliary, left silent.
+        static const quint64 aiff[][6] = {
+            {AV_CH_FRONT_CENTER},
+            {AV_CH_FRONT_LEFT, AV_CH_FRONT_RIGHT},
+            {AV_CH_FRONT_LEFT, AV_CH_FRONT_RIGHT, AV_CH_FRONT_CENTER},
+            {AV_CH_FRONT_LEFT, AV_CH_FRONT_CENTER, AV_CH_FRONT_RIGHT, AV_CH_BACK_CENTER},
+            {AV_CH_FRONT_LEFT, AV_CH_FRONT_RIGHT, AV_CH_FRONT_CENTER, AV_CH_BACK_LEFT, AV_CH_BACK_RIGHT},
+            {AV_CH_FRONT_LEFT, AV_CH_FRONT_LEFT_OF_CENTER, AV_CH_FRONT_CENTER, AV_CH_FRONT_RIGHT,
+             AV_CH_FRONT_RIGHT_OF_CENTER, AV_CH_BACK_CENTER},
+        };
+        const int known = std::min(std::max(channels, 1), 6);
+        for (int i = 0; i < channels; ++i)
+            declared << (i < known ? aiff[known - 1][i] : 0);
+    }
+#else
+    Q_UNUSED(realm)
+#endif
+    if (declared.isEmpty()) {
+        // Windows' default speakers for a count (the wave formats' order) are FFmpeg's own, as are
+        // one or two channels everywhere.
+        AVChannelLayout layout;
+        av_channel_layout_default(&layout, std::max(channels, 1));
+        for (int i = 0; i < 64 && declared.size() < layout.nb_channels; ++i)
+            if (layout.u.mask & (1ULL << i))
+                declared << (1ULL << i);
+    }
+    return declared;
+}
+
+// The sound's channels a set of speakers can play where they belong (side ones on rear ones,
+// as swresample puts them there).
+int Covered(quint64 speakers, quint64 sound)
+{
+    if (!(speakers & (AV_CH_SIDE_LEFT | AV_CH_SIDE_RIGHT)))
+        sound = (sound & ~(AV_CH_SIDE_LEFT | AV_CH_SIDE_RIGHT)) |
+                (sound & AV_CH_SIDE_LEFT ? AV_CH_BACK_LEFT : 0) |
+                (sound & AV_CH_SIDE_RIGHT ? AV_CH_BACK_RIGHT : 0);
+    return qPopulationCount(speakers & sound);
+}
+
+} // namespace
+
+Speakers DeviceSpeakers(const QString& realm, int channels, quint64 sound)
+{
+    // The fewest channels that place most of the sound's: PulseAudio's six would lose its rear
+    // pair where its five keep it.
+    QVector<quint64> declared;
+    int best = -1;
+    for (int n = 1; n <= std::max(channels, 1); ++n) {
+        const QVector<quint64> speakers = Declared(realm, n);
+        quint64 mask = 0;
+        for (const quint64 speaker : speakers)
+            mask |= speaker;
+        const int covered = Covered(mask, sound);
+        if (covered > best || (n == channels && sound == 0)) {
+            best = covered;
+            declared = speakers;
+        }
+    }
+    Speakers speakers;
+    for (const quint64 speaker : declared)
+        speakers.mask |= speaker;
+    for (const quint64 speaker : declared) {
+        // FFmpeg's channels come in the order of their bits.
+        speakers.order << (speaker ? qPopulationCount(speakers.mask & (speaker - 1)) : -1);
+    }
+    return speakers;
+}
+
+void Reorder(const Speakers& speakers, uint8_t* data, int samples, int bytesPerSample)
+{
+    const int channels = speakers.order.size();
+    QVarLengthArray<uint8_t, 64> frame(channels * bytesPerSample);
+    for (int s = 0; s < samples; ++s) {
+        uint8_t* at = data + size_t(s) * channels * bytesPerSample;
+        std::memcpy(frame.data(), at, size_t(frame.size()));
+        for (int i = 0; i < channels; ++i) {
+            const int from = speakers.order[i];
+            if (from >= 0)
+                std::memcpy(at + i * bytesPerSample, frame.data() + from * bytesPerSample,
+                            size_t(bytesPerSample));
+            else
+                std::memset(at + i * bytesPerSample, 0, size_t(bytesPerSample));
+        }
+    }
 }
 
 AudioChoice Normalise(QAudioFormat format)
@@ -100,6 +217,8 @@ AudioChoice ChooseFormat(const QAudioFormat& preferred, int channels, int arate,
                          bool amono)
 {
     QAudioFormat format = preferred;
+    if (preferred.channelCount() > 0)
+        channels = std::min(channels, preferred.channelCount());
     format.setChannelCount(amono ? 1 : channels);
     if (arate != 0)
         format.setSampleRate(arate);
@@ -189,10 +308,12 @@ bool Decoder::AudioGraph(AVStream* stream, AVStream* video)
     // A device that cannot take the chosen format gets its own preferred one instead.
     if (!device.isFormatSupported(choice.format))
         choice = Graphs::Normalise(device.preferredFormat());
-    AVFilterContext* format = FilterSteps::Create(
-        graph, "aformat", "aformat",
-        Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, choice.format.channelCount()),
-        Code::AformatCreate, Code::AformatInit);
+    speakers_ = Graphs::DeviceSpeakers(device.realm(), choice.format.channelCount(), layout.u.mask);
+    choice.format.setChannelCount(speakers_.order.size());
+    AVFilterContext* format =
+        FilterSteps::Create(graph, "aformat", "aformat",
+                            Graphs::FormatArgs(choice.format.sampleRate(), choice.sample, speakers_.mask),
+                            Code::AformatCreate, Code::AformatInit);
     aout_ = FilterSteps::Create(graph, "abuffersink", "aout", QString(), Code::AoutCreate, Code::AoutInit);
 
     FilterSteps::Link(ain_, tempo, Code::LinkAinAtempo);
@@ -248,6 +369,9 @@ void Decoder::AudioPacket()
             if (!out || av_buffersink_get_frame(aout_, out.get()) < 0)
                 break;
             out->pts = media;
+            if (speakers_.Reordered())
+                Graphs::Reorder(speakers_, out->data[0], out->nb_samples,
+                                av_get_bytes_per_sample(AVSampleFormat(out->format)));
             player_->Push(std::move(out));
         }
     }

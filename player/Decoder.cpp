@@ -324,7 +324,7 @@ int Decoder::Available()
             if (i >= index_.size()) {
                 // An index that ends before the download does (the key frames a Matroska file's
                 // first clusters named) says nothing about the rest.
-                candidate = Estimate(present, payloadSize_, duration_);
+                candidate = Estimate(present - tagBytes_, payloadSize_ - tagBytes_, duration_);
             } else if (i == 0) {
                 return available_;
             } else {
@@ -401,8 +401,15 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         if (stop_)
             throw EX();
         OpenInput();
-
+        // A partial file opened offline lacks what its duration is read from (the last
+        // timestamps of an MPEG-TS or Ogg file): the course knows it.
         AVFormatContext* format = format_.get();
+        courseDuration_ =
+            item.duration > 0 &&
+            (cutShort_ || duration_ < 0 || format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE);
+        if (courseDuration_)
+            duration_ = item.duration;
+
         int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
             video = -1; // a cover picture is no video
@@ -446,7 +453,13 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
 
         subtitles_.Open(format);
         opened_ = true;
-        emit Started(tag, videoCodec_ ? videoCodec_->width : 0, videoCodec_ ? videoCodec_->height : 0);
+        // The size the picture shows at: its display aspect, upright.
+        QSize shown(0, 0);
+        if (videoCodec_) {
+            const AVRational sar = av_guess_sample_aspect_ratio(format, videoStream_, nullptr);
+            shown = Graphs::DisplaySize(videoCodec_->width, videoCodec_->height, sar.num, sar.den, turns_);
+        }
+        emit Started(tag, shown.width(), shown.height());
         // Also the first report of the available seconds when nothing is left to download.
         const int available = Available();
         if (start != 0 && start < available && duration_ - start > 30) {
@@ -530,11 +543,15 @@ void Decoder::OpenInput()
     format->interrupt_callback.opaque = this;
     // On failure FFmpeg frees the context itself and nulls the pointer. An open that succeeded
     // while a callback recorded a failure (a stop) must still be owned before it is raised.
+    indexMissing_ = -1;
+    cutShort_ = false;
+    tagBytes_ = 0;
     int ret = avformat_open_input(&format, nullptr, nullptr, nullptr);
     format_.reset(format);
     if (failed_)
         Raise();
     Check(ret, Code::InputOpen);
+    tagBytes_ = TagBytes();
     ret = avformat_find_stream_info(format, nullptr);
     if (failed_)
         Raise();
@@ -581,9 +598,13 @@ int Decoder::Read(unsigned char* buffer, int size)
         return ReadTail(buffer, size);
     // A seek reads what it needs to find its place, often only a little: it waits only when
     // nothing at all lies ahead. Playback keeps a block ahead and buffers below that.
+    // Offline no block is coming: what is there is read, however little.
+    const bool nothingAhead = downloader_->bytes - headerSize_ <= readPos_;
     const bool wait =
-        seeking_ ? downloader_->bytes - headerSize_ <= readPos_ : downloader_->bytes - readPos_ < kBlock;
+        seeking_ || downloader_->offline ? nothingAhead : downloader_->bytes - readPos_ < kBlock;
     if (wait) {
+        if (nothingAhead && EndsOffline())
+            return AVERROR_EOF;
         Buffer();
         if (failed_)
             return AVERROR_EXIT;
@@ -633,6 +654,8 @@ int Decoder::ReadTail(unsigned char* buffer, int size)
             return Read(buffer, size); // the fill got there first
         if (SeekWaiting())
             return AVERROR(EAGAIN);
+        if (EndsOffline())
+            return AVERROR_EOF;
         if (const int error = downloader_->error) {
             std::lock_guard<std::mutex> lock(fileMutex_);
             return Fail(EX{error, static_cast<int>(file_.error()), {}});
@@ -660,7 +683,7 @@ void Decoder::Buffer()
             Fail(EX());
             return;
         }
-        if (SeekWaiting())
+        if (SeekWaiting() || EndsOffline())
             break;
         const qint64 got = downloader_->bytes - d;
         if (got >= need || downloader_->end >= 0)
@@ -746,7 +769,7 @@ void Decoder::SeekNow()
     }
     if (stream) {
         int64_t ts = std::llround(target * stream->time_base.den / std::max(stream->time_base.num, 1));
-        if (stream->duration != AV_NOPTS_VALUE)
+        if (stream->duration != AV_NOPTS_VALUE && !courseDuration_) // not one of a cut end
             ts = std::min<int64_t>(ts, stream->duration);
         ts = std::max<int64_t>(ts, 0);
         int flags = AVSEEK_FLAG_ANY;
@@ -852,13 +875,14 @@ void Decoder::Commands()
     char reply[64];
     // Cleared before the sizes are read: a Size arriving meanwhile is applied at the next turn.
     if (videoCodec_ && !vgpu_ && sizeChanged_.exchange(false)) {
+        const int width = width_, height = height_;
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "w",
-                                          QByteArray::number(int(width_)).constData(), reply, sizeof reply,
-                                          0),
+                                          Graphs::ScaleWidth(width, height).toLatin1().constData(), reply,
+                                          sizeof reply, 0),
               Code::ScaleWidth);
         Check(avfilter_graph_send_command(videoGraph_.get(), "vscale", "h",
-                                          QByteArray::number(int(height_)).constData(), reply, sizeof reply,
-                                          0),
+                                          Graphs::ScaleHeight(width, height).toLatin1().constData(), reply,
+                                          sizeof reply, 0),
               Code::ScaleHeight);
     }
     if (tempoChanged_ && audioGraph_) {
@@ -938,4 +962,82 @@ void Decoder::Close()
     av_frame_unref(audioFrame_.get());
     av_frame_unref(videoFrame_.get());
     failed_ = false;
+}
+
+bool Decoder::EndsOffline()
+{
+    if (!downloader_->offline || !(seeking_ || (!opened_ && !IndexMissing())))
+        return false;
+    cutShort_ = true;
+    return true;
+}
+
+bool Decoder::IndexMissing()
+{
+    if (indexMissing_ >= 0)
+        return indexMissing_ != 0;
+    const qint64 present = downloader_->bytes - headerSize_;
+    bool iso = false;
+    bool missing = false;
+    qint64 pos = 0;
+    for (int boxes = 0; boxes < 1000 && pos + 8 <= present; ++boxes) {
+        QByteArray head;
+        {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            if (!file_.seek(headerSize_ + pos))
+                break;
+            head = file_.read(16);
+        }
+        if (head.size() < 8)
+            break;
+        const auto* b = reinterpret_cast<const unsigned char*>(head.constData());
+        qint64 length = qint64(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+        const QByteArray type = head.mid(4, 4);
+        if (length == 1 && head.size() == 16) {
+            length = 0;
+            for (int i = 8; i < 16; ++i)
+                length = length << 8 | b[i];
+        } else if (length == 0) {
+            length = payloadSize_ - pos;
+        }
+        // A file of ISO boxes opens with one of these.
+        if (boxes == 0 && type != "ftyp" && type != "moov" && type != "free" && type != "wide" &&
+            type != "skip")
+            break;
+        iso = true;
+        if (type == "moov") {
+            missing = pos + length > present;
+            break;
+        }
+        if (length < 8)
+            break;
+        pos += length;
+        missing = true; // walked past the part on disk without meeting it
+    }
+    // Known once the walk ended inside what is on disk; offline nothing more arrives.
+    indexMissing_ = iso && missing ? 1 : 0;
+    return indexMissing_ != 0;
+}
+
+qint64 Decoder::TagBytes()
+{
+    qint64 pos = 0;
+    for (;;) {
+        QByteArray head;
+        {
+            std::lock_guard<std::mutex> lock(fileMutex_);
+            if (!file_.seek(headerSize_ + pos))
+                return pos;
+            head = file_.read(10);
+        }
+        if (head.size() < 10 || !head.startsWith("ID3"))
+            return pos;
+        const auto* b = reinterpret_cast<const unsigned char*>(head.constData());
+        // Its size is a 28-bit number in seven-bit bytes, without the header and footer.
+        const qint64 size =
+            qint64(b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f);
+        pos += 10 + size + ((b[5] & 0x10) ? 10 : 0);
+        if (pos >= payloadSize_)
+            return 0;
+    }
 }

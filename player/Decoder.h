@@ -5,6 +5,7 @@
 #include "player/Disposable.h"
 #include "player/EX.h"
 #include "player/Frame.h"
+#include "player/Graphs.h"
 #include "player/Subtitles.h"
 
 #include <QAudioDeviceInfo>
@@ -152,6 +153,16 @@ private:
     void Buffer();
     bool InTail() const; // the read position lies in the file's end, far beyond the fill
     int ReadTail(unsigned char* buffer, int size);
+    // While the item opens offline, what lies beyond the file's part on disk is not waited for:
+    // the demuxers look there only for what they can do without (a duration from the last
+    // timestamps, later fragments, tags, cues), except an MP4 index after the media data. Nor
+    // is it during a seek offline, whose search then keeps to the part on disk.
+    bool EndsOffline();
+    // An ISO media file (MP4, MOV) whose "moov" index is not wholly within its part on disk.
+    bool IndexMissing();
+    // Payload bytes of the ID3v2 tags before the first sound frame (a cover picture may be most
+    // of an MP3's first megabytes).
+    qint64 TagBytes();
 
     // AudioGraph.cpp. video: the item's video stream, if any. False when there is no output
     // device and the video goes on without sound.
@@ -185,6 +196,7 @@ private:
     std::atomic<int> height_{0};
     std::atomic<bool> stop_{true};
     std::atomic<bool> sizeChanged_{false};
+    int turns_ = 0; // clockwise quarter turns that show the video upright
     std::atomic<bool> tempoChanged_{false};
     std::atomic<bool> volumeChanged_{false};
     std::atomic<bool> seekPending_{false};
@@ -243,6 +255,10 @@ private:
     int version_ = 3;
     int headerSize_ = 184;
     std::atomic<long long> payloadSize_{0};
+    std::atomic<long long> tagBytes_{0}; // TagBytes() of the open item
+    int indexMissing_ = -1;              // IndexMissing() of the open item, -1 before it is known
+    bool cutShort_ = false;              // the open read an end offline that is not the file's
+    bool courseDuration_ = false;        // duration_ is the course's: the file's own was not known
     std::atomic<long long> totalSize_{0};
     long long readPos_ = 0;
     bool failed_ = false; // a callback recorded failure_ for the engine to throw
@@ -271,6 +287,7 @@ private:
     int videoIndex_ = -1;
     AVFilterContext* ain_ = nullptr;
     AVFilterContext* aout_ = nullptr;
+    Graphs::Speakers speakers_; // of the output device
     AVFilterContext* vin_ = nullptr;
     AVFilterContext* vout_ = nullptr;
     int audioRate_ = 0;

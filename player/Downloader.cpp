@@ -87,6 +87,8 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
 {
     error = 0;
     attempt = 0;
+    offline = false;
+    unanswered_ = 0;
     stop = false;
     headerReady = false;
     end = -1;
@@ -282,6 +284,8 @@ void Downloader::Finished()
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
+    unanswered_ = status == 0 && net != QNetworkReply::NoError ? unanswered_ + 1 : 0;
+    offline = unanswered_ >= std::max(n, 1);
 
     if (bytes > restarts_.Start())
         restarts_.Progress();

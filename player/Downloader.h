@@ -67,6 +67,9 @@ public:
     // Where the host's file ended, short of the size the course names (-1: not met). What lies
     // on disk then is all there is: playback ends there instead of waiting for more.
     std::atomic<qint64> end{-1};
+    // Every host was tried since the last answer and none answered at all (no connection, no
+    // name, a time-out): what the file lacks cannot come for now.
+    std::atomic<bool> offline{false};
 
 private:
     void SetMessage(const QString& message);
@@ -85,6 +88,7 @@ private:
     std::function<Space(const QString&)> space_;
     qint64 payload_ = 0;
     Restarts restarts_;
+    std::atomic<int> unanswered_{0}; // requests in a row that got no answer at all
 
     mutable std::mutex mutex_; // prefix, path, message and server list
     QString prefix_;

@@ -55,6 +55,9 @@ constexpr int LinkVformatVout = 630;
 constexpr int LinkVinVout = 631;
 constexpr int VideoGraphConfig = 632;
 constexpr int VformatCreate = 716;
+constexpr int VturnCreate = 717; // the steps that turn a rotated picture upright
+constexpr int VturnInit = 718;
+constexpr int LinkVturn = 719;
 
 // Audio decoder and graph.
 constexpr int AudioNoDecoder = 640;

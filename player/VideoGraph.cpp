@@ -18,6 +18,7 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/cpu.h>
+#include <libavutil/display.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -49,10 +50,47 @@ const char* ScaleAlgorithm(int vquality)
 
 QString ScaleArgs(int width, int height, int vquality)
 {
-    return QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
-        .arg(width)
-        .arg(height)
-        .arg(QLatin1String(ScaleAlgorithm(vquality)));
+    return QStringLiteral("w=%1:h=%2:flags=%3")
+        .arg(ScaleWidth(width, height), ScaleHeight(width, height), QLatin1String(ScaleAlgorithm(vquality)));
+}
+
+// "dar" is the scale filter's display aspect of its input (its sample aspect counted), which
+// force_original_aspect_ratio leaves out.
+QString ScaleWidth(int width, int height)
+{
+    return QStringLiteral("round(min(%1,%2*dar))").arg(width).arg(height);
+}
+
+QString ScaleHeight(int width, int height)
+{
+    return QStringLiteral("round(min(%2,%1/dar))").arg(width).arg(height);
+}
+
+int QuarterTurns(double counterClockwise)
+{
+    const long clockwise = std::lround(-counterClockwise / 90);
+    return int(((clockwise % 4) + 4) % 4);
+}
+
+QVector<Turn> TurnSteps(int turns)
+{
+    switch (turns) {
+    case 1:
+        return {{"transpose", "dir=clock"}};
+    case 2:
+        return {{"hflip", ""}, {"vflip", ""}};
+    case 3:
+        return {{"transpose", "dir=cclock"}};
+    default:
+        return {};
+    }
+}
+
+QSize DisplaySize(int width, int height, int sarNum, int sarDen, int turns)
+{
+    if (sarNum > 0 && sarDen > 0)
+        width = int(std::lround(double(width) * sarNum / sarDen));
+    return turns % 2 ? QSize(height, width) : QSize(width, height);
 }
 
 int DecodeThreads(int cores, int width, int height)
@@ -103,7 +141,11 @@ void Decoder::VideoGraph(AVStream* stream)
     graph->thread_type = AVFILTER_THREAD_SLICE;
     graph->nb_threads = vgpu_ ? 1 : 4;
 
-    const AVRational sar = context->sample_aspect_ratio;
+    // The container's aspect wins over the codec's, as FFmpeg's own tools have it.
+    const AVRational sar = av_guess_sample_aspect_ratio(format_.get(), stream, nullptr);
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    turns_ =
+        matrix ? Graphs::QuarterTurns(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix))) : 0;
     vin_ = FilterSteps::Create(graph, "buffer", "vin",
                                Graphs::VinArgs(context->width, context->height, context->pix_fmt, sar.num,
                                                sar.den > 0 ? sar.den : 1, stream->time_base.num,
@@ -111,19 +153,29 @@ void Decoder::VideoGraph(AVStream* stream)
                                Code::VinCreate, Code::VinInit);
     vout_ = FilterSteps::Create(graph, "buffersink", "vout", QString(), Code::VoutCreate, Code::VoutInit);
 
+    // Both views show the pictures as the graph makes them: turned upright here.
+    AVFilterContext* upright = vin_;
+    const QVector<Graphs::Turn> turns = Graphs::TurnSteps(turns_);
+    for (int i = 0; i < turns.size(); ++i) {
+        AVFilterContext* step =
+            FilterSteps::Create(graph, turns[i].filter, i == 0 ? "vturn" : "vturn2",
+                                QLatin1String(turns[i].args), Code::VturnCreate, Code::VturnInit, true);
+        FilterSteps::Link(upright, step, Code::LinkVturn);
+        upright = step;
+    }
     if (vgpu_) {
         if (context->pix_fmt == AV_PIX_FMT_YUV420P) {
-            FilterSteps::Link(vin_, vout_, Code::LinkVinVout);
+            FilterSteps::Link(upright, vout_, Code::LinkVinVout);
         } else {
             // The OpenGL view draws 8-bit 4:2:0 planes only.
             AVFilterContext* format =
                 FilterSteps::Create(graph, "format", "vformat", QStringLiteral("pix_fmts=yuv420p"),
                                     Code::VformatCreate, Code::VformatInit);
-            FilterSteps::Link(vin_, format, Code::LinkVinVout);
+            FilterSteps::Link(upright, format, Code::LinkVinVout);
             FilterSteps::Link(format, vout_, Code::LinkVformatVout);
         }
     } else {
-        Rescale::Steps(graph, vin_, vout_, width_, height_, config.vquality, true,
+        Rescale::Steps(graph, upright, vout_, width_, height_, config.vquality, true,
                        Rescale::QueuedFormat(context->pix_fmt));
     }
     Check(avfilter_graph_config(graph, nullptr), Code::VideoGraphConfig);
@@ -203,6 +255,9 @@ void Decoder::VideoOut()
         ++dropped_;
         return;
     }
+    // A frame's own aspect may differ from the stream's; the container's still wins.
+    videoFrame_->sample_aspect_ratio =
+        av_guess_sample_aspect_ratio(format_.get(), videoStream_, videoFrame_.get());
     // The picture keeps no reference to its decoded frame (a 1080p frame for each queued
     // picture): a held picture that must be made at another size is decoded again (Redraw).
     const int ret = av_buffersrc_add_frame_flags(

@@ -14,6 +14,8 @@ packages=(
   # tests, demo and benchmarks
   ffmpeg openssl xvfb xauth pulseaudio pulseaudio-utils dbus-daemon
   libgl1-mesa-dri mesa-utils fonts-dejavu-core xdotool sox imagemagick curl
+  # other writers of the test media (5.1 sound, container aspect)
+  opus-tools vorbis-tools mkvtoolnix
   # peer players of the benchmarks
   mpv
   # fuzzing and sanitizers

@@ -3,6 +3,7 @@
 // the Windows build under Wine, where a Windows program sees no Linux program it starts come to
 // an end. Prints each file made or kept.
 #include "support/BuiltProgram.h"
+#include "support/ShapeMedia.h"
 #include "support/TestMedia.h"
 #include "tools/devserver/DemoCourse.h"
 
@@ -14,14 +15,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    for (const TestMedia::Kind kind : TestMedia::All()) {
-        const QString path = TestMedia::Path(kind);
-        if (path.isEmpty()) {
-            err << "make-test-media: " << TestMedia::Error() << '\n';
-            return 1;
+    // Each maker's kinds in turn; the first that fails ends the run.
+    const auto make = [&](const auto& kinds, const auto& path, const auto& error) {
+        for (const auto kind : kinds) {
+            const QString made = path(kind);
+            if (made.isEmpty()) {
+                err << "make-test-media: " << error() << '\n';
+                return false;
+            }
+            out << made << '\n';
         }
-        out << path << '\n';
-    }
+        return true;
+    };
+    if (!make(TestMedia::All(), &TestMedia::Path, &TestMedia::Error) ||
+        !make(ShapeMedia::All(), &ShapeMedia::Path, &ShapeMedia::Error))
+        return 1;
     const QString demo = BuiltProgram::BuildDir() + QStringLiteral("/demo-media");
     QString error;
     if (!DemoCourse::MakeMedia(demo, &error)) {

@@ -4,6 +4,7 @@
 // ctest: labels=audio
 #include "support/BuiltProgram.h"
 #include "support/EngineProbe.h"
+#include "support/ShapeMedia.h"
 #include "support/SinkRecorder.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
@@ -22,11 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QByteArray kId = QByteArray::fromHex("a0a1a2a3a4a5a6a7a8a9aaab");
+// PulseAudio's names of the 5.1 speakers, in FFmpeg's order (that of ShapeMedia::Tones).
+const QString kSurroundMap = QStringLiteral("front-left,front-right,front-center,lfe,rear-left,rear-right");
 
 QAudioFormat Format(int rate, QAudioFormat::SampleType type, int size, int channels)
 {
@@ -79,6 +83,45 @@ Heard Measure(const QByteArray& raw)
     return heard;
 }
 
+// A sink's monitor heard as its own channels (map), or mixed into one.
+struct Listen {
+    QString sink;
+    QString map;
+    int channels = 1;
+};
+
+// The amplitude of a tone (Goertzel's filter) on one channel of an interleaved recording, over
+// its sounding part.
+double ToneLevel(const QByteArray& raw, int channels, int channel, double hertz)
+{
+    const auto* samples = reinterpret_cast<const qint16*>(raw.constData());
+    const int frames = raw.size() / 2 / channels;
+    const double coefficient = 2 * std::cos(2 * M_PI * hertz / 48000);
+    double level = 0;
+    // Blocks of a tenth of a second (whole periods of every tone); the loudest half of them
+    // are the sound, whatever the device's start and the machine's gaps.
+    constexpr int kBlock = 4800;
+    QVector<double> levels;
+    for (int start = 0; start + kBlock <= frames; start += kBlock) {
+        double s1 = 0, s2 = 0, energy = 0;
+        for (int i = start; i < start + kBlock; ++i) {
+            double v = 0;
+            for (int c = 0; c < channels; ++c)
+                energy += std::abs(samples[i * channels + c]);
+            v = samples[i * channels + channel];
+            const double s = v + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        if (energy / kBlock / channels > 100)
+            levels << std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) * 2 / kBlock;
+    }
+    std::sort(levels.begin(), levels.end());
+    for (int i = levels.size() / 2; i < levels.size(); ++i)
+        level += levels[i] / (levels.size() - levels.size() / 2);
+    return level;
+}
+
 } // namespace
 
 #define VARNIO_NEEDS_SINK()                                                                                  \
@@ -97,16 +140,29 @@ class TestAudio : public QObject {
     // recordings.
     QString sink_;
     QString module_;
+    // A six-channel one (5.1 speakers in FFmpeg's order).
+    QString surround_;
+    QString surroundModule_;
 
     MediaItem Cache(TestMedia::Kind kind) { return TestMedia::CachedItem(folder_.path(), kind, kId); }
 
     // Plays the item to its end while recording the monitor.
     QByteArray Record(const MediaItem& item, double rate,
-                      const std::function<void(Decoder&, EngineProbe&)>& during = {})
+                      const std::function<void(Decoder&, EngineProbe&)>& during = {}, Listen listen = {})
     {
+        if (listen.sink.isEmpty())
+            listen.sink = sink_;
+        QStringList args{"-d",
+                         listen.sink + ".monitor",
+                         "--format=s16le",
+                         "--rate=48000",
+                         QStringLiteral("--channels=%1").arg(listen.channels),
+                         "--raw",
+                         "--latency-msec=20"};
+        if (!listen.map.isEmpty())
+            args << "--channel-map=" + listen.map;
         QProcess recorder;
-        recorder.start("parec", {"-d", sink_ + ".monitor", "--format=s16le", "--rate=48000", "--channels=1",
-                                 "--raw", "--latency-msec=20"});
+        recorder.start("parec", args);
         if (!recorder.waitForStarted(10000))
             return {};
         QByteArray raw;
@@ -129,7 +185,10 @@ class TestAudio : public QObject {
             [&] { QVERIFY(probe.errors.isEmpty()); }();
             [&] { QCOMPARE(probe.started, 1); }();
             // The device's own buffer plays out.
-            [&] { QVERIFY(QTest::qWaitFor([&] { return SinkRecorder::EndsQuiet(raw, 300); }, 30000)); }();
+            [&] {
+                QVERIFY(QTest::qWaitFor([&] { return SinkRecorder::EndsQuiet(raw, 300 * listen.channels); },
+                                        30000));
+            }();
         }
         recorder.terminate();
         recorder.waitForFinished(5000);
@@ -151,12 +210,20 @@ private slots:
         QVERIFY2(pactl.exitCode() == 0, qPrintable(pactl.readAllStandardError()));
         QTRY_VERIFY_WITH_TIMEOUT(Graphs::ChooseDevice(sink_).deviceName() == sink_, 10000);
         Config::Get().adevice = sink_;
+        surround_ = QStringLiteral("varnio_audio6_%1").arg(QCoreApplication::applicationPid());
+        pactl.start("pactl", {"load-module", "module-null-sink", "sink_name=" + surround_, "rate=48000",
+                              "channels=6", "channel_map=" + kSurroundMap});
+        QVERIFY(pactl.waitForFinished(10000));
+        surroundModule_ = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        QVERIFY2(pactl.exitCode() == 0, qPrintable(pactl.readAllStandardError()));
+        QTRY_VERIFY_WITH_TIMEOUT(Graphs::ChooseDevice(surround_).deviceName() == surround_, 10000);
     }
 
     void cleanupTestCase()
     {
-        if (!module_.isEmpty())
-            QProcess::execute("pactl", {"unload-module", module_});
+        for (const QString& module : {module_, surroundModule_})
+            if (!module.isEmpty())
+                QProcess::execute("pactl", {"unload-module", module});
     }
 
     void arguments_data()
@@ -173,10 +240,10 @@ private slots:
         QTest::newRow("avolume") << Graphs::VolumeArgs(0.5, 0) << "volume=0.5";
         QTest::newRow("avolume amplified") << Graphs::VolumeArgs(0.5, 1) << "volume=1";
         QTest::newRow("avolume 0.37") << Graphs::VolumeArgs(37 / 100.0, 0) << "volume=0.37";
-        QTest::newRow("aformat") << Graphs::FormatArgs(48000, "s32", 2)
-                                 << "sample_rates=48000:sample_fmts=s32:channel_layouts=2c";
-        QTest::newRow("aformat mono")
-            << Graphs::FormatArgs(44100, "s16", 1) << "sample_rates=44100:sample_fmts=s16:channel_layouts=1c";
+        QTest::newRow("aformat") << Graphs::FormatArgs(48000, "s32", 0x3)
+                                 << "sample_rates=48000:sample_fmts=s32:channel_layouts=0x3";
+        QTest::newRow("aformat mono") << Graphs::FormatArgs(44100, "s16", 0x4)
+                                      << "sample_rates=44100:sample_fmts=s16:channel_layouts=0x4";
         QTest::newRow("command tempo") << Graphs::Digits6(2.0 / 3) << "0.666667";
         QTest::newRow("command volume") << Graphs::Digits6(Graphs::Gain(0.7, 1)) << "1.4";
     }
@@ -214,8 +281,13 @@ private slots:
                                       << false << 44100 << int(QAudioFormat::SignedInt) << 16 << 2 << "s16";
         QTest::newRow("mono") << flt << 2 << 0 << "Auto" << true << 48000 << int(QAudioFormat::Float) << 32
                               << 1 << "flt";
-        QTest::newRow("stream channels")
-            << flt << 6 << 0 << "Int16" << false << 48000 << int(QAudioFormat::SignedInt) << 16 << 6 << "s16";
+        QTest::newRow("more channels than the device: mixed down")
+            << flt << 6 << 0 << "Int16" << false << 48000 << int(QAudioFormat::SignedInt) << 16 << 2 << "s16";
+        QTest::newRow("stream channels on a six-channel device")
+            << Format(48000, QAudioFormat::Float, 32, 6) << 6 << 0 << "Int16" << false << 48000
+            << int(QAudioFormat::SignedInt) << 16 << 6 << "s16";
+        QTest::newRow("mono stays mono")
+            << flt << 1 << 0 << "Auto" << false << 48000 << int(QAudioFormat::Float) << 32 << 1 << "flt";
         QTest::newRow("arate") << flt << 2 << 22050 << "Float" << false << 22050 << int(QAudioFormat::Float)
                                << 32 << 2 << "flt";
         QTest::newRow("UInt8") << flt << 2 << 0 << "UInt8" << false << 48000 << int(QAudioFormat::UnSignedInt)
@@ -242,6 +314,48 @@ private slots:
         QCOMPARE(choice.format.channelCount(), outChannels);
         QCOMPARE(choice.format.codec(), QString("audio/pcm"));
         QCOMPARE(choice.sample, name);
+    }
+
+    // The speakers a device is opened with for a sound, and where each of FFmpeg's channels goes.
+    void speakers_data()
+    {
+        QTest::addColumn<QString>("realm");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<quint64>("sound");
+        QTest::addColumn<quint64>("mask");
+        QTest::addColumn<QVector<int>>("order");
+        const quint64 surround = 0x3f; // 5.1
+        const quint64 side = 0x60f;    // 5.1(side)
+        QTest::newRow("stereo") << "default" << 2 << quint64(0x3) << quint64(0x3) << QVector<int>{0, 1};
+        QTest::newRow("mono") << "default" << 1 << quint64(0x4) << quint64(0x4) << QVector<int>{0};
+#ifdef Q_OS_LINUX
+        // PulseAudio's six have one rear speaker; its five keep the pair.
+        QTest::newRow("5.1 on PulseAudio")
+            << "default" << 6 << surround << quint64(0x37) << QVector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("5.1(side) on PulseAudio")
+            << "default" << 6 << side << quint64(0x37) << QVector<int>{0, 1, 2, 3, 4};
+        QTest::newRow("quad on PulseAudio's four")
+            << "default" << 4 << quint64(0x107) << quint64(0x107) << QVector<int>{0, 2, 1, 3};
+        QTest::newRow("PulseAudio's six")
+            << "default" << 6 << quint64(0) << quint64(0x1c7) << QVector<int>{0, 3, 2, 1, 4, 5};
+        QTest::newRow("PulseAudio's eight")
+            << "default" << 8 << quint64(0) << quint64(0x1c7) << QVector<int>{0, 3, 2, 1, 4, 5, -1, -1};
+        QTest::newRow("5.1 on ALSA") << "alsa" << 6 << surround << surround << QVector<int>{0, 1, 4, 5, 2, 3};
+#else
+        QTest::newRow("5.1") << "default" << 6 << surround << surround << QVector<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("5.1(side)") << "default" << 6 << side << side << QVector<int>{0, 1, 2, 3, 4, 5};
+#endif
+    }
+    void speakers()
+    {
+        QFETCH(QString, realm);
+        QFETCH(int, channels);
+        QFETCH(quint64, sound);
+        QFETCH(quint64, mask);
+        QFETCH(QVector<int>, order);
+        const Graphs::Speakers speakers = Graphs::DeviceSpeakers(realm, channels, sound);
+        QCOMPARE(QString::number(speakers.mask, 16), QString::number(mask, 16));
+        QCOMPARE(speakers.order, order);
     }
 
     void device()
@@ -383,6 +497,72 @@ private slots:
             config.Set(&Config::arate, 0);
         }));
         QVERIFY2(heard.seconds > 10, qPrintable(QString::number(heard.seconds)));
+    }
+
+    // 5.1 sound on a stereo device is mixed down as ffmpeg's "-ac 2" mixes it: each side carries
+    // its own front and rear speakers' sound and the centre's, never the LFE's nor the other
+    // side's. On a six-channel device each speaker's sound reaches that speaker.
+    void surround_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("channels");
+        const QList<QPair<const char*, ShapeMedia::Kind>> kinds{{"AAC", ShapeMedia::SurroundAac},
+                                                                {"AC-3", ShapeMedia::SurroundAc3},
+                                                                {"Opus", ShapeMedia::SurroundOpus},
+                                                                {"Vorbis", ShapeMedia::SurroundVorbis}};
+        for (const auto& kind : kinds) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 on stereo").arg(kind.first)))
+                << int(kind.second) << 2;
+            QTest::newRow(qPrintable(QStringLiteral("%1 on 5.1").arg(kind.first))) << int(kind.second) << 6;
+        }
+    }
+    void surround()
+    {
+        VARNIO_NEEDS_SINK();
+        QFETCH(int, kind);
+        QFETCH(int, channels);
+        const auto medium = ShapeMedia::Kind(kind);
+        QVERIFY2(!ShapeMedia::Path(medium).isEmpty(), qPrintable(ShapeMedia::Error()));
+        Listen listen{sink_, QStringLiteral("front-left,front-right"), 2};
+        if (channels == 6)
+            listen = {surround_, kSurroundMap, 6};
+        Config::Get().adevice = listen.sink;
+        const auto restore = qScopeGuard([this] { Config::Get().adevice = sink_; });
+        const QByteArray raw = Record(ShapeMedia::CachedItem(folder_.path(), medium, kId), 1.0, {}, listen);
+        const QList<int> tones = ShapeMedia::Tones(); // FL FR FC LFE BL BR
+        const auto level = [&](int channel, int speaker) {
+            return ToneLevel(raw, channels, channel, tones[speaker]);
+        };
+        const auto said = [&](int channel) {
+            QStringList levels;
+            for (int speaker = 0; speaker < tones.size(); ++speaker)
+                levels
+                    << QStringLiteral("%1 Hz %2").arg(tones[speaker]).arg(level(channel, speaker), 0, 'f', 0);
+            return QStringLiteral("channel %1 heard: %2").arg(channel).arg(levels.join(", "));
+        };
+        constexpr int kLfe = 3;
+        if (channels == 2) {
+            for (const int side : {0, 1}) {
+                const double own = level(side, side);
+                QVERIFY2(own > 1000, qPrintable(said(side)));
+                // The centre and the rear at -3 dB, as swresample's matrix has them.
+                QVERIFY2(level(side, 2) > 0.5 * own, qPrintable(said(side)));
+                QVERIFY2(level(side, 4 + side) > 0.5 * own, qPrintable(said(side)));
+                QVERIFY2(level(side, kLfe) < 0.05 * own, qPrintable(said(side)));
+                QVERIFY2(level(side, 1 - side) < 0.05 * own, qPrintable(said(side)));
+                QVERIFY2(level(side, 5 - side) < 0.05 * own, qPrintable(said(side)));
+            }
+            return;
+        }
+        for (int speaker = 0; speaker < channels; ++speaker) {
+            // Qt's PulseAudio streams declare no LFE: that one stays silent rather than wrong.
+            const double own = speaker == kLfe ? 0 : level(speaker, speaker);
+            if (speaker != kLfe)
+                QVERIFY2(own > 1000, qPrintable(said(speaker)));
+            for (int other = 0; other < channels; ++other)
+                if (other != speaker)
+                    QVERIFY2(level(speaker, other) < std::max(0.05 * own, 100.0), qPrintable(said(speaker)));
+        }
     }
 
     void outputFailure()

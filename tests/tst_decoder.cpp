@@ -2,6 +2,7 @@
 // ctest: timeout=600
 #include "support/EngineProbe.h"
 #include "support/Holds.h"
+#include "support/ShapeMedia.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -346,27 +347,47 @@ private slots:
         QVERIFY(probe.errors.isEmpty());
     }
 
-    // A partial file of any container tells no more seconds than it holds, and a saved
-    // position past them starts the item at 0.
+    // A partial file of any container, of any writer, opened offline tells no more seconds than
+    // it holds, and they are there: a seek to the last of them plays from there. A saved position
+    // past them starts the item at 0. (The demuxers look beyond the part on disk while they open:
+    // for the last timestamps, the fragments, the tags and cues at the end; an MP3's cover is no
+    // sound.) Where the file's own duration is measured from its end, the course's stands in.
     void partialAvailable_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<double>("part");
-        QTest::newRow("MP3") << int(TestMedia::Mp3) << 0.5;
-        QTest::newRow("Matroska") << int(TestMedia::MatroskaLong) << 0.3;
-        QTest::newRow("WebM") << int(TestMedia::WebM) << 0.3;
-        QTest::newRow("WebM, a little") << int(TestMedia::WebM) << 0.12;
-        QTest::newRow("MP4") << int(TestMedia::Long) << 0.4;
+        QTest::addColumn<int>("duration"); // the course's, 0 for none
+        QTest::newRow("MP3") << TestMedia::Path(TestMedia::Mp3) << 0.5 << 0;
+        QTest::newRow("Matroska") << TestMedia::Path(TestMedia::MatroskaLong) << 0.3 << 0;
+        QTest::newRow("WebM") << TestMedia::Path(TestMedia::WebM) << 0.3 << 0;
+        QTest::newRow("WebM, a little") << TestMedia::Path(TestMedia::WebM) << 0.12 << 0;
+        QTest::newRow("MP4") << TestMedia::Path(TestMedia::Long) << 0.4 << 0;
+        QTest::newRow("MPEG-TS") << ShapeMedia::Path(ShapeMedia::TransportStream) << 0.4 << 60;
+        QTest::newRow("Ogg Vorbis (oggenc)") << ShapeMedia::Path(ShapeMedia::OggVorbis) << 0.4 << 60;
+        QTest::newRow("Ogg Opus (opusenc)") << ShapeMedia::Path(ShapeMedia::OggOpus) << 0.4 << 60;
+        QTest::newRow("fragmented MP4") << ShapeMedia::Path(ShapeMedia::FragmentedMp4) << 0.4 << 60;
+        QTest::newRow("Matroska (mkvmerge)") << ShapeMedia::Path(ShapeMedia::MkvmergeMkv) << 0.4 << 60;
+        QTest::newRow("WebM (mkvmerge)") << ShapeMedia::Path(ShapeMedia::MkvmergeWebm) << 0.4 << 60;
+        QTest::newRow("MP3 with a large cover") << ShapeMedia::Path(ShapeMedia::CoveredMp3) << 0.75 << 120;
     }
     void partialAvailable()
     {
         VARNIO_SKIP_WITHOUT_HOST_TOOL("ffprobe");
-        QFETCH(int, kind);
+        QFETCH(QString, path);
         QFETCH(double, part);
-        const QByteArray present = TestMedia::Part(TestMedia::Kind(kind), part);
+        QFETCH(int, duration);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(TestMedia::Error() + ShapeMedia::Error()));
+        const QByteArray whole = file.readAll();
+        const QByteArray present = whole.left(int(whole.size() * part));
         const int held = SecondsHeld(present);
         QVERIFY(held > 5);
-        const MediaItem item = Cache(TestMedia::Kind(kind), part);
+        QVERIFY(TestMedia::WriteCache(CachePath(), present, 3, kId));
+        MediaItem item;
+        item.id = kId;
+        item.size[0] = whole.size();
+        item.cdn[0] = 1;
+        item.duration = duration;
         SavePosition(held + 3);
         Decoder decoder;
         decoder.Course(QDir(folder_.path()), QStringLiteral(".invalid/"));
@@ -376,13 +397,16 @@ private slots:
         QVERIFY(decoder.Duration() - (held + 3) > 30); // only the download keeps it from there
         QCOMPARE(probe.FirstPosition(), 0);
         const int available = decoder.Available();
-        QVERIFY2(available >= 0 && available <= held,
-                 qPrintable(QStringLiteral("%1 of %2 s").arg(available).arg(held)));
+        const QString said = QStringLiteral("%1 of %2 s").arg(available).arg(held);
+        QVERIFY2(available >= 0 && available <= held, qPrintable(said));
         // Not so careful that it is of no use.
-        QVERIFY2(available >= held - std::max(4, decoder.Duration() / 10),
-                 qPrintable(QStringLiteral("%1 of %2 s").arg(available).arg(held)));
+        QVERIFY2(available >= held - std::max(4, decoder.Duration() / 10), qPrintable(said));
         QVERIFY(!probe.downloading.isEmpty());
         QCOMPARE(probe.downloading.last(), available);
+        probe.Clear();
+        decoder.Seek(available, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Seeked() >= 0, 30000);
+        QVERIFY2(qAbs(probe.Seeked() - available) <= 1, qPrintable(QString::number(probe.Seeked())));
         decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
     }

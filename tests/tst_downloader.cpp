@@ -4,6 +4,7 @@
 #include "support/DevServerFixture.h"
 #include "support/EngineProbe.h"
 #include "support/Holds.h"
+#include "support/ShapeMedia.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/TestMedia.h"
@@ -431,6 +432,45 @@ private slots:
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!decoder.Fetcher()->busy);
         QVERIFY(!decoder.Fetcher()->Tail()->busy);
+        QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The content network goes away with a partial file on disk whose demuxer looks at the
+    // file's end while it opens (for the last timestamps, fragments, tags): once no host answers,
+    // the item starts from what is there and plays.
+    void partialPlaysWhenTheNetworkIsGone_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("MPEG-TS") << int(ShapeMedia::TransportStream);
+        QTest::newRow("fragmented MP4") << int(ShapeMedia::FragmentedMp4);
+        QTest::newRow("Matroska (mkvmerge)") << int(ShapeMedia::MkvmergeMkv);
+        QTest::newRow("Ogg Opus (opusenc)") << int(ShapeMedia::OggOpus);
+    }
+    void partialPlaysWhenTheNetworkIsGone()
+    {
+        QFETCH(int, kind);
+        QFile file(ShapeMedia::Path(ShapeMedia::Kind(kind)));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(ShapeMedia::Error()));
+        const QByteArray payload = file.readAll();
+        DevServerFixture gone; // a content network of this test's own, stopped below
+        QVERIFY2(gone.Ok(), qPrintable(gone.Server().ErrorString()));
+        const DevServer::Course course = gone.AddSampleCourse();
+        gone.Server().AddMedia(course.lid, course.cid, name_, payload, 3);
+        const QByteArray present = payload.left(payload.size() / 2);
+        QVERIFY(TestMedia::WriteCache(Local(), present, 3, id_));
+        gone.Server().Stop();
+        MediaItem item;
+        item.id = id_;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        item.duration = 60;
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_->path()), CacheFile::MediaPrefix(course.lid, course.access, course.cid));
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 60000);
+        QCOMPARE(Read(Local()), TestMedia::Wrap(present, 3, id_)); // nothing came
+        decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
     }
 

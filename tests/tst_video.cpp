@@ -128,13 +128,18 @@ private slots:
                              << "width=1920:height=1080:pix_fmt=0:sar=1/1:time_base=1/15360"
                                 "";
         QTest::newRow("vscale 1") << Graphs::ScaleArgs(1280, 720, 1)
-                                  << "w=1280:h=720:force_original_aspect_ratio=decrease:flags=bicubic";
+                                  << "w=round(min(1280,720*dar)):h=round(min(720,1280/dar)):flags=bicubic";
         QTest::newRow("vscale 2") << Graphs::ScaleArgs(640, 360, 2)
-                                  << "w=640:h=360:force_original_aspect_ratio=decrease:flags=bilinear";
+                                  << "w=round(min(640,360*dar)):h=round(min(360,640/dar)):flags=bilinear";
         QTest::newRow("vscale 3") << Graphs::ScaleArgs(10, 20, 3)
-                                  << "w=10:h=20:force_original_aspect_ratio=decrease:flags=neighbor";
-        QTest::newRow("vscale other")
-            << Graphs::ScaleArgs(10, 20, 0) << "w=10:h=20:force_original_aspect_ratio=decrease:flags=bicubic";
+                                  << "w=round(min(10,20*dar)):h=round(min(20,10/dar)):flags=neighbor";
+        QTest::newRow("vscale other") << Graphs::ScaleArgs(10, 20, 0)
+                                      << "w=round(min(10,20*dar)):h=round(min(20,10/dar)):flags=bicubic";
+        QTest::newRow("turns 90") << QString::number(Graphs::QuarterTurns(-90)) << "1";
+        QTest::newRow("turns 180") << QString::number(Graphs::QuarterTurns(180)) << "2";
+        QTest::newRow("turns -180") << QString::number(Graphs::QuarterTurns(-180)) << "2";
+        QTest::newRow("turns 270") << QString::number(Graphs::QuarterTurns(90)) << "3";
+        QTest::newRow("turns none") << QString::number(Graphs::QuarterTurns(0)) << "0";
     }
     void arguments()
     {

@@ -295,24 +295,9 @@ QString Folder()
     return BuiltProgram::BuildDir() + QStringLiteral("/test-media");
 }
 
-} // namespace
-
-QString TestMedia::Path(Kind kind)
+// Writes the recipe's medium into the folder under a name of its own, returned; empty on failure.
+QString Make(const Recipe& recipe, const QString& folder)
 {
-    const Recipe recipe = RecipeOf(kind);
-    const QString folder = Folder();
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + QLatin1String(recipe.name);
-    if (QFile::exists(path))
-        return path;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) {
-        g_error = QStringLiteral("cannot lock ") + path;
-        return {};
-    }
-    if (QFile::exists(path))
-        return path;
     const QString part = folder + QStringLiteral("/part-") + QLatin1String(recipe.name);
     for (const auto& input : recipe.inputs) {
         QFile file(folder + QLatin1Char('/') + input.first);
@@ -335,11 +320,43 @@ QString TestMedia::Path(Kind kind)
         QFile::remove(part);
         return {};
     }
-    if (!QFile::rename(part, path)) {
-        g_error = QStringLiteral("cannot rename ") + part;
+    return part;
+}
+
+} // namespace
+
+QString TestMedia::MakeOnce(const QString& name, const std::function<QString(const QString& folder)>& make,
+                            QString* error)
+{
+    const QString folder = Folder();
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    if (QFile::exists(path))
+        return path;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock()) {
+        *error = QStringLiteral("cannot lock ") + path;
+        return {};
+    }
+    if (QFile::exists(path))
+        return path;
+    const QString made = make(folder);
+    if (made.isEmpty())
+        return {};
+    if (!QFile::rename(made, path)) {
+        *error = QStringLiteral("cannot rename ") + made;
         return {};
     }
     return path;
+}
+
+QString TestMedia::Path(Kind kind)
+{
+    const Recipe recipe = RecipeOf(kind);
+    return MakeOnce(
+        QLatin1String(recipe.name), [&recipe](const QString& folder) { return Make(recipe, folder); },
+        &g_error);
 }
 
 QList<TestMedia::Cue> TestMedia::Cues()

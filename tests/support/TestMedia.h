@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Test media made with the ffmpeg command-line tool, once per build folder, into
 // VARNIO_BINARY_DIR/test-media (safe when tests run in parallel), and cache files made from them.
 class TestMedia {
@@ -59,6 +61,11 @@ public:
 
     // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
     static QString Path(Kind kind);
+    // The path of the file of that name in the media folder. Made when missing (by one process
+    // at a time) by make(folder), which returns the file it wrote there, renamed to the name
+    // then; empty when it failed (make or this sets *error).
+    static QString MakeOnce(const QString& name, const std::function<QString(const QString& folder)>& make,
+                            QString* error);
     static QByteArray Bytes(Kind kind);
     // The first `fraction` of the media file: what a partial cache file holds.
     static QByteArray Part(Kind kind, double fraction);
