@@ -4,6 +4,7 @@
 // an end. Prints each file made or kept.
 #include "support/BuiltProgram.h"
 #include "support/TestMedia.h"
+#include "support/WriterMedia.h"
 #include "tools/devserver/DemoCourse.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,14 @@ int main(int argc, char** argv)
         const QString path = TestMedia::Path(kind);
         if (path.isEmpty()) {
             err << "make-test-media: " << TestMedia::Error() << '\n';
+            return 1;
+        }
+        out << path << '\n';
+    }
+    for (const WriterMedia::Kind kind : WriterMedia::All()) {
+        const QString path = WriterMedia::Path(kind);
+        if (path.isEmpty()) {
+            err << "make-test-media: " << WriterMedia::Error() << '\n';
             return 1;
         }
         out << path << '\n';
