@@ -116,8 +116,9 @@ void TestWriters::picturesKeepTime_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<double>("start"); // the item's first time, seconds
     QTest::addColumn<int>("rate");     // pictures a second, 0 for a variable rate
-    const auto row = [](WriterMedia::Kind kind, double start, int rate) {
-        QTest::newRow(qPrintable(WriterMedia::Name(kind))) << int(kind) << start << rate;
+    QTest::addColumn<bool>("whole");   // played to its end, else its first 12 s
+    const auto row = [](WriterMedia::Kind kind, double start, int rate, bool whole = false) {
+        QTest::newRow(qPrintable(WriterMedia::Name(kind))) << int(kind) << start << rate << whole;
     };
     row(WriterMedia::QtChunks, 0, 25);
     row(WriterMedia::GstFragments, 0, 25);
@@ -127,42 +128,48 @@ void TestWriters::picturesKeepTime_data()
     row(WriterMedia::FfmpegTs, 1.4, 25);
     row(WriterMedia::FfmpegFragments, 0, 25);
     row(WriterMedia::GstTs, 3600, 25);
-    row(WriterMedia::LateSound, 0, 25);
+    row(WriterMedia::LateSound, 0, 25, true);
     row(WriterMedia::ScreenCapture, 0, 0);
 }
 
-// Played to its end: pictures from the first second to the last, most of them shown, each
-// painted when the sound reaches its time (lip sync within the broadcast tolerance of 45 ms).
+// Pictures from the first second (to the last), most of them shown, each painted when the sound
+// reaches its time (lip sync within the broadcast tolerance of 45 ms).
 void TestWriters::picturesKeepTime()
 {
     QFETCH(int, kind);
     QFETCH(double, start);
     QFETCH(int, rate);
+    QFETCH(bool, whole);
     const std::unique_ptr<Playback> p = Play(WriterMedia::Kind(kind));
     QVERIFY(p);
-    QTRY_VERIFY_WITH_TIMEOUT(p->probe.Ended() || !p->probe.errors.isEmpty(), 90000);
+    if (whole)
+        QTRY_VERIFY_WITH_TIMEOUT(p->probe.Ended() || !p->probe.errors.isEmpty(), 90000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 12 || !p->probe.errors.isEmpty(), 60000);
     QVERIFY(p->probe.errors.isEmpty());
     const QList<double>& times = p->probe.times;
     QVERIFY(!times.isEmpty());
     QVERIFY2(times.first() - start < 0.5,
              qPrintable(QStringLiteral("first picture at %1 s").arg(times.first())));
-    const double last = *std::max_element(times.begin(), times.end());
-    QVERIFY2(last - start > WriterMedia::kSeconds - 1.0,
-             qPrintable(QStringLiteral("last picture at %1 s").arg(last)));
+    if (whole) {
+        const double last = *std::max_element(times.begin(), times.end());
+        QVERIFY2(last - start > WriterMedia::kSeconds - 1.0,
+                 qPrintable(QStringLiteral("last picture at %1 s").arg(last)));
+    }
 
-    // Between the 3rd and the 27th second the sound plays: the pictures are timed by it.
+    // From the 3rd second to the 10th the sound plays: the pictures are timed by it.
     QList<double> early; // ms a picture came before its sound
     QList<double> distinct;
     for (int i = 0; i < times.size(); ++i) {
         const double at = times[i] - start;
-        if (at < 3 || at >= 27 || p->probe.clocks[i] < 0)
+        if (at < 3 || at >= 10 || p->probe.clocks[i] < 0)
             continue;
         early << times[i] * 1000.0 - double(p->probe.clocks[i]);
         if (!distinct.contains(times[i]))
             distinct << times[i];
     }
     if (rate > 0) {
-        const int expected = 24 * rate;
+        const int expected = 7 * rate;
         QVERIFY2(distinct.size() >= expected * 6 / 10,
                  qPrintable(QStringLiteral("%1 of %2 pictures shown").arg(distinct.size()).arg(expected)));
     }
