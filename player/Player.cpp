@@ -60,6 +60,8 @@ constexpr int kAsleep = -1;
 // kOverlapMs and still follow on (a tempo change's frames, rounded container times).
 constexpr double kGapMs = 40;
 constexpr double kOverlapMs = 150;
+// How far beyond the first queued sound the queued pictures must reach for the sound to wait.
+constexpr double kCoverMs = 1000;
 
 bool Healthy(QAudio::Error error)
 {
@@ -276,9 +278,13 @@ void Player::Push(Av::Frame frame)
     const auto room = [&] {
         if (static_cast<int>(queue_.size()) <= kQueueLimit)
             return true;
-        // The sound of a place a seek has left waits for that place's first picture, so the
-        // decoder must read on to it: sound too far before it is dropped, oldest first.
-        return video_ && pictures_.empty() && (!over() || dropAudio);
+        // Pictures queued reach less than a second beyond the sound: the decoder reads on to
+        // the ones it owes (those a file keeps after its sound, those frame threads hold).
+        // The sound of a place a seek has left waits for that place's first picture: sound too
+        // far before it is dropped, oldest first.
+        const bool starved =
+            pictures_.empty() || TimeMs(pictures_.back().get()) < TimeMs(queue_.front().get()) + kCoverMs;
+        return video_ && starved && (!over() || dropAudio);
     };
     notFull_.wait(lock, [&] { return !running || room(); });
     if (!running)

@@ -31,11 +31,11 @@ public:
     // The producer waits while more frames than this are queued; it bounds memory and makes a
     // seek or a stop take effect within a few frames.
     static constexpr int kQueueLimit = 30;
-    // While no picture is queued, sound may run this far ahead (device milliseconds), so that
-    // the decoder reads on to the pictures a file keeps after its sound and a threaded video
-    // decoder lets out its picture: with 4 frame threads, a slide of a screen recording shown
-    // for a second comes out 3 s after its packet.
-    static constexpr int kSoundAheadMs = 4000;
+    // While the queued pictures reach little beyond the sound, sound may run this far ahead
+    // (device milliseconds), so that the decoder reads on to the pictures a file keeps after
+    // its sound and a threaded video decoder lets out its picture: with 4 frame threads and
+    // B-frames, a slide of a screen recording shown for a second comes out 5 s after its packet.
+    static constexpr int kSoundAheadMs = 10000;
     // An output that takes no data for this long while playing is taken for lost.
     static constexpr int kStallMs = 3000;
 

@@ -56,6 +56,16 @@ QByteArray Hear(SinkRecorder& sink, double seconds)
     return heard;
 }
 
+// How long the recording holds that second's tone, in seconds.
+double HeardFor(const QByteArray& raw, int second)
+{
+    constexpr int kWindow = 4800;
+    int windows = 0;
+    for (int from = 1; (from + kWindow) * 2 <= raw.size(); from += kWindow)
+        windows += WriterMedia::HeardSecond(raw, from) == second ? 1 : 0;
+    return windows * 0.1;
+}
+
 double Median(QList<double> values)
 {
     if (values.isEmpty())
@@ -206,6 +216,8 @@ void TestWriters::seekHearsTarget()
     sink_->Stop();
     // The recording went on from before the seek: its first seconds belong to the place left.
     QCOMPARE(FirstSecondHeard(heard, target - 5), target);
+    // From its start: a window of 100 ms across the next second's start is no one's.
+    QVERIFY2(HeardFor(heard, target) >= 0.8, qPrintable(QString::number(HeardFor(heard, target))));
 }
 
 void TestWriters::clockStartsLate_data()
@@ -242,6 +254,7 @@ void TestWriters::clockStartsLate()
     const QByteArray heard = Hear(*sink_, 2.5);
     sink_->Stop();
     QCOMPARE(FirstSecondHeard(heard, 10), 20);
+    QVERIFY2(HeardFor(heard, 20) >= 0.8, qPrintable(QString::number(HeardFor(heard, 20))));
     QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 22, 30000);
     QVERIFY(p->probe.LastPosition() <= 24);
 }
