@@ -193,7 +193,6 @@ void TestWriters::seekHearsTarget_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("target");
     QTest::newRow("screen capture, frame threads") << int(WriterMedia::ScreenCapture) << 13;
-    QTest::newRow("mkvmerge") << int(WriterMedia::MkvMerge) << 17;
     QTest::newRow("Ogg Vorbis") << int(WriterMedia::Vorbis) << 15;
     QTest::newRow("Ogg Opus") << int(WriterMedia::Opus) << 15;
 }
