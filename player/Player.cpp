@@ -61,7 +61,7 @@ constexpr int kAsleep = -1;
 constexpr double kGapMs = 40;
 constexpr double kOverlapMs = 150;
 // How far beyond the first queued sound the queued pictures must reach for the sound to wait.
-constexpr double kCoverMs = 1000;
+constexpr double kCoverMs = 200;
 
 bool Healthy(QAudio::Error error)
 {
@@ -276,9 +276,11 @@ void Player::Push(Av::Frame frame)
     const double ms = SoundMs(frame.get());
     const auto over = [this] { return queuedSoundMs_ >= kSoundAheadMs; };
     const auto room = [&] {
-        if (static_cast<int>(queue_.size()) <= kQueueLimit)
+        // Half the limit: the positions reported as sound is decoded run no further ahead of
+        // what is heard than when one queue held both.
+        if (static_cast<int>(queue_.size()) <= kQueueLimit / 2)
             return true;
-        // Pictures queued reach less than a second beyond the sound: the decoder reads on to
+        // Pictures queued reach little beyond the sound (kCoverMs): the decoder reads on to
         // the ones it owes (those a file keeps after its sound, those frame threads hold).
         // The sound of a place a seek has left waits for that place's first picture: sound too
         // far before it is dropped, oldest first.
