@@ -15,21 +15,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    for (const TestMedia::Kind kind : TestMedia::All()) {
-        const QString path = TestMedia::Path(kind);
-        if (path.isEmpty()) {
+    // Both kinds of media report their failures through TestMedia::Error.
+    const auto made = [&](const QString& path) {
+        if (path.isEmpty())
             err << "make-test-media: " << TestMedia::Error() << '\n';
+        else
+            out << path << '\n';
+        return !path.isEmpty();
+    };
+    for (const TestMedia::Kind kind : TestMedia::All()) {
+        if (!made(TestMedia::Path(kind)))
             return 1;
-        }
-        out << path << '\n';
     }
     for (const WriterMedia::Kind kind : WriterMedia::All()) {
-        const QString path = WriterMedia::Path(kind);
-        if (path.isEmpty()) {
-            err << "make-test-media: " << WriterMedia::Error() << '\n';
+        if (!made(WriterMedia::Path(kind)))
             return 1;
-        }
-        out << path << '\n';
     }
     const QString demo = BuiltProgram::BuildDir() + QStringLiteral("/demo-media");
     QString error;

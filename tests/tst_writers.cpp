@@ -99,6 +99,24 @@ class TestWriters : public QObject {
         return playback;
     }
 
+    // An exact seek to target, reported as the target's second and heard from that second's
+    // start; what the probe saw before it is cleared.
+    void SeekAndHear(Playback& p, int target)
+    {
+        sink_->Start();
+        QVERIFY(sink_->WaitForSound(0.3));
+        p.probe.Clear();
+        p.decoder.Seek(target, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(p.probe.Seeked() >= 0, 30000);
+        QCOMPARE(p.probe.Seeked(), target);
+        const QByteArray heard = Hear(*sink_, 2.5);
+        sink_->Stop();
+        // The recording went on from before the seek: its first seconds belong to the place left.
+        QCOMPARE(FirstSecondHeard(heard, target - 5), target);
+        // From its start: a window of 100 ms across the next second's start is no one's.
+        QVERIFY2(HeardFor(heard, target) >= 0.8, qPrintable(QString::number(HeardFor(heard, target))));
+    }
+
 private slots:
     void initTestCase();
     void picturesKeepTime_data();
@@ -206,17 +224,7 @@ void TestWriters::seekHearsTarget()
     const std::unique_ptr<Playback> p = Play(WriterMedia::Kind(kind));
     QVERIFY(p);
     QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 2, 30000);
-    sink_->Start();
-    QVERIFY(sink_->WaitForSound(0.3));
-    p->decoder.Seek(target, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(p->probe.Seeked() >= 0, 30000);
-    QCOMPARE(p->probe.Seeked(), target);
-    const QByteArray heard = Hear(*sink_, 2.5);
-    sink_->Stop();
-    // The recording went on from before the seek: its first seconds belong to the place left.
-    QCOMPARE(FirstSecondHeard(heard, target - 5), target);
-    // From its start: a window of 100 ms across the next second's start is no one's.
-    QVERIFY2(HeardFor(heard, target) >= 0.8, qPrintable(QString::number(HeardFor(heard, target))));
+    SeekAndHear(*p, target);
 }
 
 void TestWriters::clockStartsLate_data()
@@ -242,18 +250,12 @@ void TestWriters::clockStartsLate()
     QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 3, 30000);
     QVERIFY(p->probe.LastPosition() <= 5);
 
-    sink_->Start();
-    QVERIFY(sink_->WaitForSound(0.3));
-    p->probe.Clear();
-    p->decoder.Seek(20, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(p->probe.Seeked() >= 0 && !p->probe.times.isEmpty(), 30000);
-    QCOMPARE(p->probe.Seeked(), 20);
+    SeekAndHear(*p, 20);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!p->probe.times.isEmpty());
     QVERIFY2(std::abs(p->probe.times.first() - start - 20) < 0.1,
              qPrintable(QStringLiteral("the picture of %1 s").arg(p->probe.times.first() - start)));
-    const QByteArray heard = Hear(*sink_, 2.5);
-    sink_->Stop();
-    QCOMPARE(FirstSecondHeard(heard, 10), 20);
-    QVERIFY2(HeardFor(heard, 20) >= 0.8, qPrintable(QString::number(HeardFor(heard, 20))));
     QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 22, 30000);
     QVERIFY(p->probe.LastPosition() <= 24);
 }

@@ -300,9 +300,33 @@ QString Folder()
 QString TestMedia::Path(Kind kind)
 {
     const Recipe recipe = RecipeOf(kind);
+    return Made(QLatin1String(recipe.name), [&recipe](const QString& folder, const QString& part) {
+        for (const auto& input : recipe.inputs) {
+            QFile file(folder + QLatin1Char('/') + input.first);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(input.second) != input.second.size())
+                return QStringLiteral("cannot write ") + file.fileName();
+        }
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(folder);
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} +
+                                                   recipe.args + QStringList{part});
+        if (!ffmpeg.waitForFinished(240000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+            ffmpeg.exitCode() != 0) {
+            const QString error = QString::fromLocal8Bit(ffmpeg.readAll());
+            return error.isEmpty() ? QStringLiteral("ffmpeg did not run: ") + ffmpeg.errorString() : error;
+        }
+        return QString();
+    });
+}
+
+QString TestMedia::Made(const QString& name,
+                        const std::function<QString(const QString&, const QString&)>& write)
+{
     const QString folder = Folder();
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + QLatin1String(recipe.name);
+    const QString path = folder + QLatin1Char('/') + name;
     if (QFile::exists(path))
         return path;
     QLockFile lock(path + QStringLiteral(".lock"));
@@ -313,25 +337,10 @@ QString TestMedia::Path(Kind kind)
     }
     if (QFile::exists(path))
         return path;
-    const QString part = folder + QStringLiteral("/part-") + QLatin1String(recipe.name);
-    for (const auto& input : recipe.inputs) {
-        QFile file(folder + QLatin1Char('/') + input.first);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(input.second) != input.second.size()) {
-            g_error = QStringLiteral("cannot write ") + file.fileName();
-            return {};
-        }
-    }
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-hide_banner", "-loglevel", "error", "-y"} + recipe.args + QStringList{part});
-    if (!ffmpeg.waitForFinished(240000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
-        ffmpeg.exitCode() != 0) {
-        g_error = QString::fromLocal8Bit(ffmpeg.readAll());
-        if (g_error.isEmpty())
-            g_error = QStringLiteral("ffmpeg did not run: ") + ffmpeg.errorString();
+    const QString part = folder + QStringLiteral("/part-") + name;
+    const QString error = write(folder, part);
+    if (!error.isEmpty()) {
+        g_error = error;
         QFile::remove(part);
         return {};
     }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Test media made with the ffmpeg command-line tool, once per build folder, into
 // VARNIO_BINARY_DIR/test-media (safe when tests run in parallel), and cache files made from them.
 class TestMedia {
@@ -63,6 +65,11 @@ public:
     // The first `fraction` of the media file: what a partial cache file holds.
     static QByteArray Part(Kind kind, double fraction);
     static QString Error();
+    // The file of that name in the media folder, made by write(folder, part) when missing (it
+    // writes part, and returns an error message, empty when it succeeded); empty on failure.
+    // Safe when tests run in parallel.
+    static QString Made(const QString& name,
+                        const std::function<QString(const QString&, const QString&)>& write);
     // Seeded random bytes, the same for the same seed: content no decoder takes for media.
     static QByteArray Noise(int size, quint32 seed);
 

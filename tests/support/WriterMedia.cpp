@@ -1,21 +1,17 @@
 #include "WriterMedia.h"
 
-#include "BuiltProgram.h"
 #include "TestMedia.h"
 
 #include "player/CacheFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
 
 #include <cmath>
 
 namespace {
-
-QString g_error;
 
 // One program run of a medium's making; "%o" in its arguments is the file it writes.
 struct Step {
@@ -151,49 +147,24 @@ Recipe RecipeOf(WriterMedia::Kind kind)
     return {"", {}, {}};
 }
 
-QString Folder()
-{
-    return BuiltProgram::BuildDir() + QStringLiteral("/test-media");
-}
-
-// Makes the file by its steps unless it is there (under a lock, so tests in parallel make it
-// once); its path, or empty with g_error set.
+// Makes the file by its steps unless it is there; its path, or empty with Error() set.
 QString Make(const QString& name, const QList<Step>& steps)
 {
-    const QString folder = Folder();
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    if (QFile::exists(path))
-        return path;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.lock()) {
-        g_error = QStringLiteral("cannot lock ") + path;
-        return {};
-    }
-    if (QFile::exists(path))
-        return path;
-    const QString part = folder + QStringLiteral("/part-") + name;
-    for (const Step& step : steps) {
-        QStringList args = step.args;
-        args.replaceInStrings(QStringLiteral("%o"), part);
-        QProcess program;
-        program.setWorkingDirectory(folder);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(step.program, args);
-        if (!program.waitForFinished(240000) || program.exitStatus() != QProcess::NormalExit ||
-            program.exitCode() != 0) {
-            g_error = step.program + QStringLiteral(": ") + QString::fromLocal8Bit(program.readAll()) +
-                      program.errorString();
-            QFile::remove(part);
-            return {};
+    return TestMedia::Made(name, [&steps](const QString& folder, const QString& part) {
+        for (const Step& step : steps) {
+            QStringList args = step.args;
+            args.replaceInStrings(QStringLiteral("%o"), part);
+            QProcess program;
+            program.setWorkingDirectory(folder);
+            program.setProcessChannelMode(QProcess::MergedChannels);
+            program.start(step.program, args);
+            if (!program.waitForFinished(240000) || program.exitStatus() != QProcess::NormalExit ||
+                program.exitCode() != 0)
+                return step.program + QStringLiteral(": ") + QString::fromLocal8Bit(program.readAll()) +
+                       program.errorString();
         }
-    }
-    if (!QFile::rename(part, path)) {
-        g_error = QStringLiteral("cannot rename ") + part;
-        return {};
-    }
-    return path;
+        return QString();
+    });
 }
 
 } // namespace
@@ -248,7 +219,7 @@ QString WriterMedia::Path(Kind kind)
 
 QString WriterMedia::Error()
 {
-    return g_error;
+    return TestMedia::Error();
 }
 
 MediaItem WriterMedia::CachedItem(const QString& folder, Kind kind, const QByteArray& id)
