@@ -253,9 +253,12 @@ void TestWriters::clockStartsLate()
     SeekAndHear(*p, 20);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY(!p->probe.times.isEmpty());
-    QVERIFY2(std::abs(p->probe.times.first() - start - 20) < 0.1,
-             qPrintable(QStringLiteral("the picture of %1 s").arg(p->probe.times.first() - start)));
+    // Pictures of the place left may still have been on their way.
+    const auto shown = std::find_if(p->probe.times.begin(), p->probe.times.end(),
+                                    [start](double t) { return t - start >= 10; });
+    QVERIFY2(shown != p->probe.times.end(), "no picture of the new place");
+    QVERIFY2(std::abs(*shown - start - 20) < 0.1,
+             qPrintable(QStringLiteral("the picture of %1 s").arg(*shown - start)));
     QTRY_VERIFY_WITH_TIMEOUT(p->probe.LastPosition() >= 22, 30000);
     QVERIFY(p->probe.LastPosition() <= 24);
 }
