@@ -351,7 +351,7 @@ void Decoder::AudioPacket()
         const int64_t ts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
         if (!reported && ts != AV_NOPTS_VALUE) {
             reported = true;
-            Report(static_cast<int>(audioStream_->time_base.num * ts / audioStream_->time_base.den));
+            Report(Second(ts, audioStream_));
         }
         // The presentation side reads an audio frame's pts as its media time in milliseconds
         // (the graph's own stamps do not follow seeks and rate changes).

@@ -329,7 +329,8 @@ int Decoder::Available()
                 return available_;
             } else {
                 cursor_ = i - 1;
-                candidate = static_cast<int>(indexNum_ * index_[i - 1].timestamp / indexDen_);
+                const double at = double(indexNum_) * index_[i - 1].timestamp / indexDen_ - start_;
+                candidate = std::max(0, static_cast<int>(at));
             }
         }
     }
@@ -388,6 +389,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
     counter_ = 0;
     lastSecond_ = -1;
     duration_ = -1;
+    start_ = 0;
     {
         std::lock_guard<std::mutex> lock(indexMutex_);
         cursor_ = 0;
@@ -562,6 +564,17 @@ void Decoder::OpenInput()
     if (downloader_->bytes < totalSize_ && std::strstr(format->iformat->name, "matroska"))
         format->flags |= AVFMT_FLAG_IGNIDX;
     duration_ = format->duration == AV_NOPTS_VALUE ? -1 : static_cast<int>(format->duration / 1000000);
+    // Broadcast recordings, joined segments and GStreamer's MPEG-TS (3600 s) start their clock
+    // late: the learner's seconds count from the item's start. One a little before 0 (a sound
+    // decoder's delay) is no start to count from.
+    start_ =
+        format->start_time == AV_NOPTS_VALUE ? 0 : std::max(0.0, format->start_time / double(AV_TIME_BASE));
+}
+
+int Decoder::Second(int64_t ts, const AVStream* stream) const
+{
+    const double at = ts * av_q2d(stream->time_base) - start_;
+    return std::max(0, static_cast<int>(std::floor(at + kTimeSlack)));
 }
 
 int Decoder::Interrupt(void* opaque)
@@ -765,14 +778,24 @@ void Decoder::SeekNow()
         wanted = seekFlags_;
         redraw = redrawAt_;
         redrawAt_ = -1;
-        target = redraw >= 0 ? redraw : double(seekTarget_);
+        // A redraw's time is the picture's own; a learner's target counts from the item's start.
+        target = redraw >= 0 ? redraw : double(seekTarget_) + start_;
     }
     if (stream) {
+        const int64_t first =
+            stream->start_time != AV_NOPTS_VALUE ? std::max<int64_t>(stream->start_time, 0) : 0;
         int64_t ts = std::llround(target * stream->time_base.den / std::max(stream->time_base.num, 1));
         if (stream->duration != AV_NOPTS_VALUE && !courseDuration_) // not one of a cut end
-            ts = std::min<int64_t>(ts, stream->duration);
-        ts = std::max<int64_t>(ts, 0);
+            ts = std::min<int64_t>(ts, first + stream->duration);
+        ts = std::max<int64_t>(ts, first);
         int flags = AVSEEK_FLAG_ANY;
+        if (!videoStream_ && wanted == 0 && redraw < 0) {
+            // Sound alone, exactly: from the page or frame before the target, decoded and
+            // discarded up to it. The demuxer's own nearest place (the Ogg page after the
+            // target) lands up to seconds late.
+            flags = AVSEEK_FLAG_BACKWARD;
+            discardUntil_ = std::max(0.0, target);
+        }
         if (videoStream_) {
             flags = wanted;
             if (wanted == 0 || redraw >= 0) {

@@ -140,6 +140,8 @@ private:
     bool SoundBeforeTarget(int64_t ts) const;
     // A position report (decoder thread); the first after a seek also ends its Heading.
     void Report(int second);
+    // The item's second of a stream's timestamp, counted from the item's start.
+    int Second(int64_t ts, const AVStream* stream) const;
     void Landed(); // creating thread: the report after the oldest seek in landed_ arrived
     void EndOfStream();
     void Commands();
@@ -246,6 +248,7 @@ private:
     std::mutex ended_;
     Downloader* retired_ = nullptr;
     std::atomic<int> duration_{-1};
+    std::atomic<double> start_{0}; // media time of the item's start, seconds (0 when it has none)
     std::atomic<int> available_{-1};
     std::atomic<int> dropped_{0};
     int lastSecond_ = -1;

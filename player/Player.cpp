@@ -55,6 +55,13 @@ private:
 
 // Write's answer for a device that has not begun to take sound (QAudio's errors are not negative).
 constexpr int kAsleep = -1;
+// Sound that starts later than where the sound before it ended, by more than this (media ms), has
+// the gap before it played as silence; by less, it follows on. Frames may also overlap by up to
+// kOverlapMs and still follow on (a tempo change's frames, rounded container times).
+constexpr double kGapMs = 40;
+constexpr double kOverlapMs = 150;
+// How far beyond the first queued sound the queued pictures must reach for the sound to wait.
+constexpr double kCoverMs = 200;
 
 bool Healthy(QAudio::Error error)
 {
@@ -84,7 +91,8 @@ public:
         // one that starts at once has played it before the first sound is decoded.
         const int free = output_.bytesFree() - output_.bytesFree() % bytesPerFrame_;
         const bool unsigned8 = format.sampleType() == QAudioFormat::UnSignedInt && format.sampleSize() == 8;
-        const QByteArray silence(free, unsigned8 ? char(0x80) : char(0));
+        silence_ = unsigned8 ? char(0x80) : char(0);
+        const QByteArray silence(free, silence_);
         const qint64 wrote = device_->write(silence);
         filledMs_ = bytesPerMs_ > 0 && wrote > 0 ? wrote / bytesPerMs_ : 0;
         filled_.start();
@@ -113,6 +121,21 @@ public:
         if (bytes <= fifo_->Free())
             fifo_->Put(reinterpret_cast<const char*>(frame->data[0]), bytes);
     }
+    // Silence of about ms in whole frames, written out before what follows: a gap in the sound
+    // (a track that starts after the pictures) is heard as long as it lasts.
+    void PutSilence(double ms, Player& player, std::atomic<long long>& written)
+    {
+        long long bytes = static_cast<long long>(ms * bytesPerMs_);
+        bytes -= bytes % bytesPerFrame_;
+        const QByteArray chunk(period_, silence_);
+        while (bytes > 0 && player.running && !player.dropAudio) {
+            const int count = static_cast<int>(std::min<long long>(bytes, std::min(period_, fifo_->Free())));
+            if (count <= 0 || Write(player, written, false) != 0)
+                return;
+            fifo_->Put(chunk.constData(), count);
+            bytes -= count;
+        }
+    }
 
     // Writes every whole period, waiting for room. Returns 0, kAsleep when the device has not
     // yet begun to take sound and asleep allows not to wait for it, or the error when the output
@@ -133,13 +156,23 @@ public:
                     return QAudio::IOError;
                 else if (asleep && Asleep())
                     return kAsleep;
-                player.Nap(UntilRoomMs());
+                // Pictures fall due while the device plays what it holds.
+                qint64 nap = UntilRoomMs();
+                if (!asleep && player.soundClock_) {
+                    const qint64 due = player.ShowDue();
+                    if (due >= 0)
+                        nap = std::clamp<qint64>(due, 1, nap);
+                }
+                if (!player.playing)
+                    player.anchor_.restart(); // the clock stands while paused
+                player.Nap(nap);
             }
             if (!player.running || player.dropAudio)
                 break;
             fifo_->Take(scratch_.data(), period_);
             device_->write(scratch_.constData(), period_);
             written += period_;
+            player.Anchor(AheadMs());
         }
         if (player.dropAudio)
             Clear();
@@ -187,6 +220,7 @@ private:
     QIODevice* device_ = nullptr;
     std::unique_ptr<Ring> fifo_;
     int period_ = 0;
+    char silence_ = 0;
     QByteArray scratch_;
     QElapsedTimer filled_; // since the silence went in
     double filledMs_ = 0;
@@ -232,19 +266,51 @@ void Player::Push(Av::Frame frame)
     if (!running)
         return;
     std::unique_lock<std::mutex> lock(mutex_);
-    notFull_.wait(lock, [this] { return !running || static_cast<int>(queue_.size()) <= kQueueLimit; });
-    if (running)
-        queue_.push_back(std::move(frame));
+    if (frame->width != 0) {
+        notFull_.wait(lock, [this] { return !running || static_cast<int>(pictures_.size()) <= kQueueLimit; });
+        if (running)
+            pictures_.push_back(std::move(frame));
+        notEmpty_.notify_one();
+        return;
+    }
+    const double ms = SoundMs(frame.get());
+    const auto over = [this] { return queuedSoundMs_ >= kSoundAheadMs; };
+    const auto room = [&] {
+        // Half the limit: the positions reported as sound is decoded run no further ahead of
+        // what is heard than when one queue held both.
+        if (static_cast<int>(queue_.size()) <= kQueueLimit / 2)
+            return true;
+        // Pictures queued reach little beyond the sound (kCoverMs): the decoder reads on to
+        // the ones it owes (those a file keeps after its sound, those frame threads hold).
+        // The sound of a place a seek has left waits for that place's first picture: sound too
+        // far before it is dropped, oldest first.
+        const bool starved =
+            pictures_.empty() || TimeMs(pictures_.back().get()) < TimeMs(queue_.front().get()) + kCoverMs;
+        return video_ && starved && (!over() || dropAudio);
+    };
+    notFull_.wait(lock, [&] { return !running || room(); });
+    if (!running)
+        return;
+    while (dropAudio && over() && !queue_.empty()) {
+        queuedSoundMs_ -= SoundMs(queue_.front().get());
+        queue_.pop_front();
+    }
+    queuedSoundMs_ += ms;
+    queue_.push_back(std::move(frame));
     notEmpty_.notify_one();
 }
 
 void Player::Flush()
 {
     std::deque<Av::Frame> old;
+    std::deque<Av::Frame> oldPictures;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         old.swap(queue_);
-        notFull_.notify_one();
+        oldPictures.swap(pictures_);
+        queuedSoundMs_ = 0;
+        restart_ = true;
+        notFull_.notify_all();
     }
 }
 
@@ -270,7 +336,7 @@ void Player::Halt()
 int Player::Count()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<int>(queue_.size());
+    return static_cast<int>(queue_.size() + pictures_.size());
 }
 
 void Player::Resume()
@@ -286,6 +352,7 @@ void Player::Seeked()
     ++seeks_;
     dropAudio = true;
     resume_.notify_one();
+    notEmpty_.notify_one();
 }
 
 // Timestamp pacing: holds a picture until its timestamp is due on a clock that restarts after
@@ -402,69 +469,219 @@ void Player::run()
         }
     }
 
+    // Writes one sound frame; false when the run ends. The first sound since a start, seek or
+    // stall sets the sound clock; pictures shown before it by the wall clock (a track that
+    // starts late) go on meeting the sound, and a gap up to its time is heard as silence.
+    const auto play = [&](Av::Frame sound) {
+        int error = output->Error();
+        if (error == 0) {
+            const double t = TimeMs(sound.get());
+            double gap = 0;
+            if (t >= 0 && soundClock_)
+                gap = t - soundEnd_;
+            else if (t >= 0 && clock_.isValid() && baseRate_ > 0)
+                gap = t - (base_ * 1000.0 + clock_.elapsed() * baseRate_);
+            if (gap > kGapMs && gap < kSoundAheadMs)
+                output->PutSilence(gap / decoder_->rate_, *this, written);
+            // Frames a tempo change cut from one decoded frame share its time: they follow on.
+            const bool follows = soundClock_ && t >= 0 && gap >= -kOverlapMs && gap <= kGapMs;
+            if (!follows && t >= 0)
+                soundEnd_ = t;
+            soundEnd_ += SoundMs(sound.get()) * decoder_->rate_;
+            soundClock_ = true;
+            output->Put(sound.get());
+            sound.reset();
+            Anchor(output->AheadMs());
+            error = output->Write(*this, written, video_);
+            if (error == kAsleep) {
+                asleep = true;
+                soundClock_ = false;
+                clock_.invalidate(); // the next picture sets the clock
+                return true;
+            }
+            if (error == 0)
+                decoder_->subtitles_.SetClock(static_cast<long long>(ClockMs()));
+        }
+        return error == 0 || !running || lost(error);
+    };
+
     while (running) {
-        Av::Frame frame;
-        int seeks = 0;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            resume_.wait(lock, [this] { return !running || playing || dropAudio; });
-            notEmpty_.wait(lock, [this] { return !running || !queue_.empty(); });
-            if (!running)
-                break;
-            frame = std::move(queue_.front());
-            queue_.pop_front();
-            seeks = seeks_;
-            notFull_.notify_one();
+            if (!playing && !dropAudio) {
+                resume_.wait(lock, [this] { return !running || playing || dropAudio; });
+                anchor_.restart(); // the clock stood while paused
+            }
         }
-        if (frame->width != 0) {
-            const bool paced = !audio_ || asleep;
-            if (paced && !Pace(frame.get()))
+        if (audio_ && soundClock_ && !asleep && !dropAudio) {
+            // Sound as the device takes it, pictures as the sound reaches their times.
+            const qint64 due = ShowDue();
+            Av::Frame sound = TakeSound();
+            if (sound) {
+                if (!play(std::move(sound)))
+                    break;
                 continue;
-            if (seeks != seeks_)
-                continue; // of the place a seek left while it waited
-            if (paced && frame->best_effort_timestamp != AV_NOPTS_VALUE)
-                decoder_->subtitles_.SetClock(
-                    static_cast<long long>(frame->best_effort_timestamp * videoTimeBase_ * 1000.0));
-            ++pictures;
-            decoder_->Present(std::move(frame));
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (seeks == seeks_)
-                dropAudio = false;
+            }
+            std::unique_lock<std::mutex> lock(mutex_);
+            const auto work = [this] { return !running || dropAudio || restart_ || !queue_.empty(); };
+            if (due < 0)
+                notEmpty_.wait(lock, [&] { return work() || !pictures_.empty(); });
+            else
+                notEmpty_.wait_for(lock, std::chrono::milliseconds(std::clamp<qint64>(due, 1, 50)), work);
             continue;
         }
-        if (dropAudio || !audio_)
+        int seeks = 0;
+        Av::Frame frame = TakeNext(seeks);
+        if (!frame)
             continue;
-        int error = output->Error();
-        if (error == 0 && asleep) {
+        if (frame->width != 0) {
+            // Paced by the wall clock: there is no sound clock (yet).
+            const bool first = dropAudio;
+            if (!Pace(frame.get()))
+                continue;
+            const double t = TimeMs(frame.get());
+            if (t >= 0)
+                decoder_->subtitles_.SetClock(static_cast<long long>(t));
+            if (first && seeks == seeks_) {
+                // The sound of the new place starts with its first picture.
+                std::lock_guard<std::mutex> lock(mutex_);
+                soundFrom_ = t;
+            }
+            Show(std::move(frame), seeks);
+            continue;
+        }
+        if (!audio_)
+            continue;
+        if (asleep && output->Error() == 0) {
             // Held until its time on the pictures' clock, so that the queue empties no faster
             // than when the device plays (the decoder's drop rule reads the queue's length).
             if (frame->pts != AV_NOPTS_VALUE)
                 Until(frame->pts * 0.001);
             if (output->Lost()) {
-                error = QAudio::IOError;
-            } else if (!output->Room()) {
-                continue; // its time passed unheard
-            } else {
-                asleep = false; // awake: sound from here on, in step with the pictures
-                output->Clear();
-            }
-        }
-        if (error == 0) {
-            const int64_t media = frame->pts;
-            output->Put(frame.get());
-            frame.reset();
-            error = output->Write(*this, written, video_);
-            if (error == kAsleep) {
-                asleep = true;
-                clock_.invalidate(); // the next picture sets the clock
-                error = 0;
+                if (running && !lost(QAudio::IOError))
+                    break;
                 continue;
             }
-            if (error == 0 && media != AV_NOPTS_VALUE)
-                decoder_->subtitles_.SetClock(media -
-                                              static_cast<long long>(output->AheadMs() * decoder_->rate_));
+            if (!output->Room())
+                continue;   // its time passed unheard
+            asleep = false; // awake: sound from here on, in step with the pictures
+            output->Clear();
         }
-        if (error != 0 && running && !lost(error))
+        if (!play(std::move(frame)))
             break;
     }
+}
+
+double Player::TimeMs(const AVFrame* frame) const
+{
+    if (frame->width == 0)
+        return frame->pts != AV_NOPTS_VALUE ? double(frame->pts) : -1;
+    const int64_t pts =
+        frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+    return pts != AV_NOPTS_VALUE ? pts * videoTimeBase_ * 1000.0 : -1;
+}
+
+double Player::SoundMs(const AVFrame* frame) const
+{
+    return format_.sampleRate() > 0 ? frame->nb_samples * 1000.0 / format_.sampleRate() : 0;
+}
+
+double Player::ClockMs() const
+{
+    return anchorMs_ + (anchor_.isValid() ? anchor_.elapsed() * decoder_->rate_ : 0.0);
+}
+
+void Player::Anchor(double aheadMs)
+{
+    anchorMs_ = soundEnd_ - aheadMs * decoder_->rate_;
+    anchor_.restart();
+}
+
+qint64 Player::ShowDue()
+{
+    for (;;) {
+        Av::Frame frame;
+        int seeks = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (pictures_.empty() || !running)
+                return -1;
+            const double now = ClockMs();
+            const double t = TimeMs(pictures_.front().get());
+            if (!playing || t > now)
+                return playing ? static_cast<qint64>(std::ceil((t - now) / decoder_->rate_)) : 50;
+            frame = std::move(pictures_.front());
+            pictures_.pop_front();
+            seeks = seeks_;
+            notFull_.notify_all();
+            // Late, and the next is due as well: only the latest is worth the view's time.
+            if (!pictures_.empty() && TimeMs(pictures_.front().get()) <= now) {
+                ++late;
+                continue;
+            }
+        }
+        Show(std::move(frame), seeks);
+    }
+}
+
+void Player::Show(Av::Frame frame, int seeks)
+{
+    if (seeks != seeks_)
+        return; // of the place a seek left while it waited
+    ++pictures;
+    decoder_->Present(std::move(frame));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (seeks == seeks_)
+        dropAudio = false;
+}
+
+void Player::Restart()
+{
+    if (!restart_)
+        return;
+    restart_ = false;
+    soundClock_ = false;
+    soundFrom_ = -1;
+}
+
+Av::Frame Player::TakeSound()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Restart();
+    while (!queue_.empty()) {
+        Av::Frame frame = std::move(queue_.front());
+        queue_.pop_front();
+        queuedSoundMs_ -= SoundMs(frame.get());
+        notFull_.notify_all();
+        const double t = TimeMs(frame.get());
+        if (soundFrom_ < 0 || t < 0 || t + SoundMs(frame.get()) * decoder_->rate_ > soundFrom_)
+            return frame;
+    }
+    return {};
+}
+
+Av::Frame Player::TakeNext(int& seeks)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    Restart();
+    // The first picture of a seek's new place comes first; its sound waits for it.
+    notEmpty_.wait(lock, [this] {
+        return !running || !pictures_.empty() || (!dropAudio && !queue_.empty()) || (!playing && !dropAudio);
+    });
+    if (!running || (!playing && !dropAudio))
+        return {};
+    bool picture = !pictures_.empty();
+    if (picture && !dropAudio && !queue_.empty()) {
+        const double soundAt = TimeMs(queue_.front().get());
+        picture = soundAt < 0 || TimeMs(pictures_.front().get()) < soundAt;
+    }
+    if (picture) {
+        seeks = seeks_;
+        Av::Frame frame = std::move(pictures_.front());
+        pictures_.pop_front();
+        notFull_.notify_all();
+        return frame;
+    }
+    lock.unlock();
+    return TakeSound();
 }

@@ -227,7 +227,7 @@ void Decoder::VideoFrame()
         // Without audio the pictures carry the position.
         const int64_t ts = videoFrame_->best_effort_timestamp;
         if (ts != AV_NOPTS_VALUE)
-            Report(static_cast<int>(videoStream_->time_base.num * ts / videoStream_->time_base.den));
+            Report(Second(ts, videoStream_));
     }
     VideoOut();
 }

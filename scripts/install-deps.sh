@@ -14,8 +14,9 @@ packages=(
   # tests, demo and benchmarks
   ffmpeg openssl xvfb xauth pulseaudio pulseaudio-utils dbus-daemon
   libgl1-mesa-dri mesa-utils fonts-dejavu-core xdotool sox imagemagick curl
-  # other writers of the test media (5.1 sound, container aspect)
-  opus-tools vorbis-tools mkvtoolnix
+  # test media from the writers course media come from besides ffmpeg (tests/support/WriterMedia)
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly mkvtoolnix vorbis-tools opus-tools
   # peer players of the benchmarks
   mpv
   # fuzzing and sanitizers

@@ -5,6 +5,7 @@
 #include "support/BuiltProgram.h"
 #include "support/ShapeMedia.h"
 #include "support/TestMedia.h"
+#include "support/WriterMedia.h"
 #include "tools/devserver/DemoCourse.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ int main(int argc, char** argv)
         return true;
     };
     if (!make(TestMedia::All(), &TestMedia::Path, &TestMedia::Error) ||
-        !make(ShapeMedia::All(), &ShapeMedia::Path, &ShapeMedia::Error))
+        !make(ShapeMedia::All(), &ShapeMedia::Path, &ShapeMedia::Error) ||
+        !make(WriterMedia::All(), &WriterMedia::Path, &TestMedia::Error))
         return 1;
     const QString demo = BuiltProgram::BuildDir() + QStringLiteral("/demo-media");
     QString error;

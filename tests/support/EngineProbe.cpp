@@ -30,8 +30,9 @@ EngineProbe::EngineProbe(Decoder& decoder)
     connect(&decoder, &Decoder::Error, this, [this](int code, int sub, const QString& message) {
         errors.push_back({code, sub, message});
     });
-    connect(&decoder, &Decoder::Paint, this, [this](AVFrame* frame) {
+    connect(&decoder, &Decoder::Paint, this, [this, &decoder](AVFrame* frame) {
         ++painted;
+        clocks.push_back(decoder.Captions()->Clock());
         lastSize = QSize(frame->width, frame->height);
         lastFormat = frame->format;
         sizes.push_back(lastSize);
@@ -89,4 +90,5 @@ void EngineProbe::Clear()
     painted = 0;
     sizes.clear();
     times.clear();
+    clocks.clear();
 }

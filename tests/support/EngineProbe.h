@@ -41,6 +41,8 @@ public:
     int lastFormat = -1;   // FFmpeg pixel format of the last painted frame
     QList<QSize> sizes;    // of every painted frame
     QList<double> times;   // media time in seconds of every painted frame, -1 when unknown
+    // The engine's sound clock (what captions are timed by, ms) as each frame arrived.
+    QList<long long> clocks;
 
     int FirstPosition() const; // first non-negative Playing report, -1 when none
     int LastPosition() const;  // last non-negative Playing report, -1 when none

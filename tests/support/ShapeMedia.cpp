@@ -214,29 +214,29 @@ QList<int> Tones()
 QString Path(Kind kind)
 {
     const auto recipe = Recipe(kind);
-    return TestMedia::MakeOnce(
-        recipe.first,
-        [&recipe](const QString& folder) {
-            // Each step writes a file of its own; the last one's becomes the medium.
-            QString in;
-            for (int i = 0; i < recipe.second.size(); ++i) {
-                const QString out = folder + QStringLiteral("/part%1-").arg(i) + recipe.first +
-                                    (i + 1 < recipe.second.size() ? QStringLiteral(".step") : QString());
-                QFile::remove(out);
-                if (!Run(folder, recipe.second[i], in, out))
-                    return QString();
-                if (!in.isEmpty())
-                    QFile::remove(in);
-                in = out;
-            }
-            return in;
-        },
-        &g_error);
+    return TestMedia::Made(recipe.first, [&recipe](const QString& folder, const QString& part) {
+        // Each step writes a file of its own; the last one writes the medium.
+        QString in;
+        for (int i = 0; i < recipe.second.size(); ++i) {
+            const bool last = i + 1 == recipe.second.size();
+            const QString out =
+                last ? part
+                     : folder + QStringLiteral("/part%1-").arg(i) + recipe.first + QStringLiteral(".step");
+            QFile::remove(out);
+            if (!Run(folder, recipe.second[i], in, out))
+                return g_error;
+            if (!in.isEmpty())
+                QFile::remove(in);
+            in = out;
+        }
+        return QString();
+    });
 }
 
 QString Error()
 {
-    return g_error;
+    // A failure of the shared making (the lock, the rename) is told there.
+    return g_error.isEmpty() ? TestMedia::Error() : g_error;
 }
 
 MediaItem CachedItem(const QString& folder, Kind kind, const QByteArray& id)

@@ -295,38 +295,34 @@ QString Folder()
     return BuiltProgram::BuildDir() + QStringLiteral("/test-media");
 }
 
-// Writes the recipe's medium into the folder under a name of its own, returned; empty on failure.
-QString Make(const Recipe& recipe, const QString& folder)
-{
-    const QString part = folder + QStringLiteral("/part-") + QLatin1String(recipe.name);
-    for (const auto& input : recipe.inputs) {
-        QFile file(folder + QLatin1Char('/') + input.first);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(input.second) != input.second.size()) {
-            g_error = QStringLiteral("cannot write ") + file.fileName();
-            return {};
-        }
-    }
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-hide_banner", "-loglevel", "error", "-y"} + recipe.args + QStringList{part});
-    if (!ffmpeg.waitForFinished(240000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
-        ffmpeg.exitCode() != 0) {
-        g_error = QString::fromLocal8Bit(ffmpeg.readAll());
-        if (g_error.isEmpty())
-            g_error = QStringLiteral("ffmpeg did not run: ") + ffmpeg.errorString();
-        QFile::remove(part);
-        return {};
-    }
-    return part;
-}
-
 } // namespace
 
-QString TestMedia::MakeOnce(const QString& name, const std::function<QString(const QString& folder)>& make,
-                            QString* error)
+QString TestMedia::Path(Kind kind)
+{
+    const Recipe recipe = RecipeOf(kind);
+    return Made(QLatin1String(recipe.name), [&recipe](const QString& folder, const QString& part) {
+        for (const auto& input : recipe.inputs) {
+            QFile file(folder + QLatin1Char('/') + input.first);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                file.write(input.second) != input.second.size())
+                return QStringLiteral("cannot write ") + file.fileName();
+        }
+        QProcess ffmpeg;
+        ffmpeg.setWorkingDirectory(folder);
+        ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+        ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} +
+                                                   recipe.args + QStringList{part});
+        if (!ffmpeg.waitForFinished(240000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+            ffmpeg.exitCode() != 0) {
+            const QString error = QString::fromLocal8Bit(ffmpeg.readAll());
+            return error.isEmpty() ? QStringLiteral("ffmpeg did not run: ") + ffmpeg.errorString() : error;
+        }
+        return QString();
+    });
+}
+
+QString TestMedia::Made(const QString& name,
+                        const std::function<QString(const QString&, const QString&)>& write)
 {
     const QString folder = Folder();
     QDir().mkpath(folder);
@@ -336,27 +332,23 @@ QString TestMedia::MakeOnce(const QString& name, const std::function<QString(con
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock()) {
-        *error = QStringLiteral("cannot lock ") + path;
+        g_error = QStringLiteral("cannot lock ") + path;
         return {};
     }
     if (QFile::exists(path))
         return path;
-    const QString made = make(folder);
-    if (made.isEmpty())
+    const QString part = folder + QStringLiteral("/part-") + name;
+    const QString error = write(folder, part);
+    if (!error.isEmpty()) {
+        g_error = error;
+        QFile::remove(part);
         return {};
-    if (!QFile::rename(made, path)) {
-        *error = QStringLiteral("cannot rename ") + made;
+    }
+    if (!QFile::rename(part, path)) {
+        g_error = QStringLiteral("cannot rename ") + part;
         return {};
     }
     return path;
-}
-
-QString TestMedia::Path(Kind kind)
-{
-    const Recipe recipe = RecipeOf(kind);
-    return MakeOnce(
-        QLatin1String(recipe.name), [&recipe](const QString& folder) { return Make(recipe, folder); },
-        &g_error);
 }
 
 QList<TestMedia::Cue> TestMedia::Cues()

@@ -61,15 +61,15 @@ public:
 
     // Path of the media file, made when missing; empty when ffmpeg failed (see Error()).
     static QString Path(Kind kind);
-    // The path of the file of that name in the media folder. Made when missing (by one process
-    // at a time) by make(folder), which returns the file it wrote there, renamed to the name
-    // then; empty when it failed (make or this sets *error).
-    static QString MakeOnce(const QString& name, const std::function<QString(const QString& folder)>& make,
-                            QString* error);
     static QByteArray Bytes(Kind kind);
     // The first `fraction` of the media file: what a partial cache file holds.
     static QByteArray Part(Kind kind, double fraction);
     static QString Error();
+    // The file of that name in the media folder, made by write(folder, part) when missing (it
+    // writes part, and returns an error message, empty when it succeeded); empty on failure.
+    // Safe when tests run in parallel.
+    static QString Made(const QString& name,
+                        const std::function<QString(const QString&, const QString&)>& write);
     // Seeded random bytes, the same for the same seed: content no decoder takes for media.
     static QByteArray Noise(int size, quint32 seed);
 
