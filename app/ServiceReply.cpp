@@ -1,5 +1,6 @@
 #include "app/ServiceReply.h"
 
+#include "app/Log.h"
 #include "app/ReplyBuffer.h"
 
 #include <QVariant>
@@ -32,11 +33,17 @@ ServiceReply ServiceReply::Take(QNetworkReply* reply)
     ServiceReply taken;
     taken.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property(CappedProperty).toBool()) {
+        qCWarning(Log::Network, "%s%s: reply past its cap", qUtf8Printable(reply->url().host()),
+                  qUtf8Printable(reply->url().path()));
         taken.error = QNetworkReply::UnknownContentError;
         return taken;
     }
     taken.error = reply->error();
     taken.wait = reply->rawHeader("x-wait");
+    // The path only: the query and the body may carry codes and ids.
+    if (!taken.Accepted())
+        qCWarning(Log::Network, "%s%s answered %d (network error %d)", qUtf8Printable(reply->url().host()),
+                  qUtf8Printable(reply->url().path()), taken.status, int(taken.error));
     if (reply->isOpen())
         taken.body = reply->readAll();
     return taken;

@@ -5,6 +5,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/Instance.h"
+#include "app/Log.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -175,6 +176,9 @@ int Run(QApplication& app)
     QApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
     QApplication::setWindowIcon(Shell::AppIcon());
+    // Before anything could have a word to say; the data folder is named after the application.
+    Log::Install(Database::StorageFolder());
+    qCInfo(Log::Platform, "%s %s started", Build::AppName, Build::AppVersion);
 
     // One program per data folder: a later start hands its course links and codes to the
     // running one, so two processes never share the database and the cache files.
@@ -195,7 +199,11 @@ int Run(QApplication& app)
     QApplication::setPalette(palette);
     app.setStyleSheet(Shell::StyleSheet());
 
-    if (!Database::Open())
+    const bool opened = Database::Open();
+    if (!Database::FailureText().isEmpty())
+        qCWarning(Log::Database, "%s: %s", qUtf8Printable(Database::File()),
+                  qUtf8Printable(Database::FailureText()));
+    if (!opened)
         return DbFailure();
     Config::Load();
     // Before the first window: the integration is chosen when one is made.
@@ -231,6 +239,8 @@ int Run(QApplication& app)
         QApplication::removeTranslator(&translator);
     Config::Unload();
     Database::Close();
+    qCInfo(Log::Platform, "ended (%d)", result);
+    Log::Uninstall();
     return result;
 }
 

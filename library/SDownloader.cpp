@@ -1,6 +1,7 @@
 #include "library/SDownloader.h"
 
 #include "app/Build.h"
+#include "app/Log.h"
 #include "app/ReplyBuffer.h"
 #include "library/SDownloads.h"
 #include "player/CacheFile.h"
@@ -207,6 +208,8 @@ void SDownloader::Finished(int version, int server, int attempt)
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply_->deleteLater();
     reply_ = nullptr;
+    if (running && (e != QNetworkReply::NoError || status >= 300))
+        qCWarning(Log::Downloads, "list: host %d answered %d (network error %d)", server, status, int(e));
 
     // A resumed request names the layout the file holds, which after a restart from byte 0 is
     // the one the server sent then, not the one asked for.
@@ -240,6 +243,7 @@ void SDownloader::Finished(int version, int server, int attempt)
 bool SDownloader::WaitRetry()
 {
     const int steps = retrySteps_;
+    qCInfo(Log::Downloads, "list: retry in %d ms", steps * 100);
     for (int i = 0; i < steps && running; ++i)
         QThread::msleep(100);
     return running;

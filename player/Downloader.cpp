@@ -1,6 +1,7 @@
 #include "player/Downloader.h"
 
 #include "app/Build.h"
+#include "app/Log.h"
 #include "app/ReplyBuffer.h"
 #include "player/CacheFile.h"
 #include "player/EX.h"
@@ -260,6 +261,9 @@ void Downloader::Finished()
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
+    if (!stop && (net != QNetworkReply::NoError || status >= 300))
+        qCWarning(Log::Downloads, "player: %s answered %d (network error %d)", qUtf8Printable(host), status,
+                  int(net));
 
     if (stop || (net == QNetworkReply::NoError && status < 300)) {
         // A success that ended before the file is complete asks for the rest again at once when
@@ -308,6 +312,7 @@ void Downloader::Finished()
                        .arg(static_cast<int>(net))
                        .arg(host));
     }
+    qCInfo(Log::Downloads, "player: retry in %d ms", w * 100);
     for (int i = 0; i < w && !stop; ++i)
         QThread::msleep(100);
     Fetch();

@@ -42,6 +42,8 @@ extern "C" {
     X(av_get_pix_fmt_name)                                                                                   \
     X(av_get_sample_fmt_name)                                                                                \
     X(av_index_search_timestamp)                                                                             \
+    X(av_log_format_line2)                                                                                   \
+    X(av_log_set_callback)                                                                                   \
     X(av_log_set_level)                                                                                      \
     X(av_malloc)                                                                                             \
     X(av_packet_alloc)                                                                                       \
