@@ -184,8 +184,9 @@ int Run(QApplication& app)
     // running one, so two processes never share the database and the cache files.
     Instance instance;
     const QStringList arguments = QApplication::arguments().mid(1);
-    if (instance.Forward(arguments))
-        return 0;
+    const Instance::Start start = instance.Claim(arguments);
+    if (start != Instance::Start::Runs)
+        return start == Instance::Start::Forwarded ? 0 : EXIT_FAILURE;
     instance.Listen();
     // Links handed over before the window exists (while the learner picks the language of a
     // first start) wait for it instead of being dropped.
