@@ -29,6 +29,7 @@ struct AVFrame;
 struct RefreshReply;
 struct ServiceReply;
 class MediaKeys;
+class SessionEnd;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
 class Win : public QFrame {
@@ -49,6 +50,9 @@ public:
     void AddDownload(WMedia* media, bool low);
     void DeleteCache(WMedia* media);
     bool ExamGuard();
+    // The close without questions, when the system ends the program (a signal, the session's
+    // end) or after the learner's close: the item's position and watch report are stored.
+    void End();
     void ExamCheck(const QByteArray& examId, std::function<void(int error, int wait)> callback);
     void ExamResult(WExam* exam, const QByteArray& result);
     void Rate(int value);
@@ -145,6 +149,8 @@ private:
     WSide* side_ = nullptr;
     QVector<QPair<qint16, qint16>> runs_;
     MediaKeys* keys_ = nullptr;
+    SessionEnd* sessionEnd_ = nullptr;
+    bool ended_ = false;
     QSet<qint64> sending_; // stored uploads on a request now
     Backoff* uploadRetry_ = nullptr;
     Backoff* offlineRetry_ = nullptr;
