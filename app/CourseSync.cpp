@@ -48,6 +48,7 @@ void Win::Post(const QByteArray& body, qint64 cap, std::function<void(const Serv
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply = network_->post(request, body);
     ServiceReply::Cap(reply, cap);
+    ServiceReply::Limit(reply, overallMs_);
     connect(reply, &QNetworkReply::finished, this, [this, reply, finished] {
         // The handler may let events run (an activation opens the course): never inside the
         // reply's own signal, during which the manager may delete the reply.
@@ -296,6 +297,7 @@ void Win::FetchPicture(const QString& name, std::function<void()> done)
     QNetworkReply* reply =
         network_->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("img/") + encoded))));
     ServiceReply::Cap(reply, ServiceReply::PictureCap);
+    ServiceReply::Limit(reply, overallMs_);
     connect(reply, &QNetworkReply::finished, this, [reply, path, finish] {
         const ServiceReply taken = ServiceReply::Take(reply);
         // Only a picture is kept: a stored file is never fetched again, so an empty or broken

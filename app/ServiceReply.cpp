@@ -3,11 +3,13 @@
 #include "app/Log.h"
 #include "app/ReplyBuffer.h"
 
+#include <QTimer>
 #include <QVariant>
 
 namespace {
 
 const char* const CappedProperty = "serviceReplyCapped";
+const char* const LimitedProperty = "serviceReplyLimited";
 
 } // namespace
 
@@ -28,6 +30,17 @@ void ServiceReply::Cap(QNetworkReply* reply, qint64 cap)
                      [reply, over] { over(reply->bytesAvailable(), -1); });
 }
 
+void ServiceReply::Limit(QNetworkReply* reply, int ms)
+{
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    QObject::connect(limit, &QTimer::timeout, reply, [reply] {
+        reply->setProperty(LimitedProperty, true);
+        reply->abort();
+    });
+    limit->start(ms);
+}
+
 ServiceReply ServiceReply::Take(QNetworkReply* reply)
 {
     ServiceReply taken;
@@ -38,7 +51,7 @@ ServiceReply ServiceReply::Take(QNetworkReply* reply)
         taken.error = QNetworkReply::UnknownContentError;
         return taken;
     }
-    taken.error = reply->error();
+    taken.error = reply->property(LimitedProperty).toBool() ? QNetworkReply::TimeoutError : reply->error();
     taken.wait = reply->rawHeader("x-wait");
     // The path only: the query and the body may carry codes and ids.
     if (!taken.Accepted())

@@ -116,6 +116,7 @@ private:
     void FetchPicture(const QString& name, std::function<void()> done);
     // Posts to the course server; finished runs as a queued call with what the reply brought.
     void Post(const QByteArray& body, qint64 cap, std::function<void(const ServiceReply&)> finished);
+    void SendNextUpload();
     void ShowError(int kind, int sub = 0, const QString& text = QString());
     void Support();
 
@@ -151,7 +152,9 @@ private:
     MediaKeys* keys_ = nullptr;
     SessionEnd* sessionEnd_ = nullptr;
     bool ended_ = false;
-    QSet<qint64> sending_; // stored uploads on a request now
+    QSet<qint64> sending_;                            // stored uploads on a request now or waiting for one
+    QList<QPair<qint64, QByteArray>> uploadsWaiting_; // id (-1: not stored) and record
+    bool uploading_ = false;
     Backoff* uploadRetry_ = nullptr;
     Backoff* offlineRetry_ = nullptr;
     QByteArray refreshBody_; // the open course's refresh, for a quiet retry
