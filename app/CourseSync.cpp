@@ -5,6 +5,7 @@
 #include "app/Backoff.h"
 #include "app/CourseStore.h"
 #include "app/Database.h"
+#include "app/PictureQueue.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -182,7 +183,7 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
 
     decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));
     QCoreApplication::processEvents();
-    courseName_ = info.value(QStringLiteral("name")).toString();
+    courseName_ = Doc::Str(info, QStringLiteral("name"));
     side_->ShowCourse(courseFolder_, info, data, learner_);
     CourseDone(0);
     // What is stored plays; a quiet note says so, and the refresh is tried again later.
@@ -193,6 +194,8 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
     const QString image = info.value(QStringLiteral("img")).toString();
     const QDir dataFolder(courseFolder_.filePath(QStringLiteral("data")));
     FetchPicture(image, [this, image, dataFolder] { main_->SetCourse(image, dataFolder); });
+    if (pictures_)
+        pictures_->Reset(); // a new opening
     Images(data);
 
     QSqlQuery last;
@@ -264,18 +267,11 @@ void Win::CourseDone(int kind, int sub, const QString& text)
 
 void Win::Images(const QJsonArray& array)
 {
-    for (const QJsonValue& value : array) {
-        const QJsonObject element = value.toObject();
-        if (element.contains(QStringLiteral("items")))
-            Images(element.value(QStringLiteral("items")).toArray());
-        if (element.contains(QStringLiteral("img")))
-            FetchPicture(element.value(QStringLiteral("img")).toString(), nullptr);
-        if (element.contains(QStringLiteral("imgs"))) {
-            const QJsonArray images = element.value(QStringLiteral("imgs")).toArray();
-            for (const QJsonValue& image : images)
-                FetchPicture(image.toString(), nullptr);
-        }
-    }
+    if (!pictures_)
+        pictures_ = new PictureQueue(
+            [this](const QString& name, std::function<void()> done) { FetchPicture(name, std::move(done)); },
+            this);
+    pictures_->Add(Doc::Images(array));
 }
 
 void Win::FetchPicture(const QString& name, std::function<void()> done)

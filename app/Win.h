@@ -29,6 +29,7 @@ struct AVFrame;
 struct RefreshReply;
 struct ServiceReply;
 class MediaKeys;
+class PictureQueue;
 class SessionEnd;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
@@ -155,6 +156,7 @@ private:
     QSet<qint64> sending_;                            // stored uploads on a request now or waiting for one
     QList<QPair<qint64, QByteArray>> uploadsWaiting_; // id (-1: not stored) and record
     bool uploading_ = false;
+    PictureQueue* pictures_ = nullptr; // made at the first course's pictures
     Backoff* uploadRetry_ = nullptr;
     Backoff* offlineRetry_ = nullptr;
     QByteArray refreshBody_; // the open course's refresh, for a quiet retry
