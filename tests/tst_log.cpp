@@ -3,8 +3,10 @@
 // grants access, and the settings pane's way to the folder that holds it.
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/EngineProbe.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
+#include "support/TestMedia.h"
 
 #include "app/Database.h"
 #include "app/Log.h"
@@ -14,12 +16,15 @@
 #include "library/SDownloads.h"
 #include "library/SSettings.h"
 #include "player/CacheFile.h"
+#include "player/Decoder.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -78,6 +83,7 @@ private slots:
     void init();
     void linesWholeAndCapped();
     void mediaMessages();
+    void engineAndDatabase();
     void nothingThatGrantsAccess();
     void settingsOpenTheFolder();
 
@@ -144,6 +150,41 @@ void TestLog::mediaMessages()
     QVERIFY(avfilter_graph_config(graph, nullptr) < 0);
     avfilter_graph_free(&graph);
     QVERIFY2(log.Text().contains("warning varnio.engine: ffmpeg: ") && log.Text().contains("lonely"),
+             log.Text().constData());
+}
+
+// One line for an open (container, codecs, duration), one for an engine error, one for a write
+// the database did not take.
+void TestLog::engineAndDatabase()
+{
+    QVERIFY(storage_->OpenDatabase());
+    Installed log;
+    QTemporaryDir folder;
+    const QByteArray id = QByteArray::fromHex("5f0c1a2b3c4d5e6f70819203");
+    const MediaItem item = TestMedia::CachedItem(folder.path(), TestMedia::Movie, id);
+    QVERIFY2(item.id == id, qPrintable(TestMedia::Error()));
+    {
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder.path()), QString());
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.Text().contains(
+                "info varnio.engine: opened 5f0c1a2b3c4d5e6f70819203: mov,mp4,m4a,3gp,3g2,mj2, "
+                "h264,aac, 12 s"),
+            30000);
+        decoder.Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        MediaItem wrong = item;
+        wrong.id.chop(1);
+        decoder.PlayItem(wrong, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(log.Text().contains("warning varnio.engine: error 11-"), 30000);
+    }
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO nowhere (x) VALUES (?)"));
+    insert.addBindValue(1);
+    QVERIFY(!Database::Write(insert));
+    QVERIFY2(log.Text().contains("warning varnio.database: write failed: no such table: nowhere"),
              log.Text().constData());
 }
 
