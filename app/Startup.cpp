@@ -176,9 +176,6 @@ int Run(QApplication& app)
     QApplication::setApplicationName(QString::fromUtf8(Build::AppName));
     QApplication::setApplicationVersion(QString::fromUtf8(Build::AppVersion));
     QApplication::setWindowIcon(Shell::AppIcon());
-    // Before anything could have a word to say; the data folder is named after the application.
-    Log::Install(Database::StorageFolder());
-    qCInfo(Log::Platform, "%s %s started", Build::AppName, Build::AppVersion);
 
     // One program per data folder: a later start hands its course links and codes to the
     // running one, so two processes never share the database and the cache files.
@@ -187,6 +184,9 @@ int Run(QApplication& app)
     const Instance::Start start = instance.Claim(arguments);
     if (start != Instance::Start::Runs)
         return start == Instance::Start::Forwarded ? 0 : EXIT_FAILURE;
+    // Written by the one program of the folder only; before anything else has a word to say.
+    Log::Install(Database::StorageFolder());
+    qCInfo(Log::Platform, "%s %s started", Build::AppName, Build::AppVersion);
     instance.Listen();
     // Links handed over before the window exists (while the learner picks the language of a
     // first start) wait for it instead of being dropped.

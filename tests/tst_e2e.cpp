@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -63,14 +62,6 @@ QList<QByteArray> Reports(DevServer& server, const QByteArray& item)
         if (u.startsWith(char(110)) && u.mid(26, 12) == item)
             found << u;
     return found;
-}
-
-bool Requested(DevServer& server, const QString& file)
-{
-    for (const DevServer::MediaRequest& r : server.MediaRequests())
-        if (r.fileName == file)
-            return true;
-    return false;
 }
 
 // The MPRIS name the process owns on the session bus, or empty.
@@ -126,19 +117,6 @@ bool StaysQuiet(SinkRecorder& sink, int ms)
             return loud < 0.05;
         },
         ms);
-}
-
-// True when this part of the window shows something drawn in a light colour (text, an icon)
-// on the dark background of the program's theme.
-bool Shows(const QString& window, const QRect& area)
-{
-    const QImage picture = XWindows::Grab(window).copy(area);
-    int light = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) > 150)
-                ++light;
-    return light >= 4;
 }
 
 void Click(const QString& window, const QPoint& at)
@@ -233,11 +211,12 @@ void TestE2e::learnerJourney()
     // there plays it, which the content network sees. The click goes once the row is drawn:
     // the listing is laid out and painted a moment after the course opened.
     const QPoint firstRow(725, 77);
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(560, 68, 180, 18)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(560, 68, 180, 18)), 30000);
     sink.Start();
     Click(window, firstRow);
-    QTRY_VERIFY_WITH_TIMEOUT(Requested(server, E2eCourse::File(e.video)), 30000);
-    QVERIFY2(Requested(server, E2eCourse::File(e.video)), "a click on the first row played nothing");
+    QTRY_VERIFY_WITH_TIMEOUT(E2eCourse::Requested(server, E2eCourse::File(e.video)), 30000);
+    QVERIFY2(E2eCourse::Requested(server, E2eCourse::File(e.video)),
+             "a click on the first row played nothing");
 
     // Sound reaches the sink while it plays, and the program tells the session bus.
     QVERIFY(Heard(sink, 1.0));
@@ -286,7 +265,7 @@ void TestE2e::learnerJourney()
                        QStringLiteral("300")});
     XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                        QString::number(close.x()), QString::number(close.y())});
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(close - QPoint(8, 8), QSize(16, 16))), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(close - QPoint(8, 8), QSize(16, 16))), 30000);
     Click(window, close);
     QVERIFY(varnio.waitForFinished(60000));
     QCOMPARE(varnio.state(), QProcess::NotRunning);

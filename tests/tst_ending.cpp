@@ -20,7 +20,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -28,30 +27,6 @@
 #include <QVariant>
 
 #include <csignal>
-
-namespace {
-
-bool Requested(DevServer& server, const QString& file)
-{
-    for (const DevServer::MediaRequest& r : server.MediaRequests())
-        if (r.fileName == file)
-            return true;
-    return false;
-}
-
-// Whether this part of the window shows something light on the theme's dark background.
-bool Shows(const QString& window, const QRect& area)
-{
-    const QImage picture = XWindows::Grab(window).copy(area);
-    int light = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) > 150)
-                ++light;
-    return light >= 4;
-}
-
-} // namespace
 
 class TestEnding : public QObject {
     Q_OBJECT
@@ -121,11 +96,11 @@ void TestEnding::signalEndsLikeClose()
             return false;
         }(),
         30000);
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(560, 68, 180, 18)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(560, 68, 180, 18)), 30000);
     sink.Start();
     XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("725"),
                        QStringLiteral("77"), QStringLiteral("click"), QStringLiteral("1")});
-    QTRY_VERIFY_WITH_TIMEOUT(Requested(fx.Server(), E2eCourse::File(e.video)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(E2eCourse::Requested(fx.Server(), E2eCourse::File(e.video)), 30000);
     // Longer than the shortest run a report keeps, and past the first seconds of the position.
     QVERIFY(sink.WaitForSound(6.0, 60000));
 
