@@ -9,6 +9,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
@@ -16,13 +17,15 @@
 
 namespace {
 
-int g_writeEnd = -1;
+// Lock-free, so the handler may read it whatever thread the signal lands on.
+std::atomic<int> g_writeEnd{-1};
 
 void OnSignal(int number)
 {
     const int saved = errno;
     const char byte = static_cast<char>(number);
-    if (g_writeEnd >= 0 && ::write(g_writeEnd, &byte, 1) < 0) {
+    const int fd = g_writeEnd.load();
+    if (fd >= 0 && ::write(fd, &byte, 1) < 0) {
         // A full pipe already holds an unread request to end.
     }
     errno = saved;
