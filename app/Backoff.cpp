@@ -1,5 +1,7 @@
 #include "app/Backoff.h"
 
+#include "app/Log.h"
+
 #include <algorithm>
 
 namespace {
@@ -20,6 +22,7 @@ void Backoff::Failed()
     if (timer_.isActive())
         return;
     timer_.start(delay_);
+    qCInfo(Log::Network, "course server: next try in %d ms", delay_);
     delay_ = std::min(delay_ * 2, g_longest);
 }
 

@@ -7,6 +7,7 @@
 #include "app/Database.h"
 #include "app/DbReport.h"
 #include "app/NetText.h"
+#include "app/PictureQueue.h"
 #include "app/RefreshReply.h"
 #include "app/ServiceReply.h"
 #include "app/Shell.h"
@@ -51,6 +52,7 @@ void Win::Post(const QByteArray& body, qint64 cap, std::function<void(const Serv
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     QNetworkReply* reply = network_->post(request, body);
     ServiceReply::Cap(reply, cap);
+    ServiceReply::Limit(reply, overallMs_);
     connect(reply, &QNetworkReply::finished, this, [this, reply, finished] {
         // The handler may let events run (an activation opens the course): never inside the
         // reply's own signal, during which the manager may delete the reply.
@@ -183,7 +185,7 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
 
     decoder_->Course(courseFolder_, CourseStore::MediaPrefix(lid_, cid_));
     QCoreApplication::processEvents();
-    courseName_ = info.value(QStringLiteral("name")).toString();
+    courseName_ = Doc::Str(info, QStringLiteral("name"));
     side_->ShowCourse(courseFolder_, info, data, learner_);
     CourseDone(0);
     // What is stored plays; a quiet note says so, and the refresh is tried again later.
@@ -194,6 +196,8 @@ void Win::CourseReply(const ServiceReply& reply, const QJsonObject& storedInfo, 
     const QString image = info.value(QStringLiteral("img")).toString();
     const QDir dataFolder(courseFolder_.filePath(QStringLiteral("data")));
     FetchPicture(image, [this, image, dataFolder] { main_->SetCourse(image, dataFolder); });
+    if (pictures_)
+        pictures_->Reset(); // a new opening
     Images(data);
 
     QSqlQuery last;
@@ -271,18 +275,11 @@ void Win::CourseDone(int kind, int sub, const QString& text)
 
 void Win::Images(const QJsonArray& array)
 {
-    for (const QJsonValue& value : array) {
-        const QJsonObject element = value.toObject();
-        if (element.contains(QStringLiteral("items")))
-            Images(element.value(QStringLiteral("items")).toArray());
-        if (element.contains(QStringLiteral("img")))
-            FetchPicture(element.value(QStringLiteral("img")).toString(), nullptr);
-        if (element.contains(QStringLiteral("imgs"))) {
-            const QJsonArray images = element.value(QStringLiteral("imgs")).toArray();
-            for (const QJsonValue& image : images)
-                FetchPicture(image.toString(), nullptr);
-        }
-    }
+    if (!pictures_)
+        pictures_ = new PictureQueue(
+            [this](const QString& name, std::function<void()> done) { FetchPicture(name, std::move(done)); },
+            this);
+    pictures_->Add(Doc::Images(array));
 }
 
 void Win::FetchPicture(const QString& name, std::function<void()> done)
@@ -304,6 +301,7 @@ void Win::FetchPicture(const QString& name, std::function<void()> done)
     QNetworkReply* reply =
         network_->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("img/") + encoded))));
     ServiceReply::Cap(reply, ServiceReply::PictureCap);
+    ServiceReply::Limit(reply, overallMs_);
     connect(reply, &QNetworkReply::finished, this, [reply, path, finish] {
         const ServiceReply taken = ServiceReply::Take(reply);
         // Only a picture is kept: a stored file is never fetched again, so an empty or broken

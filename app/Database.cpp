@@ -1,6 +1,7 @@
 #include "app/Database.h"
 
 #include "app/Instance.h"
+#include "app/Log.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -272,6 +273,7 @@ bool Write(QSqlQuery& query)
                                     : query.lastError();
     if (Constraint(error))
         return false;
+    qCWarning(Log::Database, "write failed: %s", qUtf8Printable(error.text()));
     if (g_writeTold)
         return false;
     if (g_writeNotice) {

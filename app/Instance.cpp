@@ -1,30 +1,64 @@
 #include "app/Instance.h"
 
 #include "app/Database.h"
+#include "app/Log.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QThread>
 
 namespace {
 constexpr int kTimeoutMs = 1000;
+// How long a start waits for the lock's holder to answer or to end (a restart's old copy
+// closing its course and downloads).
+constexpr int kClaimMs = 30000;
 Instance* g_listening = nullptr;
 } // namespace
 
 Instance::Instance(QObject* parent) : QObject(parent)
 {
-    const QByteArray folder = Database::StorageFolder().toUtf8();
-    name_ =
-        QStringLiteral("varnio-") +
-        QString::fromLatin1(QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    QString folder = Database::StorageFolder();
+    QDir().mkpath(folder);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (!canonical.isEmpty())
+        folder = canonical + QLatin1Char('/');
+    name_ = QStringLiteral("varnio-") +
+            QString::fromLatin1(
+                QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    lock_ = std::make_unique<QLockFile>(folder + QStringLiteral("varnio.lock"));
+    // Held for the life of the program, however long: only a holder that no longer runs is stale.
+    lock_->setStaleLockTime(0);
 }
 
 Instance::~Instance()
 {
     if (g_listening == this)
         g_listening = nullptr;
+}
+
+Instance::Start Instance::Claim(const QStringList& arguments)
+{
+    const QDeadlineTimer deadline(kClaimMs);
+    for (;;) {
+        // A folder that takes no lock file takes no database either: the start goes on to
+        // report that.
+        if (lock_->tryLock(0) || lock_->error() != QLockFile::LockFailedError)
+            return Start::Runs;
+        if (Forward(arguments))
+            return Start::Forwarded;
+        if (deadline.hasExpired()) {
+            qCWarning(Log::Platform, "the data folder is held by a program that does not answer");
+            return Start::Failed;
+        }
+        QThread::msleep(100);
+    }
 }
 
 void Instance::Restart()
@@ -69,6 +103,8 @@ bool Instance::Listen()
     // Only the same user may hand us links.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name_)) {
+        if (!lock_->isLocked())
+            return false;
         QLocalServer::removeServer(name_); // left over by a killed process
         if (!server_->listen(name_))
             return false;

@@ -21,9 +21,16 @@ struct ServiceReply {
     QByteArray body;
     QByteArray wait; // the "x-wait" header
 
+    // Every request's whole time, however its answer trickles in: a byte now and then never lets
+    // the idle limit fire.
+    static constexpr int OverallMs = 120000;
+
     // Aborts the reply as soon as it announces or brings more than cap bytes.
     static void Cap(QNetworkReply* reply, qint64 cap);
-    // Reads a finished reply; a capped one reads as UnknownContentError without a body.
+    // Aborts the reply once it has run for ms in all.
+    static void Limit(QNetworkReply* reply, int ms);
+    // Reads a finished reply; a capped one reads as UnknownContentError without a body, one
+    // past its time limit as TimeoutError.
     static ServiceReply Take(QNetworkReply* reply);
 
     // The longest wait an exam check may ask for, in seconds. The countdown is only a pause

@@ -6,6 +6,7 @@
 #include "app/Database.h"
 #include "app/DbReport.h"
 #include "app/Instance.h"
+#include "app/Log.h"
 #include "app/Shell.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
@@ -240,8 +241,12 @@ int Run(QApplication& app)
     // running one, so two processes never share the database and the cache files.
     Instance instance;
     const QStringList arguments = QApplication::arguments().mid(1);
-    if (instance.Forward(arguments))
-        return 0;
+    const Instance::Start start = instance.Claim(arguments);
+    if (start != Instance::Start::Runs)
+        return start == Instance::Start::Forwarded ? 0 : EXIT_FAILURE;
+    // Written by the one program of the folder only; before anything else has a word to say.
+    Log::Install(Database::StorageFolder());
+    qCInfo(Log::Platform, "%s %s started", Build::AppName, Build::AppVersion);
     instance.Listen();
     // Links handed over before the window exists (while the learner picks the language of a
     // first start) wait for it instead of being dropped.
@@ -264,6 +269,9 @@ int Run(QApplication& app)
         Database::Close();
         opened = Database::Open();
     }
+    if (!Database::FailureText().isEmpty())
+        qCWarning(Log::Database, "%s: %s", qUtf8Printable(Database::File()),
+                  qUtf8Printable(Database::FailureText()));
     if (!opened)
         return DbFailure();
     Config::Load();
@@ -300,6 +308,8 @@ int Run(QApplication& app)
         QApplication::removeTranslator(&translator);
     Config::Unload();
     Database::Close();
+    qCInfo(Log::Platform, "ended (%d)", result);
+    Log::Uninstall();
     return result;
 }
 

@@ -28,6 +28,7 @@ void UpdateCheck(QNetworkAccessManager* network, std::function<void(int kind)> s
         return;
     QNetworkReply* reply = network->get(QNetworkRequest(QUrl(Shell::ServiceUrl(QStringLiteral("player/")))));
     ServiceReply::Cap(reply, ServiceReply::SmallCap);
+    ServiceReply::Limit(reply, ServiceReply::OverallMs);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, show] {
         reply->deleteLater();
         const ServiceReply taken = ServiceReply::Take(reply);

@@ -34,20 +34,33 @@ void Win::Upload(int kind, const QByteArray& body, bool storeOnly)
     // A row is on one request at a time, so it is posted and deleted at most once per try.
     if (id >= 0)
         sending_.insert(id);
-    Post(record, ServiceReply::SmallCap, [this, id](const ServiceReply& reply) {
+    uploadsWaiting_.append({id, record});
+    SendNextUpload();
+}
+
+void Win::SendNextUpload()
+{
+    // One upload at a time, so uploads hold at most one connection to the course server and a
+    // learner's own request (an activation, an exam check) never waits behind slow answers.
+    if (uploading_ || uploadsWaiting_.isEmpty())
+        return;
+    const auto [id, record] = uploadsWaiting_.takeFirst();
+    uploading_ = true;
+    Post(record, ServiceReply::SmallCap, [this, id = id](const ServiceReply& reply) {
+        uploading_ = false;
         sending_.remove(id);
         // Only a 2xx means the server stored it: Qt reports no error for a redirect.
+        // Each record waiting is still tried once in this round, as when they went together.
         if (!reply.Accepted()) {
             if (id >= 0)
                 uploadRetry_->Failed();
-            return;
+        } else if (id >= 0) {
+            QSqlQuery remove;
+            remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
+            remove.addBindValue(id);
+            Database::Write(remove);
         }
-        if (id < 0)
-            return;
-        QSqlQuery remove;
-        remove.prepare(QStringLiteral("DELETE FROM uploads WHERE id = ?"));
-        remove.addBindValue(id);
-        Database::Write(remove);
+        SendNextUpload();
     });
 }
 

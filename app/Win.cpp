@@ -20,6 +20,7 @@
 #include "library/SWelcome.h"
 #include "platform/MediaKeys.h"
 #include "platform/Power.h"
+#include "platform/SessionEnd.h"
 #include "platform/WindowStack.h"
 #include "player/CacheFile.h"
 #include "player/Captions.h"
@@ -256,6 +257,11 @@ Win::Win()
         if (kind == 550)
             side_->hide();
     });
+
+    sessionEnd_ = new SessionEnd(this);
+    connect(sessionEnd_, &SessionEnd::Ending, this, &Win::End);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Win::End);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Win::End); // a quit that came another way
 
     keys_ = new MediaKeys(this);
     keys_->Claim(this);
@@ -526,6 +532,8 @@ bool Win::eventFilter(QObject* watched, QEvent* e)
 
 bool Win::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
+    if (sessionEnd_ && sessionEnd_->NativeEvent(eventType, message, result))
+        return true;
     if (keys_ && keys_->NativeEvent(eventType, message)) {
         if (result)
             *result = 0;
@@ -564,6 +572,15 @@ void Win::closeEvent(QCloseEvent* e)
         return;
     hide();
     QCoreApplication::processEvents();
+    End();
+}
+
+void Win::End()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    hide();
     CloseItem(true, true);
     Platform::Release();
     Config& config = Config::Get();

@@ -31,6 +31,8 @@ struct AVFrame;
 struct RefreshReply;
 struct ServiceReply;
 class MediaKeys;
+class PictureQueue;
+class SessionEnd;
 
 // The program's only top-level window: the hub between the panes, the engine and the server.
 class Win : public QFrame {
@@ -51,6 +53,9 @@ public:
     void AddDownload(WMedia* media, bool low);
     void DeleteCache(WMedia* media);
     bool ExamGuard();
+    // The close without questions, when the system ends the program (a signal, the session's
+    // end) or after the learner's close: the item's position and watch report are stored.
+    void End();
     void ExamCheck(const QByteArray& examId, std::function<void(int error, int wait)> callback);
     void ExamResult(WExam* exam, const QByteArray& result);
     void Rate(int value);
@@ -122,6 +127,7 @@ private:
     void FetchPicture(const QString& name, std::function<void()> done);
     // Posts to the course server; finished runs as a queued call with what the reply brought.
     void Post(const QByteArray& body, qint64 cap, std::function<void(const ServiceReply&)> finished);
+    void SendNextUpload();
     void ShowError(int kind, int sub = 0, const QString& text = QString());
     void Support();
 
@@ -157,7 +163,12 @@ private:
     WSide* side_ = nullptr;
     QVector<QPair<qint16, qint16>> runs_;
     MediaKeys* keys_ = nullptr;
-    QSet<qint64> sending_; // stored uploads on a request now
+    SessionEnd* sessionEnd_ = nullptr;
+    bool ended_ = false;
+    QSet<qint64> sending_;                            // stored uploads on a request now or waiting for one
+    QList<QPair<qint64, QByteArray>> uploadsWaiting_; // id (-1: not stored) and record
+    bool uploading_ = false;
+    PictureQueue* pictures_ = nullptr; // made at the first course's pictures
     Backoff* uploadRetry_ = nullptr;
     Backoff* offlineRetry_ = nullptr;
     QByteArray refreshBody_; // the open course's refresh, for a quiet retry

@@ -36,10 +36,15 @@ int Int(const QJsonObject& object, const QString& key)
     return Int(object.value(key));
 }
 
-QString Str(const QJsonObject& object, const QString& key)
+QString Str(const QJsonObject& object, const QString& key, int limit)
 {
     const QJsonValue v = object.value(key);
-    return v.isString() ? v.toString() : QString();
+    if (!v.isString())
+        return QString();
+    const QString text = v.toString();
+    // Not within a surrogate pair: a half character would show as a stray mark.
+    const int end = text.size() > limit && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
+    return text.size() > limit ? text.left(end) : text;
 }
 
 QJsonArray Arr(const QJsonObject& object, const QString& key)

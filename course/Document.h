@@ -21,7 +21,12 @@ int Int(const QJsonObject& object, const QString& key);
 // An exact integer held in a JSON number, up to the 2^53 a double holds exactly (file sizes);
 // anything else reads 0.
 qint64 Int64(const QJsonValue& value);
-QString Str(const QJsonObject& object, const QString& key);
+// The longest text a field reads as: names, descriptions and the like MaxField characters, a
+// text page's body MaxBody. The rest of a longer value is dropped, so that one value of a hostile
+// document cannot grow the program (labels laid out over megabytes, copies into every row).
+inline constexpr int MaxField = 4096;
+inline constexpr int MaxBody = 1024 * 1024;
+QString Str(const QJsonObject& object, const QString& key, int limit = MaxField);
 QJsonArray Arr(const QJsonObject& object, const QString& key);
 QJsonObject Obj(const QJsonObject& object, const QString& key);
 // The 12 bytes of a 24-hex-digit identifier; empty when the value is not one.

@@ -277,7 +277,7 @@ WText::WText(int number, const QJsonObject& element, WSegment* segment, WExam* p
     : WContent(KindText, number, element, segment, preq, parent)
 {
     dataFolder = QDir(folder.filePath(QStringLiteral("data")));
-    body = Doc::ReplaceImg(Doc::Str(element, QStringLiteral("text")), dataFolder);
+    body = Doc::ReplaceImg(Doc::Str(element, QStringLiteral("text"), Doc::MaxBody), dataFolder);
     Build(number, element);
 }
 

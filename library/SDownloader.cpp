@@ -1,6 +1,7 @@
 #include "library/SDownloader.h"
 
 #include "app/Build.h"
+#include "app/Log.h"
 #include "app/ReplyBuffer.h"
 #include "library/SDownloads.h"
 #include "player/CacheFile.h"
@@ -222,6 +223,8 @@ void SDownloader::Finished(int version, int server, int attempt)
     const bool whole = success && Restarts::Whole(*reply_, writer_.Present() - restarts_.Start());
     reply_->deleteLater();
     reply_ = nullptr;
+    if (running && (e != QNetworkReply::NoError || status >= 300))
+        qCWarning(Log::Downloads, "list: host %d answered %d (network error %d)", server, status, int(e));
 
     // A resumed request names the layout the file holds, which after a restart from byte 0 is
     // the one the server sent then, not the one asked for.
@@ -276,6 +279,7 @@ bool SDownloader::Restart(Restarts::Cause cause)
 
 bool SDownloader::WaitRetry()
 {
+    qCInfo(Log::Downloads, "list: retry in %d ms", retrySteps_ * 100);
     return Restarts::Pause(retrySteps_, [this] { return bool(running); });
 }
 

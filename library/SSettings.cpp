@@ -6,6 +6,7 @@
 #include "app/Config.h"
 #include "app/Database.h"
 #include "app/DbReport.h"
+#include "app/Log.h"
 #include "app/Shell.h"
 #include "app/Startup.h"
 #include "app/WDialog.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -326,6 +328,12 @@ void SSettings::InitAudio()
 
 void SSettings::InitActions()
 {
+    // What a learner sends along with a report of a stall or a failed download.
+    logButton_ = new QPushButton(tr("Log Folder"), content_);
+    logButton_->setObjectName(QStringLiteral("logFolder"));
+    connect(logButton_, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(Log::File()).absolutePath())); });
+    form_->addRow(logButton_);
     resetButton_ = new QPushButton(tr("Reset Database"), content_);
     resetButton_->setObjectName(QStringLiteral("reset"));
     connect(resetButton_, &QPushButton::clicked, this, [this] {

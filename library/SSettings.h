@@ -43,6 +43,7 @@ public:
     QCheckBox* Mono() const { return mono_; }
     QCheckBox* Amplify() const { return amplify_; }
     QPushButton* ResetButton() const { return resetButton_; }
+    QPushButton* LogButton() const { return logButton_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,4 +85,5 @@ private:
     QCheckBox* mono_ = nullptr;
     QCheckBox* amplify_ = nullptr;
     QPushButton* resetButton_ = nullptr;
+    QPushButton* logButton_ = nullptr;
 };

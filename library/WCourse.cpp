@@ -65,8 +65,8 @@ WCourse::WCourse(Win* win_, const QSqlRecord& record, QWidget* parent) : QWidget
     path = record.value(QStringLiteral("path")).toString();
     const QJsonObject info =
         QJsonDocument::fromJson(record.value(QStringLiteral("info")).toByteArray()).object();
-    const QString courseName = info.value(QStringLiteral("name")).toString();
-    const QString courseDesc = info.value(QStringLiteral("desc")).toString();
+    const QString courseName = Doc::Str(info, QStringLiteral("name"));
+    const QString courseDesc = Doc::Str(info, QStringLiteral("desc"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

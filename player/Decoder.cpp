@@ -1,6 +1,7 @@
 #include "player/Decoder.h"
 
 #include "app/Config.h"
+#include "app/Log.h"
 #include "course/WContent.h"
 #include "player/CacheFile.h"
 #include "player/Downloader.h"
@@ -42,6 +43,17 @@ int64_t IndexLead(AVStream* stream)
         return 0;
     const int64_t lead = stream->start_time - avformat_index_get_entry(stream, 0)->timestamp;
     return std::clamp<int64_t>(lead, 0, av_rescale_q(1, AVRational{1, 1}, stream->time_base));
+}
+
+// The streams' codec names, for the log line of an open ("h264,aac").
+QByteArray Codecs(const AVFormatContext* format)
+{
+    QByteArray names;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecDescriptor* codec = avcodec_descriptor_get(format->streams[i]->codecpar->codec_id);
+        names += (names.isEmpty() ? "" : ",") + QByteArray(codec ? codec->name : "?");
+    }
+    return names;
 }
 
 } // namespace
@@ -398,6 +410,7 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
     }
     emit Playing(-1);
 
+    Log::RouteMedia();
     try {
         OpenCache(item);
         if (stop_)
@@ -461,6 +474,8 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
             const AVRational sar = av_guess_sample_aspect_ratio(format, videoStream_, nullptr);
             shown = Graphs::DisplaySize(videoCodec_->width, videoCodec_->height, sar.num, sar.den, turns_);
         }
+        qCInfo(Log::Engine, "opened %s: %s, %s, %d s", item.id.toHex().constData(), format->iformat->name,
+               Codecs(format).constData(), duration_.load());
         emit Started(tag, shown.width(), shown.height());
         // Also the first report of the available seconds when nothing is left to download.
         const int available = Available();
@@ -471,8 +486,10 @@ void Decoder::Open(const MediaItem& item, WMedia* tag, int start)
         }
         Loop();
     } catch (const EX& ex) {
-        if (!stop_)
+        if (!stop_) {
+            qCWarning(Log::Engine, "error %d-%d %s", ex.code, ex.sub, qUtf8Printable(ex.message));
             emit Error(ex.code, ex.sub, ex.message);
+        }
     }
     Close();
 }

@@ -1,6 +1,7 @@
 #include "player/Downloader.h"
 
 #include "app/Build.h"
+#include "app/Log.h"
 #include "app/NetText.h"
 #include "app/ReplyBuffer.h"
 #include "player/CacheFile.h"
@@ -286,6 +287,9 @@ void Downloader::Finished()
     reply->deleteLater();
     unanswered_ = status == 0 && net != QNetworkReply::NoError ? unanswered_ + 1 : 0;
     offline = unanswered_ >= std::max(n, 1);
+    if (!stop && (net != QNetworkReply::NoError || status >= 300))
+        qCWarning(Log::Downloads, "player: %s answered %d (network error %d)", qUtf8Printable(host), status,
+                  int(net));
 
     if (bytes > restarts_.Start())
         restarts_.Progress();
@@ -343,6 +347,7 @@ void Downloader::Finished()
         SetMessage(headerReady ? tr("DL Failed %1 %2.").arg(name, reason)
                                : tr("DL Not Stored %1 %2.").arg(name, reason));
     }
+    qCInfo(Log::Downloads, "player: retry in %d ms", w * 100);
     Restarts::Pause(w, [this] { return !stop; });
     Fetch();
 }

@@ -1,5 +1,6 @@
 #include "player/Player.h"
 
+#include "app/Log.h"
 #include "player/Decoder.h"
 #include "player/EX.h"
 
@@ -441,6 +442,7 @@ void Player::run()
     // The output failed or stopped taking data: open it once more, then go on with pictures
     // only when there are any, else fail. False when the run ends.
     const auto lost = [&](int error) {
+        qCWarning(Log::Engine, "sound device lost (error %d)%s", error, reopened ? "" : ", opening it again");
         output.reset();
         asleep = false;
         if (!reopened) {

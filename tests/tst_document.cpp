@@ -201,6 +201,31 @@ private slots:
         QCOMPARE(Doc::Images(data), QStringList({"cover.png", "a.png", "b.png", "q.png"}));
     }
 
+    void textBounded_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+        QTest::newRow("short") << QStringLiteral("Algebra") << Doc::MaxField << QStringLiteral("Algebra");
+        QTest::newRow("24 MiB name") << QString(24 * 1024 * 1024, QLatin1Char('n')) << Doc::MaxField
+                                     << QString(Doc::MaxField, QLatin1Char('n'));
+        QTest::newRow("exactly the limit") << QString(Doc::MaxField, QLatin1Char('x')) << Doc::MaxField
+                                           << QString(Doc::MaxField, QLatin1Char('x'));
+        QTest::newRow("text body") << QString(3 * Doc::MaxBody, QLatin1Char('t')) << Doc::MaxBody
+                                   << QString(Doc::MaxBody, QLatin1Char('t'));
+        QTest::newRow("no half character") << QString(Doc::MaxField - 1, QLatin1Char('a')) + pair + pair
+                                           << Doc::MaxField << QString(Doc::MaxField - 1, QLatin1Char('a'));
+    }
+    void textBounded()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        const QJsonObject o{{QStringLiteral("k"), value}};
+        QCOMPARE(Doc::Str(o, QStringLiteral("k"), limit), expected);
+    }
+
     void mediaItem()
     {
         const QJsonObject o =

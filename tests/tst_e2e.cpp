@@ -2,7 +2,8 @@
 // display against the stand-in servers, a course link handed to the running copy by a second
 // start, a video played with the mouse, its sound on a null sink of this test, the system's
 // media control pausing and resuming it over the session bus, and the window closed with its
-// own button, after which the server holds the watch report.
+// own button, after which the server holds the watch report. SIGTERM or SIGHUP while a video
+// plays ends the program as that close does, keeping the position and the watch report.
 // ctest: timeout=600
 // ctest: labels=slow;e2e
 // ctest: display=own
@@ -29,11 +30,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
+
+#include <csignal>
 
 namespace {
 
@@ -63,14 +67,6 @@ QList<QByteArray> Reports(DevServer& server, const QByteArray& item)
         if (u.startsWith(char(110)) && u.mid(26, 12) == item)
             found << u;
     return found;
-}
-
-bool Requested(DevServer& server, const QString& file)
-{
-    for (const DevServer::MediaRequest& r : server.MediaRequests())
-        if (r.fileName == file)
-            return true;
-    return false;
 }
 
 // The MPRIS name the process owns on the session bus, or empty.
@@ -128,24 +124,67 @@ bool StaysQuiet(SinkRecorder& sink, int ms)
         ms);
 }
 
-// True when this part of the window shows something drawn in a light colour (text, an icon)
-// on the dark background of the program's theme.
-bool Shows(const QString& window, const QRect& area)
-{
-    const QImage picture = XWindows::Grab(window).copy(area);
-    int light = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) > 150)
-                ++light;
-    return light >= 4;
-}
-
 void Click(const QString& window, const QPoint& at)
 {
     XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                        QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                        QStringLiteral("1")});
+}
+
+// The program under test with its own data folder (a first run that chose English and the output
+// device the test listens to) and the stand-in servers with the course, started with the
+// course's activation code.
+struct Journey {
+    SinkRecorder sink;
+    TempStorage storage;
+    DevServerFixture fx;
+    E2eCourse e;
+    QProcess varnio;
+    QString window; // the program's 900x600 main window (Qt keeps a few small helper windows too)
+
+    ~Journey()
+    {
+        if (varnio.state() != QProcess::NotRunning) {
+            varnio.kill();
+            varnio.waitForFinished(10000);
+        }
+    }
+
+    // Empty once the main window shows; else what failed.
+    QString Begin()
+    {
+        if (!sink.Ok())
+            return sink.Error();
+        if (!storage.OpenDatabase())
+            return QStringLiteral("no database");
+        Config::Get().SetLanguage(QStringLiteral("English"));
+        Config::Get().Write(QStringLiteral("adevice"), sink.Sink().toUtf8());
+        storage.CloseDatabase();
+        QString error;
+        if (!fx.Ok())
+            return fx.Server().ErrorString();
+        if (!E2eCourse::Install(fx.Server(), &e, &error))
+            return error;
+        QProcessEnvironment environment = BuiltProgram::OnScreen();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        varnio.setProcessEnvironment(environment);
+        varnio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        varnio.start(Program(), {e.course.code});
+        if (!varnio.waitForStarted(30000))
+            return varnio.errorString();
+        ChildGuard::Watch(varnio);
+        QString seen;
+        window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
+        return window.isEmpty() ? QStringLiteral("no main window; windows: ") + seen : QString();
+    }
+};
+
+bool PicturesAsked(DevServer& server)
+{
+    for (const DevServer::ServiceRequest& r : server.ServiceRequests())
+        if (r.path == QLatin1String("/img/cover.png"))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -155,6 +194,8 @@ class TestE2e : public QObject {
 private slots:
     void initTestCase();
     void learnerJourney();
+    void endedBySignal_data();
+    void endedBySignal();
 };
 
 void TestE2e::initTestCase()
@@ -174,56 +215,20 @@ void TestE2e::initTestCase()
 
 void TestE2e::learnerJourney()
 {
-    SinkRecorder sink;
-    QVERIFY2(sink.Ok(), qPrintable(sink.Error()));
-
-    // The learner's data folder, set up as a first run that chose English and the output
-    // device this test listens to.
-    TempStorage storage;
-    QVERIFY(storage.OpenDatabase());
-    Config::Get().SetLanguage(QStringLiteral("English"));
-    Config::Get().Write(QStringLiteral("adevice"), sink.Sink().toUtf8());
-    storage.CloseDatabase();
-
-    DevServerFixture fx;
-    QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
-    E2eCourse e;
-    QString error;
-    QVERIFY2(E2eCourse::Install(fx.Server(), &e, &error), qPrintable(error));
-    const DevServer::Course second = fx.AddSampleCourse();
-    DevServer& server = fx.Server();
-
-    QProcessEnvironment environment = BuiltProgram::OnScreen();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    QProcess varnio;
-    varnio.setProcessEnvironment(environment);
-    varnio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    varnio.start(Program(), {e.course.code});
-    QVERIFY2(varnio.waitForStarted(30000), qPrintable(varnio.errorString()));
-    ChildGuard::Watch(varnio);
-    const auto kill = qScopeGuard([&varnio] {
-        if (varnio.state() != QProcess::NotRunning) {
-            varnio.kill();
-            varnio.waitForFinished(10000);
-        }
-    });
-
     // The window shows; the code went to the course server and the first refresh followed.
-    // The main window is the program's 900x600 one (Qt keeps a few small helper windows too).
-    QString seen;
-    const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
-    QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    Journey journey;
+    const QString failed = journey.Begin();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    SinkRecorder& sink = journey.sink;
+    const E2eCourse& e = journey.e;
+    DevServer& server = journey.fx.Server();
+    const DevServer::Course second = journey.fx.AddSampleCourse();
+    QProcess& varnio = journey.varnio;
+    const QString window = journey.window;
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 12, e.course.code.toUtf8()) == 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(Count(server.ServiceRequests(), 11, e.course.cid) >= 1, 30000);
     // The pictures of the course are fetched once it is open.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const DevServer::ServiceRequest& r : server.ServiceRequests())
-                if (r.path == QLatin1String("/img/cover.png"))
-                    return true;
-            return false;
-        }(),
-        30000);
+    QTRY_VERIFY_WITH_TIMEOUT(PicturesAsked(server), 30000);
     const QString screens = qEnvironmentVariable("VARNIO_SCREENS");
     if (!screens.isEmpty())
         QProcess::execute(QStringLiteral("import"),
@@ -233,11 +238,12 @@ void TestE2e::learnerJourney()
     // there plays it, which the content network sees. The click goes once the row is drawn:
     // the listing is laid out and painted a moment after the course opened.
     const QPoint firstRow(725, 77);
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(560, 68, 180, 18)), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(560, 68, 180, 18)), 30000);
     sink.Start();
     Click(window, firstRow);
-    QTRY_VERIFY_WITH_TIMEOUT(Requested(server, E2eCourse::File(e.video)), 30000);
-    QVERIFY2(Requested(server, E2eCourse::File(e.video)), "a click on the first row played nothing");
+    QTRY_VERIFY_WITH_TIMEOUT(E2eCourse::Requested(server, E2eCourse::File(e.video)), 30000);
+    QVERIFY2(E2eCourse::Requested(server, E2eCourse::File(e.video)),
+             "a click on the first row played nothing");
 
     // Sound reaches the sink while it plays, and the program tells the session bus.
     QVERIFY(Heard(sink, 1.0));
@@ -262,7 +268,7 @@ void TestE2e::learnerJourney()
     // the course and opens it.
     {
         QProcess later;
-        later.setProcessEnvironment(environment);
+        later.setProcessEnvironment(varnio.processEnvironment());
         later.start(Program(), {QStringLiteral("varnio:add?code=") + second.code});
         QVERIFY(later.waitForFinished(30000));
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
@@ -286,7 +292,7 @@ void TestE2e::learnerJourney()
                        QStringLiteral("300")});
     XWindows::Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
                        QString::number(close.x()), QString::number(close.y())});
-    QTRY_VERIFY_WITH_TIMEOUT(Shows(window, QRect(close - QPoint(8, 8), QSize(16, 16))), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(close - QPoint(8, 8), QSize(16, 16))), 30000);
     Click(window, close);
     QVERIFY(varnio.waitForFinished(60000));
     QCOMPARE(varnio.state(), QProcess::NotRunning);
@@ -294,6 +300,58 @@ void TestE2e::learnerJourney()
     QCOMPARE(varnio.exitCode(), 0);
     // The bus lets the name go once it has seen the connection close.
     QTRY_VERIFY_WITH_TIMEOUT(PlayerName(pid).isEmpty(), 20000);
+}
+
+void TestE2e::endedBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// A shutdown or a service manager (SIGTERM), the terminal or session gone (SIGHUP), while a
+// video plays: the program ends normally, and kl5.db holds the position and the watch report.
+void TestE2e::endedBySignal()
+{
+    QFETCH(int, signal);
+    Journey journey;
+    const QString failed = journey.Begin();
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    SinkRecorder& sink = journey.sink;
+    const E2eCourse& e = journey.e;
+    DevServerFixture& fx = journey.fx;
+    QProcess& varnio = journey.varnio;
+    const QString window = journey.window;
+    // The first row plays once the course is open and the row drawn.
+    QTRY_VERIFY_WITH_TIMEOUT(PicturesAsked(fx.Server()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::ShowsLight(window, QRect(560, 68, 180, 18)), 30000);
+    sink.Start();
+    Click(window, QPoint(725, 77));
+    QTRY_VERIFY_WITH_TIMEOUT(E2eCourse::Requested(fx.Server(), E2eCourse::File(e.video)), 30000);
+    // Longer than the shortest run a report keeps, and past the first seconds of the position.
+    QVERIFY(sink.WaitForSound(6.0, 60000));
+
+    ::kill(pid_t(varnio.processId()), signal);
+    QVERIFY(varnio.waitForFinished(60000));
+    QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(varnio.exitCode(), 0);
+
+    QVERIFY(journey.storage.OpenDatabase());
+    QSqlQuery position;
+    position.prepare(QStringLiteral("SELECT num FROM metas WHERE id = ? AND key = 0"));
+    position.addBindValue(e.video);
+    QVERIFY(position.exec());
+    QVERIFY2(position.next(), "no position stored");
+    QVERIFY2(position.value(0).toInt() >= 4, qPrintable(position.value(0).toString()));
+    // The watch report waits in the queue for the next start (or reached the server already).
+    QList<QByteArray> reports = Reports(fx.Server(), e.video);
+    QSqlQuery queued(QStringLiteral("SELECT body FROM uploads"));
+    while (queued.next())
+        if (queued.value(0).toByteArray().startsWith(char(110)) &&
+            queued.value(0).toByteArray().mid(26, 12) == e.video)
+            reports << queued.value(0).toByteArray();
+    QVERIFY2(!reports.isEmpty(), "no watch report");
+    journey.storage.CloseDatabase();
 }
 
 VARNIO_TEST_MAIN(TestE2e)

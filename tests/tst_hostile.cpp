@@ -6,12 +6,14 @@
 // ctest: timeout=600
 #include "support/CourseRows.h"
 #include "support/DevServerFixture.h"
+#include "support/Holds.h"
 #include "support/Pictures.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/Wine.h"
 
 #include "app/Backoff.h"
+#include "app/PictureQueue.h"
 #include "app/Win.h"
 #include "course/MError.h"
 #include "course/WSide.h"
@@ -93,6 +95,7 @@ private slots:
     void uploadRedirectKeepsRecords();
     void pictureRedirectNotStored_data();
     void pictureRedirectNotStored();
+    void manyPicturesFewAtOnce();
 
 private:
     // The sample course in the library; stored: with its document, as after an earlier opening.
@@ -343,6 +346,34 @@ void TestHostile::pictureRedirectNotStored()
     QTRY_VERIFY(data.exists(QStringLiteral("pic.png")));
     QTRY_VERIFY(data.exists(QStringLiteral("cover.png")));
     QVERIFY(!QImage(data.filePath(QStringLiteral("pic.png"))).isNull());
+}
+
+// A document naming 2,000 pictures whose answers trickle in: the cover and a few of them are
+// asked for at a time, the rest wait in the program instead of as requests.
+void TestHostile::manyPicturesFewAtOnce()
+{
+    QJsonArray names;
+    for (int i = 0; i < 2000; ++i)
+        names.append(QStringLiteral("p%1.png").arg(i));
+    course_.data.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("txt")},
+                                    {QStringLiteral("name"), QStringLiteral("gallery")},
+                                    {QStringLiteral("imgs"), names}});
+    fx_->Server().AddCourse(course_);
+    AddCourse(true);
+    Fault trickling = Fault::Trickle(1000);
+    trickling.overrun = 600;
+    trickling.times = -1;
+    fx_->Server().ScriptService(Service::Picture, {trickling});
+    const auto asked = [this] {
+        int n = 0;
+        for (const DevServer::ServiceRequest& r : fx_->Server().ServiceRequests())
+            n += r.path.startsWith(QLatin1String("/img/")) ? 1 : 0;
+        return n;
+    };
+    Win win;
+    QVERIFY(CourseRows::Open(win, course_.lid, course_.cid));
+    QTRY_COMPARE_WITH_TIMEOUT(asked(), 1 + PictureQueue::AtOnce, kWait);
+    QVERIFY(Holds([&] { return asked() == 1 + PictureQueue::AtOnce; }, 1500));
 }
 
 VARNIO_TEST_MAIN(TestHostile)

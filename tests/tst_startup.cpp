@@ -9,6 +9,7 @@
 #include "support/DevServerFixture.h"
 #include "support/Dialogs.h"
 #include "support/EnvVar.h"
+#include "support/Holds.h"
 #include "support/TempStorage.h"
 #include "support/TestMain.h"
 #include "support/Wine.h"
@@ -67,13 +68,19 @@ QByteArray StoredLanguage()
     return "(none)";
 }
 
-// Whether the course server was asked to add a course by this code.
-bool AskedToAdd(DevServer& server, const QString& code)
+// How often the course server was asked to add a course by this code.
+int AddRequests(DevServer& server, const QString& code)
 {
+    int n = 0;
     for (const DevServer::ServiceRequest& r : server.ServiceRequests())
         if (r.method == QLatin1String("POST") && r.body.startsWith('\x0c') && r.body.contains(code.toUtf8()))
-            return true;
-    return false;
+            ++n;
+    return n;
+}
+
+bool AskedToAdd(DevServer& server, const QString& code)
+{
+    return AddRequests(server, code) > 0;
 }
 
 } // namespace
@@ -97,6 +104,8 @@ private slots:
     void programWithLockedDatabase();
     void linksWhileChoosingLanguage_data();
     void linksWhileChoosingLanguage();
+    void onePerFolder_data();
+    void onePerFolder();
     void openGlOnlyForItsView_data();
     void openGlOnlyForItsView();
     void openGlViewWithoutOpenGl();
@@ -559,6 +568,69 @@ void TestStartup::linksWhileChoosingLanguage()
     storage.CloseDatabase();
     varnio.terminate();
     QVERIFY(varnio.waitForFinished(30000));
+}
+
+void TestStartup::onePerFolder_data()
+{
+    QTest::addColumn<bool>("together"); // both start at once, else the second once the first shows
+    QTest::addColumn<bool>("viaLink");  // the second reaches the folder through a symbolic link
+    QTest::newRow("later start") << false << false;
+    QTest::newRow("later start through a link") << false << true;
+    QTest::newRow("both at once, one through a link") << true << true;
+}
+
+// Two real starts on one data folder, however it is reached: one program runs on and adds the
+// course of the other's link; the other hands the link over and ends normally.
+void TestStartup::onePerFolder()
+{
+    QFETCH(bool, together);
+    QFETCH(bool, viaLink);
+    const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
+    QVERIFY2(QFile::exists(program), "build the varnio target first");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    Config::Get().SetLanguage(QStringLiteral("English"));
+    storage.CloseDatabase();
+    const QString folder = storage.Root() + QStringLiteral("/Varnio");
+    const QString link = storage.Root() + QStringLiteral("/link");
+    QVERIFY(QFile::link(folder, link));
+    DevServerFixture fx;
+    QVERIFY2(fx.Ok(), qPrintable(fx.Server().ErrorString()));
+    const DevServer::Course c = fx.AddSampleCourse();
+
+    QProcess first;
+    QProcess second;
+    QProcessEnvironment environment = BuiltProgram::OnScreen();
+    environment.insert(QStringLiteral("VARNIO_DATA_HOME"), folder);
+    first.setProcessEnvironment(environment);
+    environment.insert(QStringLiteral("VARNIO_DATA_HOME"), viaLink ? link : folder);
+    second.setProcessEnvironment(environment);
+    first.start(program, QStringList());
+    QVERIFY(first.waitForStarted(30000));
+    ChildGuard::Watch(first);
+    QString seen;
+    if (!together)
+        QVERIFY2(!XWindows::Find(first.processId(), QStringLiteral("900x600"), 60000, &seen).isEmpty(),
+                 qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    second.start(program, {QStringLiteral("varnio:add?code=") + c.code});
+    QVERIFY(second.waitForStarted(30000));
+    ChildGuard::Watch(second);
+
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning,
+                             60000);
+    QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess& running = &ended == &first ? second : first;
+    QVERIFY(!together ? &ended == &second : true);
+    QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended.exitCode(), 0);
+    QVERIFY2(!XWindows::Find(running.processId(), QStringLiteral("900x600"), 60000, &seen).isEmpty(),
+             qPrintable(QStringLiteral("no main window; windows: ") + seen));
+    QTRY_VERIFY_WITH_TIMEOUT(AskedToAdd(fx.Server(), c.code), 30000);
+    QVERIFY(Holds(
+        [&] { return running.state() == QProcess::Running && AddRequests(fx.Server(), c.code) == 1; }, 1500));
+    running.terminate();
+    QVERIFY(running.waitForFinished(30000));
 }
 
 void TestStartup::openGlOnlyForItsView_data()

@@ -268,7 +268,8 @@ void TestSync::pictureNamedTwice()
     const QString folder = CourseRows::Add(c.lid, c.cid, c.info, &data, c.sync);
 
     QVERIFY(CourseRows::Open(*s.win, c.lid, c.cid));
-    QTRY_COMPARE_WITH_TIMEOUT(PictureRequests(s.fx->Server(), QStringLiteral("twice.png")).size(), 2, 20000);
+    // Asked for once in an opening, however often the document names it.
+    QTRY_COMPARE_WITH_TIMEOUT(PictureRequests(s.fx->Server(), QStringLiteral("twice.png")).size(), 1, 20000);
     const QString file = QDir(folder).filePath(QStringLiteral("data/twice.png"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
     QFile picture(file);
@@ -279,7 +280,7 @@ void TestSync::pictureNamedTwice()
     s.win->CloseCourse();
     QVERIFY(CourseRows::Open(*s.win, c.lid, c.cid));
     QTRY_COMPARE_WITH_TIMEOUT(PictureRequests(s.fx->Server(), QStringLiteral("cover.png")).size(), 2, 20000);
-    QCOMPARE(PictureRequests(s.fx->Server(), QStringLiteral("twice.png")).size(), 2);
+    QCOMPARE(PictureRequests(s.fx->Server(), QStringLiteral("twice.png")).size(), 1);
     QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("data/cover.png"))));
 }
 

@@ -16,11 +16,14 @@
 #include "course/WQuestion.h"
 #include "player/WMain.h"
 
+#include "course/WSide.h"
+#include "library/SWelcome.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLabel>
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
@@ -60,6 +63,15 @@ QByteArray Payload(int kind, int n)
     return payload;
 }
 
+// An answer that brings its 600 bytes one a second: it never lets the idle limit fire.
+DevServer::Fault Trickling()
+{
+    DevServer::Fault fault = DevServer::Fault::Trickle(1000);
+    fault.overrun = 600;
+    fault.times = -1;
+    return fault;
+}
+
 void Store(const QByteArray& body)
 {
     QSqlQuery insert;
@@ -87,6 +99,9 @@ private slots:
     void delays_data();
     void delays();
     void queuedPassKeepsPageOpen();
+    void oneConnectionForUploads();
+    void everyKindHasTimeLimit_data();
+    void everyKindHasTimeLimit();
 
 private:
     // The stand-in server with the sample course; inLibrary: the library holds the course
@@ -378,6 +393,65 @@ void TestUploads::queuedPassKeepsPageOpen()
     Learner::OpenCourse(*win, c.cid);
     QTRY_COMPARE_WITH_TIMEOUT(CourseStore::Learner(c.lid, c.cid), gated.Passed(), 20000);
     QVERIFY(GatedPage::Opens(*win, gated.page));
+}
+
+// Eight stored records whose answers trickle in: they go one at a time, so the learner's
+// activation meanwhile finds a connection of its own and the course opens.
+void TestUploads::oneConnectionForUploads()
+{
+    QVERIFY(Serve(false));
+    for (int i = 0; i < 8; ++i)
+        Store(Record(-1, c_.lid, c_.cid, Payload(-1, i)));
+    Server().ScriptService(DevServer::Service::Upload, {Trickling()});
+    Win win;
+    QTRY_COMPARE_WITH_TIMEOUT(Server().UploadAttempts().size(), 1, 20000);
+    win.Activate(c_.code);
+    QTRY_VERIFY_WITH_TIMEOUT(win.IsCourseOpen() && !win.IsOpening() &&
+                                 CourseRows::Read(c_.lid, c_.cid).last.toLongLong() > 0,
+                             20000);
+    QCOMPARE(Server().UploadAttempts().size(), 1);
+}
+
+void TestUploads::everyKindHasTimeLimit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("activation") << int(DevServer::Service::Activation);
+    QTest::newRow("exam check") << int(DevServer::Service::ExamCheck);
+    QTest::newRow("upload") << int(DevServer::Service::Upload);
+}
+
+// A trickling answer to any request kind ends at the overall limit, as the refresh's does: the
+// learner hears that the activation or the exam check failed, an upload is tried again later.
+void TestUploads::everyKindHasTimeLimit()
+{
+    QFETCH(int, kind);
+    Backoff::SetDelays(200, 800);
+    QVERIFY(Serve(kind != int(DevServer::Service::Activation)));
+    Server().ScriptService(DevServer::Service(kind), {Trickling()});
+    Win win;
+    win.SetNetworkLimits(60000, 1500);
+    switch (DevServer::Service(kind)) {
+    case DevServer::Service::Activation: {
+        win.Activate(c_.code);
+        QLabel* message = win.Side()->Welcome()->Message();
+        QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), 20000);
+        QVERIFY2(message->text().startsWith(QStringLiteral("Code Failed ")), qPrintable(message->text()));
+        break;
+    }
+    case DevServer::Service::ExamCheck: {
+        int error = -1;
+        win.ExamCheck(DevServer::RandomId(), [&error](int e, int) { error = e; });
+        QTRY_VERIFY_WITH_TIMEOUT(error != -1, 20000);
+        QVERIFY(error != 0);
+        break;
+    }
+    default:
+        win.Upload(-1, Payload(-1, 1), false);
+        // Given up and asked again after the retry delay; the record stays until taken.
+        QTRY_VERIFY_WITH_TIMEOUT(Server().UploadAttempts().size() >= 2, 20000);
+        QCOMPARE(Stored().size(), 1);
+        break;
+    }
 }
 
 VARNIO_TEST_MAIN(TestUploads)

@@ -47,4 +47,16 @@ bool IsPlayPause(const void* message)
     return msg && msg->message == WM_HOTKEY && msg->wParam == static_cast<WPARAM>(kPlayPauseId);
 }
 
+Session SessionMessage(const void* message)
+{
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (!msg)
+        return Session::None;
+    if (msg->message == WM_QUERYENDSESSION)
+        return Session::Query;
+    if (msg->message == WM_ENDSESSION && msg->wParam)
+        return Session::Ends;
+    return Session::None;
+}
+
 } // namespace Win32

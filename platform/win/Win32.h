@@ -18,4 +18,9 @@ void ReleasePlayPause(void* window);
 // True for the WM_HOTKEY message of that hot key; message is a MSG*.
 bool IsPlayPause(const void* message);
 
+// What a MSG* says of the session's end: WM_QUERYENDSESSION, WM_ENDSESSION with the session
+// really ending, or anything else.
+enum class Session { None, Query, Ends };
+Session SessionMessage(const void* message);
+
 } // namespace Win32

@@ -807,6 +807,10 @@
         <translation>تضخيم الصوت</translation>
     </message>
     <message>
+        <source>Log Folder</source>
+        <translation>فتح مجلد سجل التطبيق</translation>
+    </message>
+    <message>
         <source>Reset Database</source>
         <translation>إعادة ضبط قاعدة بيانات التطبيق</translation>
     </message>

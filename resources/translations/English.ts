@@ -799,6 +799,10 @@
         <translation>Amplify Audio</translation>
     </message>
     <message>
+        <source>Log Folder</source>
+        <translation>Open Log Folder</translation>
+    </message>
+    <message>
         <source>Reset Database</source>
         <translation>Reset Application Database</translation>
     </message>

@@ -799,6 +799,10 @@
         <translation>تقویت صدا</translation>
     </message>
     <message>
+        <source>Log Folder</source>
+        <translation>باز کردن پوشهٔ گزارش برنامه</translation>
+    </message>
+    <message>
         <source>Reset Database</source>
         <translation>بازنشانی پایگاه داده برنامه</translation>
     </message>

@@ -799,6 +799,10 @@
         <translation>بەهێزکردنی دەنگ</translation>
     </message>
     <message>
+        <source>Log Folder</source>
+        <translation>کردنەوەی بوخچەی تۆماری بەرنامە</translation>
+    </message>
+    <message>
         <source>Reset Database</source>
         <translation>ڕێکخستنەوەی بنکەدراوەی بەرنامە</translation>
     </message>

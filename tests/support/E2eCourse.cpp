@@ -60,6 +60,14 @@ QString E2eCourse::File(const QByteArray& id, bool low)
     return CacheFile::FileName(id, low);
 }
 
+bool E2eCourse::Requested(DevServer& server, const QString& file)
+{
+    for (const DevServer::MediaRequest& r : server.MediaRequests())
+        if (r.fileName == file)
+            return true;
+    return false;
+}
+
 bool E2eCourse::Install(DevServer& server, E2eCourse* out, QString* error)
 {
     const QByteArray longVideo = TestMedia::Bytes(TestMedia::Long);

@@ -25,4 +25,7 @@ struct E2eCourse {
 
     // The file name of an item's cache file, as the server and the program name it.
     static QString File(const QByteArray& id, bool low = false);
+
+    // Whether the content network was asked for this cache file.
+    static bool Requested(DevServer& server, const QString& file);
 };

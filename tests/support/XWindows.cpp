@@ -63,4 +63,15 @@ bool Drawn(const QString& window)
     return colours.size() >= 3;
 }
 
+bool ShowsLight(const QString& window, const QRect& area)
+{
+    const QImage picture = Grab(window).copy(area);
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 150)
+                ++light;
+    return light >= 4;
+}
+
 } // namespace XWindows

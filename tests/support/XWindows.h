@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +26,9 @@ QImage Grab(const QString& window);
 // it, so its event loop runs and takes keys and clicks. A window is mapped some time before
 // that, and input sent in between is lost. Needs this process on the xcb platform.
 bool Drawn(const QString& window);
+
+// Whether this part of the window shows something drawn in a light colour (text, an icon) on the
+// dark background of the program's theme.
+bool ShowsLight(const QString& window, const QRect& area);
 
 } // namespace XWindows
