@@ -346,6 +346,9 @@ void TestUploads::delays()
 // open, also at the next start, until the server has the result.
 void TestUploads::queuedPassKeepsPageOpen()
 {
+    // An upload refused just before the server takes results again is tried again soon, not
+    // after the program's first delay.
+    Backoff::SetDelays(200, 800);
     fx_ = std::make_unique<DevServerFixture>();
     QVERIFY2(fx_->Ok(), qPrintable(Server().ErrorString()));
     const GatedCourse gated = GatedCourse::Make();
