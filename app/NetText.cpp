@@ -1,6 +1,7 @@
 #include "app/NetText.h"
 
 #include <QNetworkAccessManager>
+#include <QUrl>
 
 namespace {
 const char* const CertificateProperty = "varnioCertificate";
@@ -20,6 +21,13 @@ int Weight(QSslError::SslError error)
         return 0;
     }
 }
+// Where the manager keeps the last telling error of a host: a request that joins a handshake
+// already under way fails with it, without a certificate report of its own.
+QByteArray HostKey(const QUrl& url)
+{
+    return QByteArrayLiteral("varnioCertificate:") + url.host().toUtf8() + ':' +
+           QByteArray::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
 } // namespace
 
 void NetText::Watch(QNetworkAccessManager* manager)
@@ -31,12 +39,17 @@ void NetText::Watch(QNetworkAccessManager* manager)
                              if (telling == QSslError::NoError || Weight(e.error()) > Weight(telling))
                                  telling = e.error();
                          reply->setProperty(CertificateProperty, static_cast<int>(telling));
+                         if (QNetworkAccessManager* manager = reply->manager())
+                             manager->setProperty(HostKey(reply->url()).constData(),
+                                                  static_cast<int>(telling));
                      });
 }
 
 QSslError::SslError NetText::Certificate(const QNetworkReply* reply)
 {
-    const QVariant kept = reply->property(CertificateProperty);
+    QVariant kept = reply->property(CertificateProperty);
+    if (!kept.isValid() && reply->error() == QNetworkReply::SslHandshakeFailedError && reply->manager())
+        kept = reply->manager()->property(HostKey(reply->url()).constData());
     return kept.isValid() ? static_cast<QSslError::SslError>(kept.toInt()) : QSslError::NoError;
 }
 

@@ -329,7 +329,11 @@ void TestMessages::rateNoticeOnRise()
     Config::Get().pratea = false;
     Config::Get().prate = stored;
     Config::Get().Write(QStringLiteral("prate"), stored);
+    // A course in the library: an empty one gives its code field the first focus, which takes
+    // "]" as text.
+    Serve(true);
     QVERIFY(Learner::NewWindow(&win_));
+    QTRY_VERIFY_WITH_TIMEOUT(CourseRow(), kWait);
     const QString notice = QStringLiteral("Increasing the playback speed proportionally increases the "
                                           "processing load and in devices with a weak processor, it can "
                                           "cause an interruption in the playback.");

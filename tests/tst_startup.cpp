@@ -230,6 +230,12 @@ void TestStartup::languageDialog()
             list->setCurrentRow(how.mid(5, 1).toInt());
         // Down where the keyboard focus is (the list), then Return.
         if (how.startsWith(QLatin1String("down "))) {
+            // Once the dialog has the keyboard focus: a loaded X server activates it late.
+            dialog->activateWindow();
+            if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 10000)) {
+                dialog->reject();
+                return;
+            }
             for (int i = how.mid(5, 1).toInt(); i > 0; --i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
