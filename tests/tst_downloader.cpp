@@ -14,6 +14,7 @@
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/EX.h"
 #include "player/TailFetch.h"
 
 #include <QElapsedTimer>
@@ -472,6 +473,53 @@ private slots:
         QCOMPARE(Read(Local()), TestMedia::Wrap(present, 3, id_)); // nothing came
         decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The same with an MP4 whose index follows its media data: nothing on disk opens it. Offline
+    // the learner is told at once that the lesson needs the network, the seek bar shows nothing
+    // as downloaded, and once the network is back a retry fetches the index and plays.
+    void indexAtTheEndNeedsTheNetwork()
+    {
+        QVERIFY2(!TestMedia::Path(TestMedia::TailIndex).isEmpty(), qPrintable(TestMedia::Error()));
+        const QByteArray payload = TestMedia::Bytes(TestMedia::TailIndex);
+        DevServerFixture gone;
+        QVERIFY2(gone.Ok(), qPrintable(gone.Server().ErrorString()));
+        const DevServer::Course course = gone.AddSampleCourse();
+        gone.Server().AddMedia(course.lid, course.cid, name_, payload, 3);
+        QVERIFY(TestMedia::WriteCache(Local(), payload.left(payload.size() / 2), 3, id_));
+        DevServer::Options again;
+        again.servicePort = gone.Server().ServicePort();
+        again.cdnPort = gone.Server().CdnPort();
+        again.certDir = DevServerFixture::CertDir();
+        gone.Server().Stop();
+        MediaItem item;
+        item.id = id_;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        item.duration = 30;
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        decoder.Course(QDir(folder_->path()), CacheFile::MediaPrefix(course.lid, course.access, course.cid));
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 10000);
+        QCOMPARE(probe.errors[0].code, int(Code::NeedsNetwork));
+        // No translator is installed: the key, with the host and the network's reason.
+        QVERIFY2(probe.errors[0].message.startsWith(QStringLiteral("DL Not Stored 127.0.")) &&
+                     probe.errors[0].message.endsWith(QStringLiteral(" Net Refused..")),
+                 qPrintable(probe.errors[0].message));
+        QCOMPARE(probe.started, 0);
+        QVERIFY(decoder.Available() <= 0);
+        QVERIFY(
+            std::all_of(probe.downloading.begin(), probe.downloading.end(), [](int s) { return s <= 0; }));
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(!decoder.Fetcher()->busy);
+
+        QVERIFY2(gone.Server().Start(again), qPrintable(gone.Server().ErrorString()));
+        probe.Clear();
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 60000);
+        QVERIFY(probe.errors.isEmpty());
+        decoder.Stop(true);
     }
 
     // While the network trickles, the reader buffers; a seek back ends the wait at once, and a
