@@ -6,6 +6,7 @@
 #include "app/ServiceReply.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "course/Document.h"
 #include "course/WSide.h"
 #include "library/SCourses.h"
 #include "library/SWelcome.h"
@@ -120,7 +121,7 @@ void Win::Activate(const QString& codeOrLink)
                 QStringLiteral("REPLACE INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)"));
             insert.addBindValue(lid);
             insert.addBindValue(cid);
-            insert.addBindValue(QJsonDocument(object.value(QStringLiteral("info")).toObject())
+            insert.addBindValue(QJsonDocument(Doc::Bounded(object.value(QStringLiteral("info")).toObject()))
                                     .toJson(QJsonDocument::Compact));
             insert.addBindValue(folder);
             insert.addBindValue(QDateTime::currentMSecsSinceEpoch());

@@ -1,5 +1,7 @@
 #include "app/RefreshReply.h"
 
+#include "course/Document.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 
@@ -29,7 +31,8 @@ RefreshReply RefreshReply::Parse(const QByteArray& body)
     // A "crs" that is not a whole document would replace the stored one with nothing.
     if (info.isObject() && data.isArray()) {
         reply.hasCourse = true;
-        reply.info = info.toObject();
+        // Kept and stored for good: no more than is ever read of it.
+        reply.info = Doc::Bounded(info.toObject());
         reply.data = data.toArray();
         reply.sync = Stamp(crs.value(QStringLiteral("sync")));
     }

@@ -36,15 +36,45 @@ int Int(const QJsonObject& object, const QString& key)
     return Int(object.value(key));
 }
 
+namespace {
+
+QString Cut(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // Not within a surrogate pair: a half character would show as a stray mark.
+    return text.left(limit > 0 && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
+QJsonValue BoundedValue(const QJsonValue& value, int limit)
+{
+    if (value.isString())
+        return Cut(value.toString(), limit);
+    if (value.isObject())
+        return Bounded(value.toObject(), limit);
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& element : value.toArray())
+            array.append(BoundedValue(element, limit));
+        return array;
+    }
+    return value;
+}
+
+} // namespace
+
 QString Str(const QJsonObject& object, const QString& key, int limit)
 {
     const QJsonValue v = object.value(key);
-    if (!v.isString())
-        return QString();
-    const QString text = v.toString();
-    // Not within a surrogate pair: a half character would show as a stray mark.
-    const int end = text.size() > limit && text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit;
-    return text.size() > limit ? text.left(end) : text;
+    return v.isString() ? Cut(v.toString(), limit) : QString();
+}
+
+QJsonObject Bounded(const QJsonObject& object, int limit)
+{
+    QJsonObject bounded;
+    for (auto i = object.begin(); i != object.end(); ++i)
+        bounded.insert(Cut(i.key(), limit), BoundedValue(i.value(), limit));
+    return bounded;
 }
 
 QJsonArray Arr(const QJsonObject& object, const QString& key)

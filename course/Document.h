@@ -27,6 +27,9 @@ qint64 Int64(const QJsonValue& value);
 inline constexpr int MaxField = 4096;
 inline constexpr int MaxBody = 1024 * 1024;
 QString Str(const QJsonObject& object, const QString& key, int limit = MaxField);
+// The object with every text in it (keys, and values in nested objects and arrays too) cut as
+// Str cuts it, its shape kept: what is stored of a course's info is no more than is ever read.
+QJsonObject Bounded(const QJsonObject& object, int limit = MaxField);
 QJsonArray Arr(const QJsonObject& object, const QString& key);
 QJsonObject Obj(const QJsonObject& object, const QString& key);
 // The 12 bytes of a 24-hex-digit identifier; empty when the value is not one.

@@ -127,6 +127,10 @@ void MError::Show(int kind, int code, const QString& text)
         // A new download mends it; retrying the same bytes would not.
         Message(tr("File Damaged."), RedownloadButton);
         break;
+    case 17:
+        // The downloader's words: the lesson is not all here and the network did not answer.
+        Message(text, RetryButton);
+        break;
     case 403:
         // The course server withdrew the learner's access (an ended term or subscription).
         Message(tr("Course Ended."), SupportButton);

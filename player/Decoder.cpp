@@ -634,7 +634,7 @@ int Decoder::Read(unsigned char* buffer, int size)
         seeking_ || downloader_->offline ? nothingAhead : downloader_->bytes - readPos_ < kBlock;
     if (wait) {
         if (nothingAhead && EndsOffline())
-            return AVERROR_EOF;
+            return failed_ ? AVERROR_EXIT : AVERROR_EOF;
         Buffer();
         if (failed_)
             return AVERROR_EXIT;
@@ -685,7 +685,7 @@ int Decoder::ReadTail(unsigned char* buffer, int size)
         if (SeekWaiting())
             return AVERROR(EAGAIN);
         if (EndsOffline())
-            return AVERROR_EOF;
+            return failed_ ? AVERROR_EXIT : AVERROR_EOF;
         if (const int error = downloader_->error) {
             std::lock_guard<std::mutex> lock(fileMutex_);
             return Fail(EX{error, static_cast<int>(file_.error()), {}});
@@ -1006,7 +1006,15 @@ void Decoder::Close()
 
 bool Decoder::EndsOffline()
 {
-    if (!downloader_->offline || !(seeking_ || (!opened_ && !IndexMissing())))
+    if (!downloader_->offline)
+        return false;
+    if (!opened_ && IndexMissing()) {
+        // Nothing on disk opens it and nothing more arrives: the learner is told so, with a
+        // retry, instead of a spinner that turns for ever.
+        Fail(EX{Code::NeedsNetwork, 0, downloader_->NotStored()});
+        return true;
+    }
+    if (!seeking_ && opened_)
         return false;
     cutShort_ = true;
     return true;

@@ -157,8 +157,9 @@ private:
     int ReadTail(unsigned char* buffer, int size);
     // While the item opens offline, what lies beyond the file's part on disk is not waited for:
     // the demuxers look there only for what they can do without (a duration from the last
-    // timestamps, later fragments, tags, cues), except an MP4 index after the media data. Nor
-    // is it during a seek offline, whose search then keeps to the part on disk.
+    // timestamps, later fragments, tags, cues), except an MP4 index after the media data: the
+    // open then fails with NeedsNetwork (failed_ set). Nor is it waited for during a seek
+    // offline, whose search then keeps to the part on disk.
     bool EndsOffline();
     // An ISO media file (MP4, MOV) whose "moov" index is not wholly within its part on disk.
     bool IndexMissing();

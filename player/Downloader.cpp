@@ -52,6 +52,12 @@ QString Downloader::Message() const
     return message_;
 }
 
+QString Downloader::NotStored() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return notStored_;
+}
+
 void Downloader::SetMessage(const QString& message)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -90,6 +96,10 @@ bool Downloader::Prepare(const QString& name, qint64 payload, int mask)
     attempt = 0;
     offline = false;
     unanswered_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        notStored_.clear();
+    }
     stop = false;
     headerReady = false;
     end = -1;
@@ -285,6 +295,16 @@ void Downloader::Finished()
     const QNetworkReply::NetworkError net = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
+    // The whole host name: the label and, from the path, the domain that follows it.
+    const QString path = Path();
+    const int slash = path.indexOf(QLatin1Char('/'));
+    const QString name = host.mid(host.indexOf(QLatin1String("//")) + 2) + path.left(std::max(slash, 0));
+    const QString reason = NetText::Reason(net, status);
+    if (net != QNetworkReply::NoError || status >= 300) {
+        // Before offline is set: the reader that sees it reads this.
+        std::lock_guard<std::mutex> lock(mutex_);
+        notStored_ = tr("DL Not Stored %1 %2.").arg(name, reason);
+    }
     unanswered_ = status == 0 && net != QNetworkReply::NoError ? unanswered_ + 1 : 0;
     offline = unanswered_ >= std::max(n, 1);
     if (!stop && (net != QNetworkReply::NoError || status >= 300))
@@ -338,15 +358,8 @@ void Downloader::Finished()
 
     const int w = Restarts::PauseSteps(attempt, n);
     // Until the header is here the learner waits on this download alone: say why at once.
-    if (w > 10 || !headerReady) {
-        // The whole host name: the label and, from the path, the domain that follows it.
-        const QString path = Path();
-        const int slash = path.indexOf(QLatin1Char('/'));
-        const QString name = host.mid(host.indexOf(QLatin1String("//")) + 2) + path.left(std::max(slash, 0));
-        const QString reason = NetText::Reason(net, status);
-        SetMessage(headerReady ? tr("DL Failed %1 %2.").arg(name, reason)
-                               : tr("DL Not Stored %1 %2.").arg(name, reason));
-    }
+    if (w > 10 || !headerReady)
+        SetMessage(headerReady ? tr("DL Failed %1 %2.").arg(name, reason) : NotStored());
     qCInfo(Log::Downloads, "player: retry in %d ms", w * 100);
     Restarts::Pause(w, [this] { return !stop; });
     Fetch();

@@ -53,6 +53,9 @@ public:
     TailFetch* Tail() const { return tail_; }
 
     QString Message() const;
+    // What the last failed request says of a file not on disk yet: "DL Not Stored" with the host
+    // and the reason (empty before any request failed).
+    QString NotStored() const;
     QVector<int> Servers() const;
     QString Path() const;
     static QString Url(const QString& host, const QString& path, qint64 bytes, int attempt, int version);
@@ -94,6 +97,7 @@ private:
     QString prefix_;
     QString path_;
     QString message_;
+    QString notStored_;
     QVector<int> servers_;
 
     QNetworkAccessManager* network_ = nullptr;

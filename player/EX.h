@@ -24,6 +24,9 @@ constexpr int CacheWrite = 13;
 constexpr int DiskFull = 14; // sub: the shortfall in MiB, message: the volume
 constexpr int WrongItem = 15;
 constexpr int CacheDamaged = 16; // a header of no format, or media the library cannot read
+// Offline, and what opens the item (an index at the file's end) is not on disk yet; message:
+// the download's failure in words.
+constexpr int NeedsNetwork = 17;
 constexpr int NoServer = 580;
 constexpr int UnknownVersion = 581;
 

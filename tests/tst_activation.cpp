@@ -14,6 +14,7 @@
 #include "app/Instance.h"
 #include "app/WDialog.h"
 #include "app/Win.h"
+#include "course/Document.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
 #include "course/WSide.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +72,8 @@ private slots:
     void byArgument_data();
     void byArgument();
     void courseAlreadyInLibrary();
+    void longNameStoredCut_data();
+    void longNameStoredCut();
     void refused_data();
     void refused();
     void refusedWithCourses();
@@ -177,6 +181,70 @@ void TestActivation::courseAlreadyInLibrary()
     QCOMPARE(after.data, before.data);
     QCOMPARE(after.sync, before.sync);
     QCOMPARE(CourseRows::Count(), 1);
+}
+
+// A course server that names a course with megabytes: what the library keeps of its info is
+// what is ever read of it (the first MaxField characters), whether it came with the code or with
+// a refresh, so kl5.db does not grow by the name; the course list shows the name cut.
+void TestActivation::longNameStoredCut_data()
+{
+    QTest::addColumn<bool>("added"); // by its code, else refreshed as a course in the library
+    QTest::addColumn<int>("length"); // of the name; an activation reply is capped at 64 KiB
+    QTest::newRow("added by its code") << true << 60000;
+    QTest::newRow("refreshed") << false << 4 * 1024 * 1024;
+}
+
+void TestActivation::longNameStoredCut()
+{
+    QFETCH(bool, added);
+    QFETCH(int, length);
+    TempStorage storage;
+    QVERIFY(storage.OpenDatabase());
+    DevServerFixture fx;
+    QVERIFY(fx.Ok());
+    DevServer::Course c = fx.AddSampleCourse();
+    QString name = QStringLiteral("Long ");
+    while (name.size() < length)
+        name += QStringLiteral("name %1 ").arg(name.size());
+    name.truncate(length);
+    c.info.insert(QStringLiteral("name"), name);
+    fx.Server().AddCourse(c);
+    Win win;
+    win.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&win));
+    if (added) {
+        // Only the activation stores the info: the refresh that follows is refused.
+        fx.Server().SetRefreshStatus(500);
+        SWelcome* welcome = win.Side()->Welcome();
+        QTRY_VERIFY(welcome->isVisible());
+        welcome->CodeField()->setText(c.code);
+        QTest::mouseClick(welcome->AddButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.Server().Refreshes().size(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!win.IsOpening(), 20000);
+    } else {
+        QVERIFY(CourseRows::AddFolder(c, QDir(Database::StorageFolder()).filePath(QStringLiteral("course"))));
+        QVERIFY(CourseRows::Open(win, c.lid, c.cid));
+        QVERIFY(win.IsCourseOpen());
+        QVERIFY(CourseRows::Read(c.lid, c.cid).data.isValid());
+    }
+
+    const CourseRows::Row row = CourseRows::Read(c.lid, c.cid);
+    QVERIFY(row.found);
+    qint64 stored = 0;
+    for (const char* suffix : {"", "-journal", "-wal"})
+        stored += QFileInfo(Database::File() + QLatin1String(suffix)).size();
+    QVERIFY2(stored < 256 * 1024, qPrintable(QString::number(stored)));
+    QJsonObject cut = c.info;
+    cut.insert(QStringLiteral("name"), name.left(Doc::MaxField));
+    QCOMPARE(QJsonDocument::fromJson(row.info).object(), cut);
+
+    win.CloseCourse();
+    SCourses* list = win.Side()->Courses();
+    QTRY_VERIFY(list->isVisible());
+    const QList<WCourse*> rows = list->List()->findChildren<WCourse*>();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->name, name.left(Doc::MaxField).toLower());
+    QVERIFY(rows[0]->nameLabel->text().size() < Doc::MaxField);
 }
 
 void TestActivation::refused_data()

@@ -224,6 +224,14 @@ private slots:
         QFETCH(QString, expected);
         const QJsonObject o{{QStringLiteral("k"), value}};
         QCOMPARE(Doc::Str(o, QStringLiteral("k"), limit), expected);
+        // What is stored of an object is cut the same way at any depth, all else kept as it was.
+        const auto shaped = [](const QString& text) {
+            return QJsonObject{{QStringLiteral("k"), text},
+                               {QStringLiteral("n"), 5},
+                               {QStringLiteral("list"), QJsonArray{text, true, QJsonValue()}},
+                               {QStringLiteral("o"), QJsonObject{{QStringLiteral("k"), text}}}};
+        };
+        QCOMPARE(Doc::Bounded(shaped(value), limit), shaped(expected));
     }
 
     void mediaItem()

@@ -14,6 +14,7 @@
 #include "player/CacheFile.h"
 #include "player/Decoder.h"
 #include "player/Downloader.h"
+#include "player/EX.h"
 #include "player/TailFetch.h"
 
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@ class TestDownloader : public QObject {
     TempStorage storage_;
     std::unique_ptr<DevServerFixture> fixture_;
     DevServer::Course course_;
+    DevServer::Course gone_; // of HalfOffline
     std::unique_ptr<QTemporaryDir> folder_;
     QByteArray id_;
     QString name_;
@@ -65,10 +67,27 @@ class TestDownloader : public QObject {
         return item;
     }
 
-    void Course(Decoder& decoder)
+    void Course(Decoder& decoder) { Course(decoder, course_); }
+    void Course(Decoder& decoder, const DevServer::Course& course)
     {
-        decoder.Course(QDir(folder_->path()),
-                       CacheFile::MediaPrefix(course_.lid, course_.access, course_.cid));
+        decoder.Course(QDir(folder_->path()), CacheFile::MediaPrefix(course.lid, course.access, course.cid));
+    }
+
+    // A content network of the test's own (its course in gone_) with `payload`, whose first half
+    // is on disk, stopped before the item plays; no id when the file could not be written.
+    MediaItem HalfOffline(DevServerFixture& network, const QByteArray& payload, int duration)
+    {
+        gone_ = network.AddSampleCourse();
+        network.Server().AddMedia(gone_.lid, gone_.cid, name_, payload, 3);
+        network.Server().Stop();
+        MediaItem item;
+        if (!TestMedia::WriteCache(Local(), payload.left(payload.size() / 2), 3, id_))
+            return item;
+        item.id = id_;
+        item.size[0] = payload.size();
+        item.cdn[0] = 1;
+        item.duration = duration;
+        return item;
     }
 
     QList<DevServer::MediaRequest> Requests() { return Server().MediaRequests(); }
@@ -452,26 +471,58 @@ private slots:
         QFile file(ShapeMedia::Path(ShapeMedia::Kind(kind)));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(ShapeMedia::Error()));
         const QByteArray payload = file.readAll();
-        DevServerFixture gone; // a content network of this test's own, stopped below
+        DevServerFixture gone;
         QVERIFY2(gone.Ok(), qPrintable(gone.Server().ErrorString()));
-        const DevServer::Course course = gone.AddSampleCourse();
-        gone.Server().AddMedia(course.lid, course.cid, name_, payload, 3);
-        const QByteArray present = payload.left(payload.size() / 2);
-        QVERIFY(TestMedia::WriteCache(Local(), present, 3, id_));
-        gone.Server().Stop();
-        MediaItem item;
-        item.id = id_;
-        item.size[0] = payload.size();
-        item.cdn[0] = 1;
-        item.duration = 60;
+        const MediaItem item = HalfOffline(gone, payload, 60);
+        QVERIFY(!item.id.isEmpty());
         Decoder decoder;
         EngineProbe probe(decoder);
-        decoder.Course(QDir(folder_->path()), CacheFile::MediaPrefix(course.lid, course.access, course.cid));
+        Course(decoder, gone_);
         decoder.PlayItem(item, nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 60000);
-        QCOMPARE(Read(Local()), TestMedia::Wrap(present, 3, id_)); // nothing came
+        // Nothing came.
+        QCOMPARE(Read(Local()), TestMedia::Wrap(payload.left(payload.size() / 2), 3, id_));
         decoder.Stop(true);
         QVERIFY(probe.errors.isEmpty());
+    }
+
+    // The same with an MP4 whose index follows its media data: nothing on disk opens it. Offline
+    // the learner is told at once that the lesson needs the network, the seek bar shows nothing
+    // as downloaded, and once the network is back a retry fetches the index and plays.
+    void indexAtTheEndNeedsTheNetwork()
+    {
+        QVERIFY2(!TestMedia::Path(TestMedia::TailIndex).isEmpty(), qPrintable(TestMedia::Error()));
+        DevServerFixture gone;
+        QVERIFY2(gone.Ok(), qPrintable(gone.Server().ErrorString()));
+        DevServer::Options again;
+        again.servicePort = gone.Server().ServicePort();
+        again.cdnPort = gone.Server().CdnPort();
+        again.certDir = DevServerFixture::CertDir();
+        const MediaItem item = HalfOffline(gone, TestMedia::Bytes(TestMedia::TailIndex), 30);
+        QVERIFY(!item.id.isEmpty());
+        Decoder decoder;
+        EngineProbe probe(decoder);
+        Course(decoder, gone_);
+        decoder.PlayItem(item, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.errors.size(), 1, 10000);
+        QCOMPARE(probe.errors[0].code, int(Code::NeedsNetwork));
+        // No translator is installed: the key, with the host and the network's reason.
+        QVERIFY2(probe.errors[0].message.startsWith(QStringLiteral("DL Not Stored 127.0.")) &&
+                     probe.errors[0].message.endsWith(QStringLiteral(" Net Refused..")),
+                 qPrintable(probe.errors[0].message));
+        QCOMPARE(probe.started, 0);
+        QVERIFY(decoder.Available() <= 0);
+        QVERIFY(
+            std::all_of(probe.downloading.begin(), probe.downloading.end(), [](int s) { return s <= 0; }));
+        QTRY_COMPARE_WITH_TIMEOUT(decoder.Pending(), 0, 10000);
+        QVERIFY(!decoder.Fetcher()->busy);
+
+        QVERIFY2(gone.Server().Start(again), qPrintable(gone.Server().ErrorString()));
+        probe.Clear();
+        decoder.PlayItem(item, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 2, 60000);
+        QVERIFY(probe.errors.isEmpty());
+        decoder.Stop(true);
     }
 
     // While the network trickles, the reader buffers; a seek back ends the wait at once, and a

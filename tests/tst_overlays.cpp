@@ -122,6 +122,9 @@ void TestOverlays::kinds_data()
     QTest::newRow("16 damaged") << 16 << 0 << ""
                                 << "File Damaged." << redl << ""
                                 << "";
+    QTest::newRow("17 needs the network") << 17 << 0 << "DL Not Stored 127.0.0.1 Net Refused.."
+                                          << "DL Not Stored 127.0.0.1 Net Refused.." << retry << ""
+                                          << "";
     QTest::newRow("602 unreadable media") << 602 << -1094995529 << ""
                                           << "File Damaged." << redl << ""
                                           << "";
