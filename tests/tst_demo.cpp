@@ -10,6 +10,7 @@
 #include "support/Wine.h"
 #include "support/XWindows.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,10 +103,26 @@ void TestDemo::serverStaysOverRestart()
 
     // A report of the database (the course list and the link each gave one; a few hundred pixels
     // wide, where the main window is 900), and Return on its default button: "Reset the Program".
+    // They come one after the other, each modal over the one before, so Return goes to the one
+    // on top (the last listed) once no more come.
+    const QString report = QStringLiteral("Geometry: 3");
     QString seen;
-    const QString window = XWindows::Find(first.first(), QStringLiteral("Geometry: 3"), 60000, &seen);
+    QString window;
+    const QDeadlineTimer settling(120000);
+    do {
+        window = XWindows::Find(first.first(), report, 60000, &seen);
+    } while (!window.isEmpty() && !settling.hasExpired() &&
+             !Holds(
+                 [&] {
+                     QString now;
+                     XWindows::Find(first.first(), report, 0, &now);
+                     return now == seen;
+                 },
+                 2000));
     QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog; windows: ") + seen));
     QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
+    // The keyboard focus a window manager would give it (this X server has none), then the key.
+    XWindows::Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
     XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
 
     // The next program takes over the folder, and the server stays for it.
