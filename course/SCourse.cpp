@@ -53,45 +53,85 @@ void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray
     listLayout_->setSpacing(0);
     listLayout_->setContentsMargins(0, 0, 0, 10);
 
-    const QVector<Doc::Entry> entries = Doc::List(data, learner);
-    // Widget of each entry, so rows can find their segment and prerequisite exam by index.
-    QVector<QWidget*> widgets(entries.size(), nullptr);
-    for (int i = 0; i < entries.size(); ++i) {
-        const Doc::Entry& entry = entries[i];
-        const QJsonObject element = data.at(entry.index).toObject();
+    folder_ = folder;
+    data_ = data;
+    entries_ = Doc::List(data, learner);
+    widgets_ = QVector<QWidget*>(entries_.size(), nullptr);
+    WSegment* segment = nullptr;
+    for (int i = 0; i < entries_.size(); ++i) {
+        const Doc::Entry& entry = entries_[i];
         if (entry.kind == Doc::Kind::Segment) {
-            auto* segment = new WSegment(Doc::Str(element, QStringLiteral("name")),
-                                         Doc::Str(element, QStringLiteral("desc")), list_);
+            const QJsonObject element = data.at(entry.index).toObject();
+            segment = new WSegment(Doc::Str(element, QStringLiteral("name")),
+                                   Doc::Str(element, QStringLiteral("desc")), list_);
+            segment->pending = this;
+            segment->first = i + 1;
+            segment->end = i + 1;
             listLayout_->addWidget(segment);
-            widgets[i] = segment;
-            continue;
-        }
-        auto* segment = entry.segment >= 0 ? static_cast<WSegment*>(widgets[entry.segment]) : nullptr;
-        auto* preq = entry.preq >= 0 ? static_cast<WExam*>(widgets[entry.preq]) : nullptr;
-        QWidget* holder = segment ? segment->container : list_;
-        WContent* row = nullptr;
-        switch (entry.kind) {
-        case Doc::Kind::Media:
-            row = new WMedia(entry.number, element, segment, preq, folder, this, holder);
-            break;
-        case Doc::Kind::Text:
-            row = new WText(entry.number, element, segment, preq, folder, holder);
-            break;
-        case Doc::Kind::Exam:
-            row = new WExam(entry.number, element, segment, preq, entry.passed, holder);
-            break;
-        case Doc::Kind::Segment:
-            break;
-        }
-        widgets[i] = row;
-        if (segment)
-            segment->Add(row);
-        else
+            widgets_[i] = segment;
+        } else if (entry.segment >= 0) {
+            segment->end = i + 1;
+        } else if (WContent* row = Row(i, nullptr)) {
             listLayout_->addWidget(row);
+        }
     }
     listLayout_->addStretch();
     scroll_->setWidget(list_);
     show();
+}
+
+WContent* SCourse::Row(int i, WSegment* segment)
+{
+    const Doc::Entry& entry = entries_[i];
+    const QJsonObject element = data_.at(entry.index).toObject();
+    WExam* preq = nullptr;
+    if (entry.preq >= 0) {
+        // An exam in force is always listed before the rows it guards, in this segment or an
+        // earlier one.
+        if (!widgets_[entry.preq])
+            BuildRows(static_cast<WSegment*>(widgets_[entries_[entry.preq].segment]));
+        preq = static_cast<WExam*>(widgets_[entry.preq]);
+    }
+    QWidget* holder = segment ? segment->container : list_;
+    WContent* row = nullptr;
+    switch (entry.kind) {
+    case Doc::Kind::Media:
+        row = new WMedia(entry.number, element, segment, preq, folder_, this, holder);
+        break;
+    case Doc::Kind::Text:
+        row = new WText(entry.number, element, segment, preq, folder_, holder);
+        break;
+    case Doc::Kind::Exam:
+        row = new WExam(entry.number, element, segment, preq, entry.passed, holder);
+        break;
+    case Doc::Kind::Segment:
+        return nullptr; // a heading, never a row
+    }
+    widgets_[i] = row;
+    return row;
+}
+
+void SCourse::BuildRows(WSegment* segment)
+{
+    if (!segment || segment->pending != this)
+        return;
+    segment->pending = nullptr;
+    for (int i = segment->first; i < segment->end; ++i)
+        if (WContent* row = Row(i, segment))
+            segment->Add(row);
+}
+
+bool SCourse::PendingMatch(const WSegment* segment, const QString& text) const
+{
+    if (segment->pending != this)
+        return false;
+    for (int i = segment->first; i < segment->end; ++i) {
+        const QJsonObject element = data_.at(entries_[i].index).toObject();
+        if (Doc::Str(element, QStringLiteral("name")).toLower().contains(text) ||
+            Doc::Str(element, QStringLiteral("desc")).toLower().contains(text))
+            return true;
+    }
+    return false;
 }
 
 void SCourse::Search(const QString& text)

@@ -2,14 +2,19 @@
 
 #include "course/WSPane.h"
 
+#include "course/Document.h"
+
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QVector>
 
 class BButton;
 class QFrame;
 class QLabel;
 class QVBoxLayout;
+class WContent;
+class WSegment;
 
 // The content pane of the open course: its segments and rows.
 class SCourse : public WSPane {
@@ -23,6 +28,14 @@ public:
               const QJsonObject& learner);
     void Search(const QString& text) override;
 
+    // The rows of a segment are made when it first opens (or when a search or a download
+    // needs them), so that a course of many thousands of items lists at once and holds only
+    // the rows the learner has looked at. Does nothing the second time.
+    void BuildRows(WSegment* segment);
+    // Whether a row not yet made in the segment matches the lower-cased text, read from the
+    // document as the row would read it.
+    bool PendingMatch(const WSegment* segment, const QString& text) const;
+
     QWidget* Content() const { return list_; }
 
     // The small note over the rows that the course server was not reached and the stored
@@ -33,7 +46,16 @@ public:
     BButton* OfflineClose() const { return offlineClose_; }
 
 private:
+    // Makes the row of entry i in the segment (none for a loose row), and the segment holding
+    // its prerequisite exam first.
+    WContent* Row(int i, WSegment* segment);
+
     QWidget* list_ = nullptr;
+    QDir folder_;
+    QJsonArray data_;
+    QVector<Doc::Entry> entries_;
+    // Widget of each entry once made, so rows can find their segment and prerequisite exam.
+    QVector<QWidget*> widgets_;
     QVBoxLayout* listLayout_ = nullptr;
     QFrame* offline_ = nullptr;
     QLabel* offlineLabel_ = nullptr;
