@@ -13,6 +13,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// Rows made while the course is listed, about 60 ms of work; the rest wait for their segment.
+constexpr int EagerRows = 5000;
+
+} // namespace
+
 SCourse::SCourse(QWidget* parent) : WSPane(parent)
 {
     offline_ = new QFrame(this);
@@ -74,6 +81,20 @@ void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray
         } else if (WContent* row = Row(i, nullptr)) {
             listLayout_->addWidget(row);
         }
+    }
+    // A course of ordinary size gets every row at once, which keeps its rows reachable by Tab
+    // and by the download list's look-ups; beyond the budget a segment waits until it opens.
+    int made = 0;
+    for (QWidget* widget : qAsConst(widgets_))
+        made += qobject_cast<WContent*>(widget) ? 1 : 0;
+    for (QWidget* widget : qAsConst(widgets_)) {
+        auto* segment = qobject_cast<WSegment*>(widget);
+        if (!segment || segment->pending != this)
+            continue;
+        made += segment->end - segment->first;
+        if (made > EagerRows)
+            break;
+        BuildRows(segment);
     }
     listLayout_->addStretch();
     scroll_->setWidget(list_);
