@@ -1,0 +1,172 @@
+// A course document of 50,000 items, served by the stand-in server and stored in the library,
+// opened on the real window: the window keeps answering while it lists, only the rows the
+// learner opens are made, and a row of the last segment opens with a click.
+// ctest: timeout=600
+// ctest: platform=xcb
+#include "support/CourseRows.h"
+#include "support/DevServerFixture.h"
+#include "support/Dialogs.h"
+#include "support/Learner.h"
+#include "support/TempStorage.h"
+#include "support/TestMain.h"
+#include "support/XInput.h"
+
+#include "app/Config.h"
+#include "app/Win.h"
+#include "course/MText.h"
+#include "course/SCourse.h"
+#include "course/WContent.h"
+#include "course/WSegment.h"
+#include "course/WSide.h"
+#include "player/WMain.h"
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int Items = 50000;
+constexpr int Segments = 50;
+
+QString Hex(int n)
+{
+    return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
+}
+
+// Segments of 1,000 items: videos, some audio and text pages, each with a line of description;
+// the last item is a text page.
+QJsonArray Document()
+{
+    QJsonArray data;
+    int id = 1;
+    for (int s = 0; s < Segments; ++s) {
+        data.append(QJsonObject{{QStringLiteral("_id"), Hex(id++)},
+                                {QStringLiteral("type"), QStringLiteral("seg")},
+                                {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
+                                {QStringLiteral("stat"), 1}});
+        for (int i = 0; i < Items / Segments; ++i) {
+            const int n = s * (Items / Segments) + i;
+            const bool text = n % 10 == 9;
+            QJsonObject item{
+                {QStringLiteral("_id"), Hex(id++)},
+                {QStringLiteral("type"), text ? QStringLiteral("txt") : QStringLiteral("vid")},
+                {QStringLiteral("name"), QStringLiteral("Lesson %1 on topic %2").arg(n + 1).arg(n % 97)},
+                {QStringLiteral("desc"), QStringLiteral("What lesson %1 covers, in a line.").arg(n + 1)},
+                {QStringLiteral("stat"), 1}};
+            if (text) {
+                item.insert(QStringLiteral("text"), QStringLiteral("<p>Notes of lesson %1.</p>").arg(n + 1));
+            } else {
+                item.insert(QStringLiteral("time"), 600000 + n);
+                item.insert(QStringLiteral("size"), QJsonArray{50000000 + n, 0});
+                item.insert(QStringLiteral("cdn"), QJsonArray{1, 0});
+            }
+            data.append(item);
+        }
+    }
+    return data;
+}
+
+int RowWidgets(Win& win)
+{
+    SCourse* content = win.Side()->Content();
+    return content && content->Content() ? content->Content()->findChildren<WContent*>().size() : 0;
+}
+
+} // namespace
+
+class TestLargeCourse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(storage_.OpenDatabase());
+        Config::Get().pratea = true;
+        Config::Get().ltr = true;
+    }
+
+    void opensWithoutFreezing()
+    {
+        auto fx = std::make_unique<DevServerFixture>();
+        QVERIFY(fx->Ok());
+        DevServer::Course course = DevServer::SampleCourse();
+        course.data = Document();
+        fx->Server().AddCourse(course);
+        CourseRows::Add(course.lid, course.cid, course.info, &course.data, course.sync);
+        std::unique_ptr<Win> win;
+        QVERIFY(Learner::NewWindow(&win));
+
+        // The longest time the GUI thread left a 10-ms timer waiting while the course opened.
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+        win->Course(course.lid, course.cid, false);
+        // The old listing held the window for a minute; a loaded machine is given far less.
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                return (clock.elapsed() > 20000) ||
+                       (!win->IsOpening() && win->Side()->isEnabled() &&
+                        win->Side()->Content()->isVisible() && RowWidgets(*win) > 0);
+            },
+            60000);
+        QVERIFY(opened);
+        QCoreApplication::processEvents();
+        tick.stop();
+        qDebug() << "opened in" << clock.elapsed() << "ms, longest pause" << longest << "ms";
+        QVERIFY2(clock.elapsed() < 20000, "the course did not list within 20 s");
+        QVERIFY2(longest < 2000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longest)));
+        // Rows wait for their segment: a tenth of the items at most are made.
+        QVERIFY2(RowWidgets(*win) <= Items / 10, qPrintable(QString::number(RowWidgets(*win))));
+
+        // The last segment opened with a click, its last row with another.
+        const auto segments =
+            win->Side()->Content()->Content()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(segments.size(), Segments);
+        WSegment* lastSegment = segments.last();
+        QScrollArea* area = win->Side()->Content()->ScrollArea();
+        area->ensureWidgetVisible(lastSegment->head);
+        QTRY_VERIFY(lastSegment->head->isVisible());
+        QVERIFY(XInput::Click(lastSegment->head));
+        QTRY_VERIFY(lastSegment->expanded && lastSegment->container->isVisible());
+        const auto rows =
+            lastSegment->container->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(rows.size(), Items / Segments);
+        WContent* row = rows.last();
+        QCOMPARE(row->searchName, QStringLiteral("lesson %1 on topic %2").arg(Items).arg((Items - 1) % 97));
+        QTRY_VERIFY(row->isVisible() && row->nameLabel && row->nameLabel->isVisible());
+        // Scrolled to once the opened segment has been laid out.
+        QTRY_VERIFY((area->ensureWidgetVisible(row), !row->visibleRegion().isEmpty()));
+        QVERIFY(XInput::Click(row));
+        QTRY_VERIFY_WITH_TIMEOUT(win->Main()->Text()->isVisible(), 10000);
+        QCOMPARE(win->CurrentItem(), row);
+        QVERIFY(
+            win->Main()->Text()->toPlainText().contains(QStringLiteral("Notes of lesson %1.").arg(Items)));
+        // Shown as the open item.
+        QVERIFY(!row->styleSheet().isEmpty());
+        QVERIFY(lastSegment->holdsCurrent);
+        QVERIFY(RowWidgets(*win) <= Items / 10 + Items / Segments);
+
+        Dialogs::CloseAll();
+        win.reset();
+        fx.reset();
+    }
+
+private:
+    TempStorage storage_;
+};
+
+VARNIO_TEST_MAIN(TestLargeCourse)
+#include "tst_largecourse.moc"
