@@ -11,12 +11,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-// Rows made while the course is listed, about 60 ms of work; the rest wait for their segment.
+// A course of up to this many rows is listed whole at once (about 60 ms of work); a larger one
+// lists its segment heads and loose rows a step at a time as the learner scrolls or searches
+// towards them, and a segment's rows when it opens.
 constexpr int EagerRows = 5000;
+// Segment heads and loose rows made in one step of a large course.
+constexpr int TopStep = 200;
 
 } // namespace
 
@@ -38,6 +44,9 @@ SCourse::SCourse(QWidget* parent) : WSPane(parent)
     // Between the head and the rows.
     layout_->insertWidget(1, offline_);
     offline_->hide();
+    // A large course lists more as the learner nears the end of what is listed.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &SCourse::NearEnd);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &SCourse::NearEnd);
 }
 
 void SCourse::SetOffline(bool offline)
@@ -64,41 +73,79 @@ void SCourse::Load(const QDir& folder, const QJsonObject& info, const QJsonArray
     data_ = data;
     entries_ = Doc::List(data, learner);
     widgets_ = QVector<QWidget*>(entries_.size(), nullptr);
-    WSegment* segment = nullptr;
-    for (int i = 0; i < entries_.size(); ++i) {
+    next_ = 0;
+    ++generation_;
+    search_.clear();
+    searchEnd_ = -1;
+    int rows = 0;
+    for (const Doc::Entry& entry : qAsConst(entries_))
+        rows += entry.kind != Doc::Kind::Segment ? 1 : 0;
+    large_ = rows > EagerRows;
+    listLayout_->addStretch();
+    Grow(large_ ? TopStep : int(entries_.size()));
+    scroll_->setWidget(list_);
+    show();
+}
+
+void SCourse::Grow(int budget)
+{
+    for (; next_ < entries_.size() && budget > 0; --budget) {
+        const int i = next_;
         const Doc::Entry& entry = entries_[i];
+        WSearch* widget = nullptr;
         if (entry.kind == Doc::Kind::Segment) {
-            const QJsonObject element = data.at(entry.index).toObject();
-            segment = new WSegment(Doc::Str(element, QStringLiteral("name")),
-                                   Doc::Str(element, QStringLiteral("desc")), list_);
+            const QJsonObject element = data_.at(entry.index).toObject();
+            auto* segment = new WSegment(Doc::Str(element, QStringLiteral("name")),
+                                         Doc::Str(element, QStringLiteral("desc")), list_);
             segment->pending = this;
             segment->first = i + 1;
             segment->end = i + 1;
-            listLayout_->addWidget(segment);
+            while (segment->end < entries_.size() && entries_[segment->end].segment == i)
+                ++segment->end;
             widgets_[i] = segment;
-        } else if (entry.segment >= 0) {
-            segment->end = i + 1;
-        } else if (WContent* row = Row(i, nullptr)) {
-            listLayout_->addWidget(row);
+            next_ = segment->end;
+            if (!large_)
+                BuildRows(segment);
+            widget = segment;
+        } else {
+            next_ = i + 1;
+            WContent* row = Row(i, nullptr);
+            if (!row)
+                continue;
+            // A row a search hides gets its labels when it is shown.
+            if (search_.isEmpty())
+                row->BuildRow();
+            widget = row;
         }
+        if (!search_.isEmpty())
+            widget->Search(search_);
+        listLayout_->insertWidget(listLayout_->count() - 1, widget);
     }
-    // A course of ordinary size gets every row at once, which keeps its rows reachable by Tab
-    // and by the download list's look-ups; beyond the budget a segment waits until it opens.
-    int made = 0;
-    for (QWidget* widget : qAsConst(widgets_))
-        made += qobject_cast<WContent*>(widget) ? 1 : 0;
-    for (QWidget* widget : qAsConst(widgets_)) {
-        auto* segment = qobject_cast<WSegment*>(widget);
-        if (!segment || segment->pending != this)
-            continue;
-        made += segment->end - segment->first;
-        if (made > EagerRows)
-            break;
-        BuildRows(segment);
-    }
-    listLayout_->addStretch();
-    scroll_->setWidget(list_);
-    show();
+}
+
+void SCourse::GrowSoon()
+{
+    if (growing_ || next_ >= entries_.size())
+        return;
+    growing_ = true;
+    // After the events already queued, so that the window answers between steps.
+    QTimer::singleShot(0, this, [this, generation = generation_] {
+        growing_ = false;
+        if (generation != generation_)
+            return;
+        Grow(TopStep);
+        if (next_ <= searchEnd_)
+            GrowSoon();
+        else
+            NearEnd();
+    });
+}
+
+void SCourse::NearEnd()
+{
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - bar->pageStep())
+        GrowSoon();
 }
 
 WContent* SCourse::Row(int i, WSegment* segment)
@@ -142,16 +189,23 @@ void SCourse::BuildRows(WSegment* segment)
             segment->Add(row);
 }
 
+bool SCourse::Matches(int i, const QString& text) const
+{
+    const QJsonObject element = data_.at(entries_[i].index).toObject();
+    // Segment names keep their capitals in the search, as WSegment::Search reads them.
+    const Qt::CaseSensitivity cs =
+        entries_[i].kind == Doc::Kind::Segment ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return Doc::Str(element, QStringLiteral("name")).toLower().contains(text, cs) ||
+           Doc::Str(element, QStringLiteral("desc")).toLower().contains(text, cs);
+}
+
 bool SCourse::PendingMatch(const WSegment* segment, const QString& text) const
 {
     if (segment->pending != this)
         return false;
-    for (int i = segment->first; i < segment->end; ++i) {
-        const QJsonObject element = data_.at(entries_[i].index).toObject();
-        if (Doc::Str(element, QStringLiteral("name")).toLower().contains(text) ||
-            Doc::Str(element, QStringLiteral("desc")).toLower().contains(text))
+    for (int i = segment->first; i < segment->end; ++i)
+        if (Matches(i, text))
             return true;
-    }
     return false;
 }
 
@@ -159,7 +213,16 @@ void SCourse::Search(const QString& text)
 {
     if (!list_)
         return;
+    search_ = text;
     const auto children = list_->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch* child : children)
         child->Search(text);
+    // Hits in the part of a large course not listed yet are listed step by step, up to the last.
+    searchEnd_ = -1;
+    if (text.isEmpty())
+        return;
+    for (int i = entries_.size() - 1; i >= next_ && searchEnd_ < 0; --i)
+        if (Matches(i, text))
+            searchEnd_ = i;
+    GrowSoon();
 }

@@ -49,6 +49,14 @@ private:
     // Makes the row of entry i in the segment (none for a loose row), and the segment holding
     // its prerequisite exam first.
     WContent* Row(int i, WSegment* segment);
+    // Lists the next budget segment heads and loose rows.
+    void Grow(int budget);
+    // The next step, after the events waiting.
+    void GrowSoon();
+    // Grows when the learner has scrolled to within a page of the end of what is listed.
+    void NearEnd();
+    // Whether entry i's name or description holds the lower-cased text.
+    bool Matches(int i, const QString& text) const;
 
     QWidget* list_ = nullptr;
     QDir folder_;
@@ -56,6 +64,12 @@ private:
     QVector<Doc::Entry> entries_;
     // Widget of each entry once made, so rows can find their segment and prerequisite exam.
     QVector<QWidget*> widgets_;
+    int next_ = 0;         // the first entry not listed yet
+    int generation_ = 0;   // one per Load, so a step of an earlier course does nothing
+    bool large_ = false;   // listed a step at a time
+    bool growing_ = false; // a step is queued
+    QString search_;       // the search in force, applied to what is listed later
+    int searchEnd_ = -1;   // the last entry not yet listed that the search finds
     QVBoxLayout* listLayout_ = nullptr;
     QFrame* offline_ = nullptr;
     QLabel* offlineLabel_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "app/Config.h"
 #include "app/Win.h"
+#include "course/BButton.h"
 #include "course/MText.h"
 #include "course/SCourse.h"
 #include "course/WContent.h"
@@ -21,9 +22,12 @@
 #include "player/WMain.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -37,19 +41,21 @@ QString Hex(int n)
     return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
 }
 
-// Segments of 1,000 items: videos, some audio and text pages, each with a line of description;
-// the last item is a text page.
-QJsonArray Document()
+// In segments of equal size (or none): videos and text pages, each with a line of
+// description; the last item is a text page.
+QJsonArray Document(int segments)
 {
     QJsonArray data;
     int id = 1;
-    for (int s = 0; s < Segments; ++s) {
-        data.append(QJsonObject{{QStringLiteral("_id"), Hex(id++)},
-                                {QStringLiteral("type"), QStringLiteral("seg")},
-                                {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
-                                {QStringLiteral("stat"), 1}});
-        for (int i = 0; i < Items / Segments; ++i) {
-            const int n = s * (Items / Segments) + i;
+    const int per = Items / std::max(1, segments);
+    for (int s = 0; s < std::max(1, segments); ++s) {
+        if (segments > 0)
+            data.append(QJsonObject{{QStringLiteral("_id"), Hex(id++)},
+                                    {QStringLiteral("type"), QStringLiteral("seg")},
+                                    {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
+                                    {QStringLiteral("stat"), 1}});
+        for (int i = 0; i < per; ++i) {
+            const int n = s * per + i;
             const bool text = n % 10 == 9;
             QJsonObject item{
                 {QStringLiteral("_id"), Hex(id++)},
@@ -68,6 +74,15 @@ QJsonArray Document()
         }
     }
     return data;
+}
+
+// What the pane lists at its top: segment heads and loose rows.
+int Listed(Win& win)
+{
+    SCourse* content = win.Side()->Content();
+    return content && content->Content()
+               ? content->Content()->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly).size()
+               : 0;
 }
 
 int RowWidgets(Win& win)
@@ -89,12 +104,21 @@ private slots:
         Config::Get().ltr = true;
     }
 
+    void opensWithoutFreezing_data()
+    {
+        QTest::addColumn<int>("segments");
+        QTest::newRow("50 segments") << Segments;
+        QTest::newRow("no segments") << 0;
+    }
+    // The learner opens the course; the window keeps answering; they open the last segment
+    // with a click (or, without segments, search for the last row) and click its last row.
     void opensWithoutFreezing()
     {
+        QFETCH(int, segments);
         auto fx = std::make_unique<DevServerFixture>();
         QVERIFY(fx->Ok());
         DevServer::Course course = DevServer::SampleCourse();
-        course.data = Document();
+        course.data = Document(segments);
         fx->Server().AddCourse(course);
         CourseRows::Add(course.lid, course.cid, course.info, &course.data, course.sync);
         std::unique_ptr<Win> win;
@@ -117,9 +141,8 @@ private slots:
         // The old listing held the window for a minute; a loaded machine is given far less.
         const bool opened = QTest::qWaitFor(
             [&] {
-                return (clock.elapsed() > 20000) ||
-                       (!win->IsOpening() && win->Side()->isEnabled() &&
-                        win->Side()->Content()->isVisible() && RowWidgets(*win) > 0);
+                return (clock.elapsed() > 20000) || (!win->IsOpening() && win->Side()->isEnabled() &&
+                                                     win->Side()->Content()->isVisible() && Listed(*win) > 0);
             },
             60000);
         QVERIFY(opened);
@@ -131,21 +154,47 @@ private slots:
         // Rows wait for their segment: a tenth of the items at most are made.
         QVERIFY2(RowWidgets(*win) <= Items / 10, qPrintable(QString::number(RowWidgets(*win))));
 
-        // The last segment opened with a click, its last row with another.
-        const auto segments =
-            win->Side()->Content()->Content()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(segments.size(), Segments);
-        WSegment* lastSegment = segments.last();
-        QScrollArea* area = win->Side()->Content()->ScrollArea();
-        area->ensureWidgetVisible(lastSegment->head);
-        QTRY_VERIFY(lastSegment->head->isVisible());
-        QVERIFY(XInput::Click(lastSegment->head));
-        QTRY_VERIFY(lastSegment->expanded && lastSegment->container->isVisible());
-        const auto rows =
-            lastSegment->container->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(rows.size(), Items / Segments);
-        WContent* row = rows.last();
-        QCOMPARE(row->searchName, QStringLiteral("lesson %1 on topic %2").arg(Items).arg((Items - 1) % 97));
+        SCourse* pane = win->Side()->Content();
+        QScrollArea* area = pane->ScrollArea();
+        const QString lastName = QStringLiteral("lesson %1 on topic %2").arg(Items).arg((Items - 1) % 97);
+        WContent* row = nullptr;
+        WSegment* lastSegment = nullptr;
+        if (segments > 0) {
+            const auto heads =
+                pane->Content()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
+            QCOMPARE(heads.size(), Segments);
+            lastSegment = heads.last();
+            QTRY_VERIFY((area->ensureWidgetVisible(lastSegment->head),
+                         !lastSegment->head->visibleRegion().isEmpty()));
+            QVERIFY(XInput::Click(lastSegment->head));
+            QTRY_VERIFY(lastSegment->expanded && lastSegment->container->isVisible());
+            const auto rows =
+                lastSegment->container->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
+            QCOMPARE(rows.size(), Items / Segments);
+            row = rows.last();
+        } else {
+            // Found with the search field, as the learner types it.
+            const QString why = XInput::Unavailable();
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY(XInput::Click(pane->SearchButton()));
+            QTRY_VERIFY(pane->SearchField()->hasFocus());
+            last = clock.elapsed();
+            longest = 0;
+            tick.start();
+            XInput::Type(QStringLiteral("Lesson %1 ").arg(Items));
+            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> WContent* {
+                                         for (WContent* r : pane->Content()->findChildren<WContent*>(
+                                                  QString(), Qt::FindDirectChildrenOnly))
+                                             if (r->searchName == lastName && !r->isHidden())
+                                                 return r;
+                                         return nullptr;
+                                     }()),
+                                     60000);
+            tick.stop();
+            qDebug() << "found, longest pause" << longest << "ms";
+            QVERIFY2(longest < 2000, qPrintable(QStringLiteral("the window froze for %1 ms").arg(longest)));
+        }
+        QCOMPARE(row->searchName, lastName);
         QTRY_VERIFY(row->isVisible() && row->nameLabel && row->nameLabel->isVisible());
         // Scrolled to once the opened segment has been laid out.
         QTRY_VERIFY((area->ensureWidgetVisible(row), !row->visibleRegion().isEmpty()));
@@ -156,8 +205,10 @@ private slots:
             win->Main()->Text()->toPlainText().contains(QStringLiteral("Notes of lesson %1.").arg(Items)));
         // Shown as the open item.
         QVERIFY(!row->styleSheet().isEmpty());
-        QVERIFY(lastSegment->holdsCurrent);
-        QVERIFY(RowWidgets(*win) <= Items / 10 + Items / Segments);
+        if (lastSegment) {
+            QVERIFY(lastSegment->holdsCurrent);
+            QVERIFY(RowWidgets(*win) <= Items / 10 + Items / Segments);
+        }
 
         Dialogs::CloseAll();
         win.reset();
