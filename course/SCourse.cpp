@@ -131,8 +131,11 @@ void SCourse::GrowSoon()
     // After the events already queued, so that the window answers between steps.
     QTimer::singleShot(0, this, [this, generation = generation_] {
         growing_ = false;
-        if (generation != generation_)
+        // Another course was loaded meanwhile: its own list may want the step.
+        if (generation != generation_) {
+            NearEnd();
             return;
+        }
         Grow(TopStep);
         if (next_ <= searchEnd_)
             GrowSoon();
