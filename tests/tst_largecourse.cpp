@@ -164,6 +164,18 @@ private slots:
                 pane->Content()->findChildren<WSegment*>(QString(), Qt::FindDirectChildrenOnly);
             QCOMPARE(heads.size(), Segments);
             lastSegment = heads.last();
+            // A search finds a row not made yet: only the segment holding it opens, and closes
+            // again with the search.
+            const QString why = XInput::Unavailable();
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY(XInput::Click(pane->SearchButton()));
+            QTRY_VERIFY(pane->SearchField()->hasFocus());
+            XInput::Type(QStringLiteral("Lesson %1 ").arg(Items - 5));
+            QTRY_VERIFY_WITH_TIMEOUT(lastSegment->expanded && lastSegment->container->isVisible(), 20000);
+            QVERIFY(!heads.first()->expanded && heads.first()->isHidden());
+            QVERIFY(RowWidgets(*win) <= Items / 10 + Items / Segments);
+            QVERIFY(XInput::Click(pane->CloseButton()));
+            QTRY_VERIFY(pane->TitleRow()->isVisible() && !lastSegment->expanded);
             QTRY_VERIFY((area->ensureWidgetVisible(lastSegment->head),
                          !lastSegment->head->visibleRegion().isEmpty()));
             QVERIFY(XInput::Click(lastSegment->head));
