@@ -1,11 +1,11 @@
 // Listing and searching a large course in the content pane, on the real display, and a text
 // page of many pictures.
-//   bench_course [--items N] [--runs N] [--pictures N]
-// Listing: SCourse::Load of a document with N items in 50 segments until the pane has been
-// laid out and painted. Searching: what the search field does once its pause is over (the
-// pane's Search with the lower-cased text, then the list shown again), until painted. Text
-// page: MText::Show of a page with N pictures between paragraphs until painted, then a
-// resize of the view until painted again.
+//   bench_course [--items N] [--segments N] [--runs N] [--pictures N]
+// Listing: SCourse::Load of a document with N items in 50 segments (or as many as asked, 0 for
+// none) until the pane has been laid out and painted. Searching: what the search field does once its pause is
+// over (the pane's Search with the lower-cased text, then the list shown again), until painted. Text page:
+// MText::Show of a page with N pictures between paragraphs until painted, then a resize of the view until
+// painted again.
 #include "app/Config.h"
 #include "bench/BenchUtil.h"
 #include "course/MText.h"
@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -29,19 +30,20 @@ QString HexId(int n)
     return QStringLiteral("%1").arg(n, 24, 16, QLatin1Char('0'));
 }
 
-QJsonArray Document(int items)
+QJsonArray Document(int items, int segments)
 {
-    const int segments = 50;
-    const int perSegment = (items + segments - 1) / segments;
+    const int perSegment = segments > 0 ? (items + segments - 1) / segments : items;
     QJsonArray data;
     int n = 0;
     int id = 1;
-    for (int s = 0; s < segments && n < items; ++s) {
-        data.append(QJsonObject{{QStringLiteral("_id"), HexId(id++)},
-                                {QStringLiteral("type"), QStringLiteral("seg")},
-                                {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
-                                {QStringLiteral("desc"), QStringLiteral("Lectures of week %1").arg(s + 1)},
-                                {QStringLiteral("stat"), 1}});
+    for (int s = 0; s < std::max(1, segments) && n < items; ++s) {
+        if (segments > 0)
+            data.append(
+                QJsonObject{{QStringLiteral("_id"), HexId(id++)},
+                            {QStringLiteral("type"), QStringLiteral("seg")},
+                            {QStringLiteral("name"), QStringLiteral("Week %1").arg(s + 1)},
+                            {QStringLiteral("desc"), QStringLiteral("Lectures of week %1").arg(s + 1)},
+                            {QStringLiteral("stat"), 1}});
         for (int i = 0; i < perSegment && n < items; ++i, ++n) {
             const int kind = n % 10;
             const QString type = kind < 8    ? QStringLiteral("vid")
@@ -112,12 +114,15 @@ int main(int argc, char** argv)
     int items = 5000;
     int runs = 5;
     int pictures = 0;
+    int segments = 50;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--items"))
             items = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--runs"))
             runs = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--segments"))
+            segments = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--pictures"))
             pictures = args[i + 1].toInt();
     }
@@ -128,7 +133,7 @@ int main(int argc, char** argv)
     }
     Config::Get().ltr = true;
     QTemporaryDir folder;
-    const QJsonArray data = Document(items);
+    const QJsonArray data = Document(items, segments);
     const QJsonObject info{{QStringLiteral("name"), QStringLiteral("A large course")}};
 
     QVector<double> load;
@@ -161,7 +166,7 @@ int main(int argc, char** argv)
         Settle(pane);
         clear.push_back(clock.nsecsElapsed() / 1e6);
     }
-    Bench::Note(QStringLiteral("%1 items, %2 runs").arg(items).arg(runs));
+    Bench::Note(QStringLiteral("%1 items in %2 segments, %3 runs").arg(items).arg(segments).arg(runs));
     Bench::Result(QStringLiteral("course_load_median_ms"), Bench::Median(load));
     Bench::Result(QStringLiteral("course_listed_median_ms"), Bench::Median(listed));
     Bench::Result(QStringLiteral("course_listed_worst_ms"), Bench::Worst(listed));

@@ -88,9 +88,8 @@ void WContent::Build(int number, const QJsonObject& element)
     // The description shows only on the current row; its rich-text label is built the first
     // time the row becomes current, which keeps listing a large course quick.
     desc_ = Doc::Str(element, QStringLiteral("desc"));
-    // Rows of a collapsed segment get their labels when the segment opens.
-    if (!segment)
-        BuildRow();
+    // Rows of a collapsed segment get their labels when the segment opens, loose rows when
+    // their pane lists them.
 }
 
 void WContent::BuildRow()

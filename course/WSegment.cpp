@@ -6,6 +6,7 @@
 #include "app/Win.h"
 #include "course/MText.h"
 #include "course/RowPointer.h"
+#include "course/SCourse.h"
 #include "course/WAction.h"
 #include "library/CourseFiles.h"
 #include "player/CacheFile.h"
@@ -111,11 +112,18 @@ void WSegment::Add(WContent* row)
     containerLayout->addWidget(row);
 }
 
+void WSegment::EnsureRows()
+{
+    if (pending)
+        pending->BuildRows(this);
+}
+
 void WSegment::DownloadAll()
 {
     Win* win = Win::Of(this);
     if (!win)
         return;
+    EnsureRows();
     const auto rows = container->findChildren<WMedia*>(QString(), Qt::FindDirectChildrenOnly);
     for (WMedia* media : rows) {
         if (media->WContent::id.size() != 12)
@@ -133,11 +141,14 @@ void WSegment::DownloadAll()
 void WSegment::SetExpanded(bool on)
 {
     expanded = on;
-    // The rows' labels before the container's layout first measures them.
+    // The rows' labels before the container's layout first measures them; a row a search
+    // hides gets them when it is shown.
     if (on) {
+        EnsureRows();
         const auto rows = container->findChildren<WContent*>(QString(), Qt::FindDirectChildrenOnly);
         for (WContent* row : rows)
-            row->BuildRow();
+            if (!row->isHidden())
+                row->BuildRow();
     }
     container->setVisible(on);
     head->SetArrow(on);
@@ -154,6 +165,9 @@ void WSegment::SetHoldsCurrent(bool on)
 
 bool WSegment::Search(const QString& text)
 {
+    // Rows are made only when the search finds one among them.
+    if (!text.isEmpty() && pending && pending->PendingMatch(this, text))
+        EnsureRows();
     bool any = false;
     const auto children = container->findChildren<WSearch*>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch* child : children)

@@ -4,6 +4,7 @@
 
 class QGraphicsOpacityEffect;
 class QVBoxLayout;
+class SCourse;
 class WSegment;
 
 // The clickable head of a segment: its name and the arrow that tells whether it is expanded.
@@ -38,6 +39,8 @@ public:
     // A segment holding the open item stays expanded and its head ignores clicks.
     void SetHoldsCurrent(bool on);
     void Add(WContent* row);
+    // Makes the rows not made yet (see SCourse::BuildRows).
+    void EnsureRows();
     // Queues every media file of the segment not yet complete on disk, in the variant the
     // settings prefer.
     void DownloadAll();
@@ -51,4 +54,9 @@ public:
     QWidget* container = nullptr;
     QVBoxLayout* containerLayout = nullptr;
     QLabel* descLabel = nullptr;
+    // Until its rows are made: the pane that makes them and the segment's entries, first to
+    // one past the last, in the pane's listing.
+    SCourse* pending = nullptr;
+    int first = 0;
+    int end = 0;
 };
