@@ -228,8 +228,16 @@ void TestStartup::languageDialog()
         hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
         if (how.startsWith(QLatin1String("pick ")))
             list->setCurrentRow(how.mid(5, 1).toInt());
-        // Down where the keyboard focus is (the list), then Return.
+        // Down where the keyboard focus is (the list), then Return. The focus comes with the
+        // dialog's activation, which the X server grants a while after the dialog is shown.
         if (how.startsWith(QLatin1String("down "))) {
+            const auto focused = [dialog] {
+                return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+            };
+            if (!QTest::qWaitFor(focused, 10000)) {
+                dialog->reject();
+                return;
+            }
             for (int i = how.mid(5, 1).toInt(); i > 0; --i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
