@@ -184,12 +184,14 @@ private slots:
         QCOMPARE(probe.downloading, QList<int>{12});
         const int atEnd = probe.playing.indexOf(-2);
         QVERIFY(probe.playing.mid(0, atEnd).contains(11));
-        // Rewound to 0, one picture shown, and paused there.
+        // Rewound to 0, one picture of the start shown, and paused there. That picture is told by
+        // its time, not by the count at the end's report: it may take the place of the end's
+        // last picture that the view had not taken yet, and so arrive before the report.
         QTRY_VERIFY_WITH_TIMEOUT(probe.playing.mid(atEnd).contains(0), 10000);
-        const int paintedAtEnd = probe.paintedAtEnd;
-        QTRY_VERIFY_WITH_TIMEOUT(probe.painted > paintedAtEnd, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.times.isEmpty() && probe.times.last() < 1.0, 10000);
+        const int shown = probe.painted;
         QVERIFY(!decoder.Presenter()->playing);
-        QVERIFY(Holds([&] { return probe.LastPosition() <= 2 && probe.painted <= paintedAtEnd + 1; }, 1500));
+        QVERIFY(Holds([&] { return probe.LastPosition() <= 2 && probe.painted == shown; }, 1500));
         // Playing again goes from the start to the end.
         QVERIFY(decoder.Pause(1));
         QTRY_VERIFY_WITH_TIMEOUT(probe.LastPosition() >= 6, 30000);

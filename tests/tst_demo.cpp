@@ -123,7 +123,7 @@ void TestDemo::serverStaysOverRestart()
     QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
     // The keyboard focus a window manager would give it (this X server has none), then the key.
     XWindows::Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Return")});
+    XWindows::Key(window, QStringLiteral("Return"));
 
     // The next program takes over the folder, and the server stays for it.
     QList<qint64> next;

@@ -228,11 +228,13 @@ void TestStartup::languageDialog()
         hasSelect = select && dialog->findChildren<QPushButton*>().size() == 1;
         if (how.startsWith(QLatin1String("pick ")))
             list->setCurrentRow(how.mid(5, 1).toInt());
-        // Down where the keyboard focus is (the list), then Return.
+        // Down where the keyboard focus is (the list), then Return. The focus comes with the
+        // dialog's activation, which the X server grants a while after the dialog is shown.
         if (how.startsWith(QLatin1String("down "))) {
-            // Once the dialog has the keyboard focus: a loaded X server activates it late.
-            dialog->activateWindow();
-            if (!QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 10000)) {
+            const auto focused = [dialog] {
+                return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+            };
+            if (!QTest::qWaitFor(focused, 10000)) {
                 dialog->reject();
                 return;
             }
@@ -400,11 +402,8 @@ void TestStartup::programWithUnopenableDatabase()
     // The learner presses Escape on the dialog they see.
     QTRY_VERIFY_WITH_TIMEOUT(XWindows::Drawn(window), 30000);
     // Sent to the dialog itself, so that no other window's focus matters.
-    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("Escape")});
+    XWindows::Key(window, QStringLiteral("Escape"));
     QVERIFY(varnio.waitForFinished(30000));
-    // The press ended the program, so the release found no window and the server still holds
-    // Escape down: its repeats would close the next program's dialogs.
-    XWindows::Xdotool({QStringLiteral("keyup"), QStringLiteral("Escape")});
     QCOMPARE(varnio.exitStatus(), QProcess::NormalExit);
     QCOMPARE(varnio.exitCode(), EXIT_FAILURE);
 }
@@ -470,7 +469,7 @@ void TestStartup::programWithLockedDatabase()
     QVERIFY(XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 0).isEmpty());
 
     other.Release();
-    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), dialog, QStringLiteral("Return")});
+    XWindows::Key(dialog, QStringLiteral("Return"));
     const QString window = XWindows::Find(varnio.processId(), QStringLiteral("900x600"), 60000, &seen);
     QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no main window; windows: ") + seen));
     QCOMPARE(varnio.state(), QProcess::Running);
@@ -541,7 +540,7 @@ void TestStartup::linksWhileChoosingLanguage()
         QVERIFY2(!AskedToAdd(fx.Server(), c.code), qPrintable(c.code));
 
     // The learner moves from English to Farsi and clicks Select, at the foot of the dialog.
-    XWindows::Xdotool({QStringLiteral("key"), QStringLiteral("--window"), chooser, QStringLiteral("Down")});
+    XWindows::Key(chooser, QStringLiteral("Down"));
     const QString geometry = XWindows::Xdotool({QStringLiteral("getwindowgeometry"), chooser});
     const QRegularExpressionMatch size = QRegularExpression(QStringLiteral("(\\d+)x(\\d+)")).match(geometry);
     QVERIFY2(size.hasMatch(), qPrintable(geometry));

@@ -21,8 +21,13 @@ EngineProbe::EngineProbe(Decoder& decoder)
     });
     connect(&decoder, &Decoder::Playing, this, [this](int s, bool wasSeeked) {
         playing.push_back(s);
-        if (s == -2)
+        if (s == -2) {
             paintedAtEnd = painted;
+            // The rewind's picture may have overtaken this report: it takes the place of the
+            // end's last picture when the view had not taken that yet. It goes back in time.
+            if (painted >= 2 && times[painted - 1] >= 0 && times[painted - 1] < times[painted - 2])
+                --paintedAtEnd;
+        }
         seeked.push_back(wasSeeked);
     });
     connect(&decoder, &Decoder::Downloading, this, [this](int t) { downloading.push_back(t); });

@@ -36,7 +36,7 @@ public:
     QList<WMedia*> tags; // of every Started
     QSize startedSize;
     int painted = 0;
-    int paintedAtEnd = -1; // painted when Playing reported -2
+    int paintedAtEnd = -1; // painted before the end (Playing reported -2), the rewind's not counted
     QSize lastSize;        // of the last painted frame
     int lastFormat = -1;   // FFmpeg pixel format of the last painted frame
     QList<QSize> sizes;    // of every painted frame

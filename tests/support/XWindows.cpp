@@ -21,6 +21,12 @@ QString Xdotool(const QStringList& arguments, int timeoutMs)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+void Key(const QString& window, const QString& key)
+{
+    Xdotool({QStringLiteral("key"), QStringLiteral("--window"), window, key});
+    Xdotool({QStringLiteral("keyup"), key});
+}
+
 QString Find(qint64 pid, const QString& size, int timeoutMs, QString* seen)
 {
     QString window;

@@ -12,6 +12,12 @@ namespace XWindows {
 // Runs xdotool to its end; its standard output, trimmed.
 QString Xdotool(const QStringList& arguments, int timeoutMs = 10000);
 
+// Presses and releases the key (as xdotool names it) on the window. xdotool sends the press
+// through the server when the window has the focus, and the release only to the window when that
+// is gone by then (the press closed it): the server would hold the key down, and its repeats would
+// reach the next program's windows. So the key is released in the server as well.
+void Key(const QString& window, const QString& key);
+
 // Waits for a shown window of the process whose geometry contains size ("900x600",
 // "Geometry: 330x"); its id, or empty
 // when none came within timeoutMs. seen lists the process's shown windows at the last look.
