@@ -430,7 +430,12 @@ bool TestMedia::WriteCache(const QString& path, const QByteArray& payload, int v
 MediaItem TestMedia::CachedItem(const QString& folder, Kind kind, const QByteArray& id, double part,
                                 int version)
 {
-    const QByteArray payload = Bytes(kind);
+    return CachedItem(folder, Bytes(kind), id, part, version);
+}
+
+MediaItem TestMedia::CachedItem(const QString& folder, const QByteArray& payload, const QByteArray& id,
+                                double part, int version)
+{
     WriteCache(QDir(folder).filePath(CacheFile::FileName(id, false)),
                payload.left(int(payload.size() * part)), version, id);
     MediaItem item;

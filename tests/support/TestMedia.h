@@ -81,4 +81,7 @@ public:
     // the first server.
     static MediaItem CachedItem(const QString& folder, Kind kind, const QByteArray& id, double part = 1.0,
                                 int version = 3);
+    // The same for any medium's bytes, whole and of the current version.
+    static MediaItem CachedItem(const QString& folder, const QByteArray& payload, const QByteArray& id,
+                                double part = 1.0, int version = 3);
 };

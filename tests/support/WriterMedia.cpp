@@ -225,11 +225,5 @@ QString WriterMedia::Error()
 MediaItem WriterMedia::CachedItem(const QString& folder, Kind kind, const QByteArray& id)
 {
     QFile file(Path(kind));
-    const QByteArray payload = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    TestMedia::WriteCache(QDir(folder).filePath(CacheFile::FileName(id, false)), payload, 3, id);
-    MediaItem item;
-    item.id = id;
-    item.size[0] = payload.size();
-    item.cdn[0] = 1;
-    return item;
+    return TestMedia::CachedItem(folder, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), id);
 }
