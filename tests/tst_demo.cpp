@@ -3,6 +3,7 @@
 // ctest: platform=xcb
 // ctest: timeout=600
 // ctest: labels=slow
+// ctest: system=linux
 #include "support/BuiltProgram.h"
 #include "support/ChildGuard.h"
 #include "support/Holds.h"
@@ -59,9 +60,6 @@ private slots:
 // folder starts before the old one ends. The demo's server must still be there for it.
 void TestDemo::serverStaysOverRestart()
 {
-#ifdef Q_OS_WIN
-    QSKIP("the demo command is a shell script of the Linux build");
-#endif
     VARNIO_SKIP_WITHOUT_HOST_TOOL("xdotool");
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "no X server: run scripts/services.sh first");
     const QString program = BuiltProgram::Path(QStringLiteral("varnio"));
