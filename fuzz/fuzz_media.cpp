@@ -10,6 +10,7 @@
 #include "player/Decoder.h"
 #include "player/Player.h"
 
+#include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -55,11 +57,23 @@ void WaitIdle(Decoder* decoder)
     }
 }
 
+// A run that ends well ends without the libraries' static destructors: Qt's PulseAudio plug-in
+// disconnects there without its loop's lock, and libpulse then aborts now and then. Registered
+// after the plug-in's engine exists, so this runs before its destructor. A finding ends the run
+// through libFuzzer's own _Exit, not here.
+void EndQuietly()
+{
+    std::fflush(nullptr);
+    _exit(0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     new QCoreApplication(*argc, *argv);
+    (void)QAudioDeviceInfo::defaultOutputDevice();
+    std::atexit(EndQuietly);
     av_log_set_level(AV_LOG_QUIET);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(QStringLiteral(":memory:"));
